@@ -1,0 +1,19 @@
+// Fatal errors and the end of the program.
+#pragma once
+#include <string>
+
+struct Workspace;
+
+// Shows the error screen for a file and an error code, waits for a key and
+// ends the program.
+[[noreturn]] void reportError(Workspace& ws, const std::string& fileName, int code);
+// Ends the program: deletes the player files this run wrote, restores the
+// console, exit status 0.
+[[noreturn]] void exitProgram(Workspace& ws);
+// The clean-up of exitProgram without ending the process.
+void cleanUp(Workspace& ws);
+// A problem that does not end the program: the text, then a wait for one key.
+void showNotice(Workspace& ws, const std::string& text);
+// The error screen with a message of the program's own in place of a coded
+// one; waits for a key and ends the program.
+[[noreturn]] void reportProblem(Workspace& ws, const std::string& fileName, const std::string& message);

@@ -1,0 +1,23 @@
+#include "app/file_access.h"
+
+#include "app/errors.h"
+#include "app/workspace.h"
+#include "platform/files.h"
+
+bool fileExists(Workspace& ws, const std::string& path, bool required) {
+  const bool present = fileLength(path) > 0;
+  if (!present && required) reportError(ws, path, 1);
+  return present;
+}
+
+Bytes readWholeFile(Workspace& ws, const std::string& path) {
+  Bytes b;
+  if (!readFileBytes(path, b)) reportError(ws, path, 1);
+  return b;
+}
+
+bool writeWholeFile(Workspace& ws, const std::string& path, const Bytes& content) {
+  if (writeFileAtomic(path, content)) return true;
+  showNotice(ws, "Could not write " + path + " (nothing was changed).");
+  return false;
+}

@@ -1,0 +1,118 @@
+#include "app/startup.h"
+
+#include "app/command_loop.h"
+#include "app/errors.h"
+#include "app/file_access.h"
+#include "app/game_table.h"
+#include "app/identify.h"
+#include "app/workspace.h"
+#include "archive/audio_formats.h"
+#include "console/dialogs.h"
+#include "exchange/cosmo_archive.h"
+#include "exchange/rebuild.h"
+#include "music/song_editor.h"
+#include "platform/files.h"
+#include "player/player.h"
+
+namespace {
+
+[[noreturn]] void acknowledgeAndExit(Workspace& ws, const std::string& message) {
+  askLine(ws.console, message, false);
+  exitProgram(ws);
+}
+
+// Cuts the SND data out of a game executable into a SOUNDS file beside it.
+[[noreturn]] void extractSoundData(Workspace& ws) {
+  printText(ws.console, "Extracting sound data...\n");
+  int row = 0;
+  for (int g = 1; g <= kGameRows; ++g)
+    if (ws.target == std::string(gameRow(g).name) + ".EXE") row = g;
+  if (row > 0) {
+    ws.gameIndex = static_cast<int16_t>(row);
+    std::string letters = extensionLetters(row);
+    letters.erase(0, letters.find_first_not_of(' ') == std::string::npos ? letters.size() : letters.find_first_not_of(' '));
+    ws.extension = "." + letters;
+  } else {
+    ws.extension = ".SND";
+  }
+  size_t at = ws.fileBytes.find(Bytes("SND\0", 4));
+  if (at == Bytes::npos) at = ws.fileBytes.find(Bytes("SPK\0", 4));
+  if (at == Bytes::npos) reportError(ws, ws.folder + ws.target, 11);
+  const int16_t length = readS16(ws.fileBytes, static_cast<int64_t>(at) + 4);
+  const Bytes sounds = length < 0 ? sliceFrom(ws.fileBytes, static_cast<int64_t>(at))
+                                  : sliceBytes(ws.fileBytes, static_cast<int64_t>(at), length);
+  writeWholeFile(ws, ws.folder + "SOUNDS" + ws.extension, sounds);
+  exitProgram(ws);
+}
+
+}  // namespace
+
+void startProgram(Workspace& ws, const std::string& commandLine) {
+  // 1, 2: the console is open and the defaults are set by the caller.
+  ws.target = upperCase(commandLine);
+  if (ws.target.empty()) {
+    if (fileExists(ws, "OMBRELIX.TXT", false)) {
+      Bytes text;
+      readFileBytes("OMBRELIX.TXT", text);
+      // The last line read counts, an empty one too.
+      std::string last;
+      size_t i = 0;
+      while (i < text.size()) {
+        size_t end = text.find_first_of("\r\n", i);
+        if (end == Bytes::npos) end = text.size();
+        last = text.substr(i, end - i);
+        i = end;
+        if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      }
+      ws.target = last;
+    }
+    if (ws.target.size() < 4) {
+      printText(ws.console, "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file\n");
+      printText(ws.console, "or LIST.TXT file containing sound data) onto Ombrelix. You CAN use .BAT files\n");
+      acknowledgeAndExit(ws, "as well, or write something in OMBRELIX.TXT. For help see included help file.");
+    }
+  }
+  if (ws.target.size() < 4 || ws.target[ws.target.size() - 4] != '.') ws.target += "\\LIST.TXT";
+  fileExists(ws, ws.target, true);
+  ws.fileBytes = readWholeFile(ws, ws.target);
+  ws.extension = lastChars(ws.target, 4);
+  const size_t split = ws.target.find_last_of("\\/");
+  if (split != std::string::npos) {
+    ws.folder = ws.target.substr(0, split + 1);
+    ws.target = ws.target.substr(split + 1);
+  }
+  if (containsText(ws.target, "AUDIODCT") || containsText(ws.target, "AUDIOHED")) {
+    ws.target = "AUDIO" + ws.extension;
+    if (!fileExists(ws, ws.folder + ws.target, false)) {
+      ws.target = "AUDIOT" + ws.extension;
+      fileExists(ws, ws.folder + ws.target, true);
+    }
+    ws.fileBytes = readWholeFile(ws, ws.folder + ws.target);
+  }
+
+  const std::string& name = ws.target;
+  if (containsText(name, "LIST.TXT")) rebuildFromList(ws);
+  if (containsText(name, "VOLUME1A.MS")) extractCosmoArchive(ws);
+  if (containsText(name, "COSMO") && (ws.extension == ".VOL" || ws.extension == ".STN")) extractCosmoArchive(ws);
+  if (containsText(name, "NUKEM2") && ws.extension == ".CMP") extractCosmoArchive(ws);
+
+  unpackPlayer(ws);
+
+  if (ws.extension == ".BMP" || ws.extension == ".WAV") acknowledgeAndExit(ws, "Not yet functional");
+  if (ws.extension == ".EXE") extractSoundData(ws);
+  if (ws.extension == ".IMF") {
+    SoundArchive& a = ws.archive;
+    a.pcCount = 1;
+    a.entryCount = 3;
+    a.firstSong = 3;
+    a.songCount = 1;
+    ws.selectedRow = 3;
+    a.entries[3].data = ws.fileBytes;
+    editSong(ws);
+    exitProgram(ws);
+  }
+  if (ws.extension == ".TXT") createCosmoArchive(ws);
+
+  identify(ws);
+  commandLoop(ws);
+}

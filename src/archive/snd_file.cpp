@@ -1,0 +1,70 @@
+// The Keen 1-3 SND file: a 16-byte header, one 16-byte record per sound and
+// a data area of 16-bit tone words, each sound ending with FF FF.
+#include <cmath>
+
+#include "app/errors.h"
+#include "app/workspace.h"
+#include "archive/audio_formats.h"
+#include "console/dialogs.h"
+
+int parseSndFile(const Bytes& file, SoundArchive& a) {
+  int count = readS16(file, 6);
+  if (count == 0) count = 63;
+  if (count < 0 || count > kMaxEntries) return count;
+  a.entryCount = static_cast<int16_t>(count);
+  a.pcCount = count;
+  a.songCount = 0;
+  a.firstSong = kNoSongs;
+  for (int i = 0; i < count; ++i) {
+    const int64_t rec = 16 + 16 * static_cast<int64_t>(i);
+    SoundEntry& e = a.entries[i];
+    e = SoundEntry{};
+    if (byteAt(file, rec + 3) >= 2) {
+      // The offset is read unsigned, so files up to 64 KiB load whole.
+      const size_t p = readU16(file, rec);
+      if (p < file.size()) {
+        size_t end = file.size();
+        for (size_t k = p; k + 1 < file.size(); ++k)
+          if (static_cast<uint8_t>(file[k]) == 0xFF && static_cast<uint8_t>(file[k + 1]) == 0xFF) {
+            end = k + 2;
+            break;
+          }
+        e.data = file.substr(p, end - p);
+      }
+    }
+    e.name = sliceBytes(file, rec + 4, 12);
+    e.priority = byteAt(file, rec + 2);
+  }
+  return count;
+}
+
+void loadSndFile(Workspace& ws) {
+  const int count = parseSndFile(ws.fileBytes, ws.archive);
+  if (count < 0 || count > kMaxEntries)
+    reportProblem(ws, ws.folder + ws.target,
+                  "The file lists" + numberText(count) + " sounds; this editor holds at most" +
+                      numberText(kMaxEntries) + ".\n");
+  printText(ws.console, "Keen 1-3 type sound detected\nNumber of sounds:" + numberText(count) + "\n");
+}
+
+Bytes pcWordsToBytes(const Bytes& words) {
+  Bytes out;
+  for (size_t off = 0; off + 3 <= words.size(); off += 2) {
+    float v = static_cast<float>(readS16(words, static_cast<int64_t>(off))) * 0.0134f;
+    if (v > 255.0f) v = 255.0f;
+    if (v < 0.0f) v = 0.0f;
+    out.push_back(static_cast<char>(static_cast<int>(roundHalfEven(v))));
+  }
+  out.push_back('\0');
+  return out;
+}
+
+Bytes pcBytesToWords(const Bytes& bytes) {
+  Bytes out;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    const float w = static_cast<float>(static_cast<uint8_t>(bytes[i])) * 74.63f;
+    appendU16(out, static_cast<uint32_t>(roundHalfEven(w)));
+  }
+  appendU16(out, 0xFFFF);
+  return out;
+}

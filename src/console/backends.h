@@ -1,0 +1,13 @@
+// Factories of the console backends; each returns null when it cannot work here.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+
+std::unique_ptr<ConsoleBackend> makeWindowBackend();
+std::unique_ptr<ConsoleBackend> makeTerminalBackend();
+std::unique_ptr<ConsoleBackend> makeScriptBackend(const std::string& keysPath);
+
+// Writes the pixel layer as a 640x480 RGB PNG; false when it cannot.
+bool writeSnapshotPng(const std::string& path, const Console& console);

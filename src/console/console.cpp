@@ -1,0 +1,171 @@
+#include "console/console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "console/backends.h"
+#include "console/cp437.h"
+
+const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+namespace {
+
+void drawGlyph(Console& c, int row, int column) {
+  const uint8_t code = c.cells[row][column];
+  const uint8_t colour = c.cellColours[row][column];
+  for (int y = 0; y < 16; ++y) {
+    const uint8_t bits = kFontGlyphs[code][y];
+    uint8_t* line = &c.pixels[(row * 16 + y) * kPixelWidth + column * 8];
+    for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80 >> x)) ? colour : 0;
+  }
+}
+
+void scrollUp(Console& c) {
+  for (int r = 1; r < kTextRows; ++r) {
+    c.cells[r - 1] = c.cells[r];
+    c.cellColours[r - 1] = c.cellColours[r];
+  }
+  c.cells[kTextRows - 1].fill(' ');
+  c.cellColours[kTextRows - 1].fill(c.textColour);
+  std::copy(c.pixels.begin() + 16 * kPixelWidth, c.pixels.end(), c.pixels.begin());
+  std::fill(c.pixels.end() - 16 * kPixelWidth, c.pixels.end(), 0);
+}
+
+void newLine(Console& c) {
+  c.cursorColumn = 0;
+  if (++c.cursorRow >= kTextRows) {
+    scrollUp(c);
+    c.cursorRow = kTextRows - 1;
+  }
+}
+
+void plot(Console& c, int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight) return;
+  c.pixels[y * kPixelWidth + x] = static_cast<uint8_t>(colour & 15);
+}
+
+}  // namespace
+
+std::string ConsoleBackend::readLine(Console& console, size_t maxLength) {
+  std::string line;
+  for (;;) {
+    const std::string key = console.backend->pollKey(console);
+    if (key.size() != 1) continue;
+    const uint8_t ch = static_cast<uint8_t>(key[0]);
+    if (ch == 13) break;
+    if (ch == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        if (console.cursorColumn > 0) {
+          --console.cursorColumn;
+        } else if (console.cursorRow > 0) {
+          --console.cursorRow;
+          console.cursorColumn = kTextColumns - 1;
+        }
+        const int r = console.cursorRow, col = console.cursorColumn;
+        console.cells[r][col] = ' ';
+        drawGlyph(console, r, col);
+      }
+      continue;
+    }
+    if (ch < 32 || line.size() >= maxLength) continue;
+    line.push_back(static_cast<char>(ch));
+    printText(console, key);
+  }
+  printText(console, "\n");
+  return line;
+}
+
+void openConsole(Console& console) {
+  clearScreen(console);
+  const char* choice = std::getenv("OMBRELIX_CONSOLE");
+  const std::string want = choice ? choice : "";
+  if (want == "script" || (want.empty() && std::getenv("OMBRELIX_KEYS"))) {
+    const char* keys = std::getenv("OMBRELIX_KEYS");
+    console.backend = makeScriptBackend(keys ? keys : "");
+  } else if (want == "window") {
+    console.backend = makeWindowBackend();
+  } else if (want == "terminal") {
+    console.backend = makeTerminalBackend();
+  } else if (want.empty()) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display && *display) || (wayland && *wayland)) console.backend = makeWindowBackend();
+    if (!console.backend && ::isatty(0) && ::isatty(1)) console.backend = makeTerminalBackend();
+  }
+  if (!console.backend) {
+    std::fprintf(stderr,
+                 "ombrelix: no display, no terminal and no key script (set OMBRELIX_CONSOLE to window, "
+                 "terminal or script)\n");
+    std::exit(1);
+  }
+}
+
+void closeConsole(Console& console) {
+  if (console.backend) console.backend->shutdown();
+  console.backend.reset();
+}
+
+void clearScreen(Console& console) {
+  for (auto& row : console.cells) row.fill(' ');
+  for (auto& row : console.cellColours) row.fill(console.textColour);
+  std::fill(console.pixels.begin(), console.pixels.end(), 0);
+  console.circles.clear();
+  console.cursorRow = 0;
+  console.cursorColumn = 0;
+}
+
+void printText(Console& console, const std::string& text) {
+  for (const char ch : text) {
+    const uint8_t code = static_cast<uint8_t>(ch);
+    if (code == '\n') {
+      newLine(console);
+      continue;
+    }
+    if (code == '\r') {
+      console.cursorColumn = 0;
+      continue;
+    }
+    console.cells[console.cursorRow][console.cursorColumn] = code;
+    console.cellColours[console.cursorRow][console.cursorColumn] = console.textColour;
+    drawGlyph(console, console.cursorRow, console.cursorColumn);
+    if (++console.cursorColumn >= kTextColumns) newLine(console);
+  }
+}
+
+void drawCircle(Console& console, int x, int y, int radius, int colour) {
+  console.circles.push_back({x, y, radius, colour});
+  if (radius <= 0) {
+    plot(console, x, y, colour);
+    return;
+  }
+  // Midpoint circle: every pixel whose distance from the centre rounds to the radius.
+  for (int dy = -radius - 1; dy <= radius + 1; ++dy)
+    for (int dx = -radius - 1; dx <= radius + 1; ++dx) {
+      const int d2 = dx * dx + dy * dy;
+      const int lo = 2 * radius - 1, hi = 2 * radius + 1;  // (r - 1/2)^2 <= d2 < (r + 1/2)^2
+      if (4 * d2 >= lo * lo && 4 * d2 < hi * hi) plot(console, x + dx, y + dy, colour);
+    }
+}
+
+std::string pollKey(Console& console) { return console.backend->pollKey(console); }
+
+std::string readLine(Console& console, size_t maxLength) { return console.backend->readLine(console, maxLength); }
+
+std::vector<std::string> screenRows(const Console& console) {
+  std::vector<std::string> rows;
+  for (const auto& row : console.cells) {
+    int end = kTextColumns;
+    while (end > 0 && (row[end - 1] == ' ' || row[end - 1] == 0)) --end;
+    std::string s;
+    for (int i = 0; i < end; ++i) s += row[i] == 0 ? std::string(" ") : utf8Of(kCp437Unicode[row[i]]);
+    rows.push_back(s);
+  }
+  return rows;
+}

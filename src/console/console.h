@@ -1,0 +1,78 @@
+// The console: one 640x480 window in the 16 standard colours that is at the
+// same time a text console of 80 columns by 30 rows in an 8x16 code page 437
+// font. The screen model below is what every backend shows; the backends
+// (a real window, a terminal, a key script for tests) only present it and
+// deliver keys.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 30;
+constexpr int kPixelWidth = 640;
+constexpr int kPixelHeight = 480;
+
+struct Circle {
+  int x, y, radius, colour;
+};
+
+struct Console;
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Waits for one key. A key yielding a character comes as that character; an
+  // extended key as two characters, 0 and its scan code; the window's close
+  // request as "k".
+  virtual std::string pollKey(Console& console) = 0;
+  // Reads one typed line with echo. The default edits the line with keys.
+  virtual std::string readLine(Console& console, size_t maxLength);
+  // Called when the program ends: restore the terminal, close the window.
+  virtual void shutdown() {}
+};
+
+struct Console {
+  // Text layer: CP437 codes with their colours.
+  std::array<std::array<uint8_t, kTextColumns>, kTextRows> cells{};
+  std::array<std::array<uint8_t, kTextColumns>, kTextRows> cellColours{};
+  // Pixel layer: one palette index per pixel, text glyphs and circles drawn into it.
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(kPixelWidth * kPixelHeight, 0);
+  std::vector<Circle> circles;  // drawn since the last clear, in order
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  uint8_t textColour = 7;  // light grey on black
+  std::unique_ptr<ConsoleBackend> backend;
+  // Run when a key script runs out, before the process ends (the program's clean-up).
+  std::function<void()> onScriptEnd;
+};
+
+// Chooses the backend by OMBRELIX_CONSOLE ("window", "terminal", "script"),
+// or by what is present: a display, else a terminal. Ends the process with
+// status 1 when none is available.
+void openConsole(Console& console);
+void closeConsole(Console& console);
+
+void clearScreen(Console& console);
+// Prints CP437 bytes at the cursor: a line feed breaks the line, a carriage
+// return goes back to the first column, a line that reaches the right edge
+// continues on the next row, output below the last row scrolls up.
+void printText(Console& console, const std::string& text);
+// An unfilled circle in a palette colour at pixel coordinates.
+void drawCircle(Console& console, int x, int y, int radius, int colour);
+
+// One raw key from the backend (see ConsoleBackend::pollKey).
+std::string pollKey(Console& console);
+// One typed line from the backend, with echo; the cursor ends on the next row.
+std::string readLine(Console& console, size_t maxLength);
+
+// The 30 text rows as UTF-8, byte 0 shown as a blank, trailing blanks cut.
+std::vector<std::string> screenRows(const Console& console);
+
+// The 8x16 glyphs of code page 437 (generated at build time).
+extern const uint8_t kFontGlyphs[256][16];
+// The 16 palette colours as RGB.
+extern const std::array<std::array<uint8_t, 3>, 16> kPalette;

@@ -1,0 +1,38 @@
+// Keys, box lines and the ways of asking the user something.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+constexpr size_t kMaxTypedLine = 4096;
+
+// Translated key codes left in lastKey.
+constexpr char kKeyDelete = 0, kKeyInsert = 1, kKeyPageDown = 2, kKeyPageUp = 3, kKeyLeft = 4, kKeyRight = 5,
+               kKeyHome = 6, kKeyEnd = 7, kKeyUp = 8, kKeyTab = 9, kKeyDown = 10, kKeyEnter = 13, kKeyEsc = 27;
+
+// A raw key text as backends deliver it, turned into the one-character code.
+std::string translateKey(const std::string& raw);
+// Waits for one key and returns it translated; nothing is echoed.
+std::string readKeyText(Console& console);
+
+// One line of a text box `width` cells wide (mode 0 top edge, other modes the
+// bottom edge for an empty text; a line end follows only in mode 1).
+void boxLine(Console& console, const std::string& text, int width, int mode);
+
+// The first item of a typed line: leading blanks and tabs skipped, up to the
+// first comma (or blank, when stopAtBlank), or the text inside double quotes.
+std::string answerItem(const std::string& line, bool stopAtBlank);
+// The decimal number at the start of a text (sign, digits, fraction,
+// exponent); 0 when the text does not begin with one.
+double leadingNumber(const std::string& text);
+// Rounds to the nearest whole number, a half to the even neighbour.
+double roundHalfEven(double v);
+
+std::string askLine(Console& console, const std::string& prompt, bool questionMark);
+// The typed number as a fraction.
+double askNumber(Console& console, const std::string& prompt, bool questionMark);
+// The typed number rounded to a whole number (halves to even), kept in 32 bits.
+int32_t askWholeNumber(Console& console, const std::string& prompt, bool questionMark);
+// A yes/no question: yes only for the answer "Y" (any case).
+bool askYesNo(Console& console, const std::string& question);

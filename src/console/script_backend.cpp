@@ -1,0 +1,122 @@
+// The key script backend of the tests: keys and typed lines come from a file,
+// one item a line, and every wait for input can dump the screen.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "console/backends.h"
+#include "console/cp437.h"
+
+namespace {
+
+struct Item {
+  bool isLine = false;
+  std::string text;  // the key text as a backend delivers it, or the typed line
+};
+
+std::string extendedKey(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
+
+bool keyFromName(const std::string& name, std::string& key) {
+  static const std::map<std::string, std::string> names = {
+      {"Enter", "\r"},           {"Esc", "\x1b"},           {"Tab", "\t"},
+      {"Backspace", "\b"},       {"Space", " "},            {"Up", extendedKey(72)},
+      {"Down", extendedKey(80)}, {"Left", extendedKey(75)}, {"Right", extendedKey(77)},
+      {"PgUp", extendedKey(73)}, {"PgDn", extendedKey(81)}, {"Home", extendedKey(71)},
+      {"End", extendedKey(79)},  {"Ins", extendedKey(82)},  {"Del", extendedKey(83)},
+      {"Close", "k"},
+  };
+  if (auto it = names.find(name); it != names.end()) {
+    key = it->second;
+    return true;
+  }
+  if (name.size() >= 2 && name[0] == 'F') {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 10 && name == "F" + std::to_string(n)) {
+      key = extendedKey(58 + n);
+      return true;
+    }
+  }
+  if (name.size() == 6 && name.compare(0, 5, "Ctrl+") == 0 && name[5] >= 'A' && name[5] <= 'Z') {
+    key = std::string(1, static_cast<char>(name[5] - 'A' + 1));
+    return true;
+  }
+  return false;
+}
+
+class ScriptBackend : public ConsoleBackend {
+ public:
+  explicit ScriptBackend(std::vector<Item> items) : items_(std::move(items)) {
+    if (const char* s = std::getenv("OMBRELIX_SCREENS")) screensPath_ = s;
+    if (const char* s = std::getenv("OMBRELIX_SNAPSHOT")) snapshotPath_ = s;
+  }
+
+  std::string pollKey(Console& console) override { return next(console, false).text; }
+
+  std::string readLine(Console& console, size_t maxLength) override {
+    std::string line = next(console, true).text;
+    if (line.size() > maxLength) line.resize(maxLength);
+    printText(console, line);
+    printText(console, "\n");
+    return line;
+  }
+
+ private:
+  const Item& next(Console& console, bool wantLine) {
+    dump(console, wantLine);
+    if (pos_ >= items_.size() || items_[pos_].isLine != wantLine) {
+      std::fprintf(stderr, "key script: expected %s at item %zu\n", wantLine ? "a line" : "a key", pos_ + 1);
+      if (console.onScriptEnd) console.onScriptEnd();
+      std::exit(3);
+    }
+    return items_[pos_++];
+  }
+
+  void dump(const Console& console, bool wantLine) {
+    if (!screensPath_.empty()) {
+      if (std::FILE* f = std::fopen(screensPath_.c_str(), "ab")) {
+        std::fprintf(f, "--- %s %zu\n", wantLine ? "line" : "key", pos_ + 1);
+        for (const auto& row : screenRows(console)) std::fprintf(f, "%s\n", row.c_str());
+        std::fprintf(f, "circles:");
+        for (const auto& c : console.circles) std::fprintf(f, " %d,%d,%d,%d", c.x, c.y, c.radius, c.colour);
+        std::fprintf(f, "\n");
+        std::fclose(f);
+      }
+    }
+    if (!snapshotPath_.empty()) writeSnapshotPng(snapshotPath_, console);
+  }
+
+  std::vector<Item> items_;
+  size_t pos_ = 0;
+  std::string screensPath_, snapshotPath_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> makeScriptBackend(const std::string& keysPath) {
+  std::ifstream in(keysPath, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "key script: cannot read %s\n", keysPath.empty() ? "(OMBRELIX_KEYS unset)" : keysPath.c_str());
+    return nullptr;
+  }
+  std::vector<Item> items;
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (raw.empty() || raw.compare(0, 3, "// ") == 0) continue;
+    Item item;
+    if (raw[0] == '>') {
+      item.isLine = true;
+      item.text = raw.substr(raw.size() > 1 && raw[1] == ' ' ? 2 : 1);
+    } else if (raw.size() == 1) {
+      item.text = raw;
+    } else if (!keyFromName(raw, item.text)) {
+      std::fprintf(stderr, "key script: unknown key \"%s\" on line %d\n", raw.c_str(), lineNo);
+      return nullptr;
+    }
+    items.push_back(item);
+  }
+  return std::make_unique<ScriptBackend>(std::move(items));
+}

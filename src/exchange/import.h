@@ -1,0 +1,5 @@
+#pragma once
+struct Workspace;
+
+// The import command: reads one file into the clipboards.
+void importSound(Workspace& ws);

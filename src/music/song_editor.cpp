@@ -1,0 +1,3 @@
+#include "music/song_editor.h"
+
+void editSong(Workspace&) {}

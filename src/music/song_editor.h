@@ -1,0 +1,5 @@
+#pragma once
+struct Workspace;
+
+// The IMF song editor on the entry at selectedRow; returns on Esc.
+void editSong(Workspace& ws);

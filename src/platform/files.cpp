@@ -1,0 +1,184 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int gWriteCount = 0;
+int gRenameCount = 0;
+int gFailWrite = -1;
+int gFailRename = -1;
+bool gFaultsRead = false;
+
+void readFaultSettings() {
+  if (gFaultsRead) return;
+  gFaultsRead = true;
+  if (const char* w = std::getenv("OMBRELIX_FAIL_WRITE")) gFailWrite = std::atoi(w);
+  if (const char* r = std::getenv("OMBRELIX_FAIL_RENAME")) gFailRename = std::atoi(r);
+}
+
+bool exists(const std::string& p) {
+  struct stat st{};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals want ignoring case, or want itself.
+std::string matchComponent(const std::string& dir, const std::string& want) {
+  const std::string probe = dir.empty() ? want : (dir == "/" ? "/" + want : dir + "/" + want);
+  if (exists(probe)) return want;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return want;
+  std::string found = want;
+  const std::string key = upperCase(want);
+  while (dirent* e = ::readdir(d)) {
+    if (upperCase(e->d_name) == key) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string hostPath(const std::string& path) {
+  std::string p = path;
+  for (auto& c : p)
+    if (c == '\\') c = '/';
+  std::string out;
+  size_t i = 0;
+  if (!p.empty() && p[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    std::string comp = p.substr(i, j - i);
+    if (!comp.empty()) {
+      std::string m = (comp == "." || comp == "..") ? comp : matchComponent(out, comp);
+      if (out.empty() || out == "/")
+        out += m;
+      else
+        out += "/" + m;
+    }
+    i = j + 1;
+  }
+  return out.empty() ? p : out;
+}
+
+int64_t fileLength(const std::string& path) {
+  struct stat st{};
+  if (::stat(hostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool readFileBytes(const std::string& path, Bytes& out) {
+  out.clear();
+  std::FILE* f = std::fopen(hostPath(path).c_str(), "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool writeFileAtomic(const std::string& path, const Bytes& content) {
+  readFaultSettings();
+  const std::string host = hostPath(path);
+  const size_t slash = host.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+  std::string tmpl = dir + "/.ombrelix-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return false;
+  const std::string tmp(name.data());
+  bool ok = ++gWriteCount != gFailWrite;
+  size_t done = 0;
+  while (ok && done < content.size()) {
+    const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      done += static_cast<size_t>(w);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  // Keep the permissions an old file had; new files get the usual ones.
+  struct stat st{};
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(tmp.c_str(), ::stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
+  if (ok && ++gRenameCount == gFailRename) ok = false;
+  if (ok && ::rename(tmp.c_str(), host.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(hostPath(path).c_str()) == 0; }
+
+bool makeFolder(const std::string& path) {
+  const std::string host = hostPath(path);
+  if (::mkdir(host.c_str(), 0777) == 0) return true;
+  struct stat st{};
+  return errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void runCommandFile(const std::string& name) {
+  const std::string host = hostPath(name);
+  if (fileLength(host) < 0) return;
+  const pid_t pid = ::fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", host.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool isPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::vector<std::string> splitTextLines(const Bytes& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+void setFileFaults(int failNthWrite, int failNthRename) {
+  gFaultsRead = true;
+  gFailWrite = failNthWrite;
+  gFailRename = failNthRename;
+  gWriteCount = 0;
+  gRenameCount = 0;
+}

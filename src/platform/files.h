@@ -1,0 +1,47 @@
+// Files and paths. The program speaks DOS paths (backslash separators, names
+// compared without regard to case); this helper maps them onto the host file
+// system. Nothing here shows a message: callers decide what a failure means.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+
+// The host path for a program path: backslashes become separators and every
+// component that does not exist as written is matched ignoring case (an exact
+// match first). A missing last component keeps its spelling.
+std::string hostPath(const std::string& path);
+
+// Length of the file in bytes, or -1 when it does not exist or is no file.
+int64_t fileLength(const std::string& path);
+
+// Reads the whole file; false when it cannot be read.
+bool readFileBytes(const std::string& path, Bytes& out);
+
+// Writes the whole file through a temporary file in the same folder that is
+// renamed over the old one when complete, so the old file stays as it was when
+// anything fails. A name that exists in another case is replaced, not doubled.
+bool writeFileAtomic(const std::string& path, const Bytes& content);
+
+// Deletes a file; false when it was not there or could not be deleted.
+bool removeFile(const std::string& path);
+
+// Creates a folder; an existing folder is no error.
+bool makeFolder(const std::string& path);
+
+// Runs a command file of the current folder with the system shell and waits
+// until it ends. The name is never passed through a shell command line.
+void runCommandFile(const std::string& name);
+
+// Whether the name is a bare file name: no separator, no drive, not "." or "..".
+bool isPlainFileName(const std::string& name);
+
+// The lines of a text; a line ends at CR LF, LF or CR. A last line without an
+// end counts as a line.
+std::vector<std::string> splitTextLines(const Bytes& text);
+
+// Fault injection for tests: the environment variables OMBRELIX_FAIL_WRITE=N
+// and OMBRELIX_FAIL_RENAME=N make the Nth file write or rename of the run fail.
+// Tests of the library may set them here as well.
+void setFileFaults(int failNthWrite, int failNthRename);

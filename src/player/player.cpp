@@ -1,0 +1,4 @@
+#include "player/player.h"
+
+void unpackPlayer(Workspace&) {}
+void playSelected(Workspace&) {}

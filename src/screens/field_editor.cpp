@@ -1,0 +1,3 @@
+#include "screens/field_editor.h"
+
+void editField(Workspace&) {}

@@ -1,0 +1,3 @@
+#include "screens/pc_sound_editor.h"
+
+void editPcSound(Workspace&) {}

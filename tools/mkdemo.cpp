@@ -1,0 +1,26 @@
+// Writes the built-in demo files into a folder; DEFAULT names the one the
+// editor opens first.
+#include <cstdio>
+#include <string>
+
+#include "fixtures.h"
+#include "platform/files.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ombrelix-mkdemo FOLDER\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  if (!makeFolder(dir)) {
+    std::fprintf(stderr, "ombrelix-mkdemo: cannot create %s\n", dir.c_str());
+    return 1;
+  }
+  bool ok = writeFileAtomic(dir + "/SOUNDS.CK1", buildSndFile(demoSndSounds()));
+  ok = ok && writeFileAtomic(dir + "/DEFAULT", "SOUNDS.CK1");
+  if (!ok) {
+    std::fprintf(stderr, "ombrelix-mkdemo: cannot write into %s\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}
