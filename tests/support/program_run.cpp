@@ -1,0 +1,102 @@
+#include "support/program_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+std::string ScreenDump::text() const {
+  std::string s;
+  for (const auto& r : rows) s += r + "\n";
+  return s;
+}
+
+const ScreenDump& RunResult::last() const {
+  static const ScreenDump none;
+  return screens.empty() ? none : screens.back();
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "ombrelix-test-XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) std::abort();
+  path_ = buf.data();
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void ScratchFolder::write(const std::string& name, const Bytes& content) const {
+  std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+  std::ofstream(file(name), std::ios::binary) << content;
+}
+
+Bytes ScratchFolder::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool ScratchFolder::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::string& keys,
+                             const std::vector<std::string>& extraEnv) const {
+  const std::string keysPath = path_ + "/.keys", screensPath = path_ + "/.screens", errPath = path_ + "/.stderr";
+  std::ofstream(keysPath, std::ios::binary) << keys;
+  std::filesystem::remove(screensPath);
+  RunResult result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(path_.c_str()) != 0) ::_exit(120);
+    std::freopen("/dev/null", "r", stdin);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen(errPath.c_str(), "w", stderr);
+    ::setenv("OMBRELIX_CONSOLE", "script", 1);
+    ::setenv("OMBRELIX_KEYS", keysPath.c_str(), 1);
+    ::setenv("OMBRELIX_SCREENS", screensPath.c_str(), 1);
+    ::unsetenv("OMBRELIX_SNAPSHOT");
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    for (const auto& kv : extraEnv) {
+      const auto eq = kv.find('=');
+      ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> argv;
+    std::string bin = OMBRELIX_BINARY;
+    argv.push_back(bin.data());
+    std::vector<std::string> copies(args);
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(bin.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.stdErr = read(".stderr");
+  std::ifstream in(screensPath, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("--- ", 0) == 0) {
+      ScreenDump d;
+      d.waitFor = line.substr(4);
+      for (int r = 0; r < 30 && std::getline(in, line); ++r) d.rows.push_back(line);
+      if (std::getline(in, line) && line.rfind("circles:", 0) == 0) d.circles = line.substr(8);
+      result.screens.push_back(d);
+    }
+  }
+  return result;
+}
+
+Bytes bytesOf(std::initializer_list<int> values) {
+  Bytes b;
+  for (int v : values) b.push_back(static_cast<char>(v & 0xFF));
+  return b;
+}

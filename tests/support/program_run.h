@@ -1,0 +1,45 @@
+// Runs the real ombrelix binary with the key script backend in a scratch
+// folder and reads back what a person would have seen.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+
+struct ScreenDump {
+  std::string waitFor;  // "key N" or "line N"
+  std::vector<std::string> rows;  // 30 rows, UTF-8
+  std::string circles;            // " x,y,r,c ..." as dumped
+  // The row as text (empty when out of range).
+  std::string row(size_t i) const { return i < rows.size() ? rows[i] : std::string(); }
+  // All rows joined by line feeds.
+  std::string text() const;
+};
+
+struct RunResult {
+  int exitStatus = -1;
+  std::string stdErr;
+  std::vector<ScreenDump> screens;
+  const ScreenDump& last() const;
+};
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const Bytes& content) const;
+  Bytes read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // Runs ombrelix in this folder (its current folder) with the arguments and
+  // the key script (one item a line, as OMBRELIX_KEYS reads it).
+  RunResult run(const std::vector<std::string>& args, const std::string& keys,
+                const std::vector<std::string>& extraEnv = {}) const;
+
+ private:
+  std::string path_;
+};
+
+// Bytes from a list of values, for fixtures written inline.
+Bytes bytesOf(std::initializer_list<int> values);
