@@ -1,0 +1,4 @@
+// Placeholder until the export lands.
+#include "exchange/export.h"
+
+void exportSounds(Workspace&, ExportMode) {}

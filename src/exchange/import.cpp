@@ -1,0 +1,4 @@
+// Placeholder until the import lands.
+#include "exchange/import.h"
+
+void importSound(Workspace&) {}
