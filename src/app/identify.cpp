@@ -7,7 +7,7 @@
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
 
-void identify(Workspace& ws) {
+void identifyGame(Workspace& ws) {
   const Bytes& f = ws.fileBytes;
   const size_t n = f.size();
   bool fromTrailer = false;
@@ -39,6 +39,10 @@ void identify(Workspace& ws) {
   }
   ws.exeName = std::string(gameRow(ws.gameIndex).name) + ".EXE";
   if (ws.archiveType > 5) ws.gameIndex = -1;
+}
+
+void identify(Workspace& ws) {
+  identifyGame(ws);
   switch (ws.archiveType) {
     case 1: loadSndFile(ws); break;
     case 2:

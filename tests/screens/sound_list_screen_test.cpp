@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "app/workspace.h"
+#include "screens/sound_list_screen.h"
+#include "support/program_run.h"
+
+namespace {
+
+// A byte-form archive: 63 PC sounds, 63 AdLib sounds, reserved 126..155, songs 156..
+void fillAudioArchive(Workspace& ws) {
+  SoundArchive& a = ws.archive;
+  ws.soundForm = 1;
+  a.entryCount = 170;
+  a.pcCount = 63;
+  a.firstSong = 156;
+  a.songCount = 14;
+  for (int i = 0; i < a.entryCount; ++i) {
+    a.entries[i].data = "x";
+    a.entries[i].priority = i % 200;
+    a.entries[i].name = "S" + std::to_string(i) + std::string(1, '\0');
+  }
+  for (int i = 63; i < 126; ++i) a.entries[i].instrument = bytesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4});
+}
+
+std::string rowOf(const Workspace& ws, int r) { return screenRows(ws.console)[r]; }
+
+TEST(SoundList, PNumbersByKind) {
+  Workspace ws;
+  fillAudioArchive(ws);
+  const struct {
+    int row;
+    std::string prefix;
+  } cases[] = {
+      {62, "│  62│ $3E│  62│ S62"}, {63, "│  63│ $0 │  63│ S63"},  {64, "│  64│ $1 │  64│ S64"},
+      {126, "│ 126│ ---│ 126│ S126"}, {156, "│ 156│ $0 │ 156│ S156"}, {169, "│ 169│ $D │ 169│ S169"},
+  };
+  for (const auto& c : cases) {
+    ws.selectedRow = static_cast<int16_t>(c.row);
+    drawSoundList(ws);
+    const int windowRow = c.row == 169 ? 16 : 12;  // the last entry sits on the bottom row
+    EXPECT_EQ(rowOf(ws, windowRow).rfind(c.prefix, 0), 0u) << rowOf(ws, windowRow);
+  }
+  EXPECT_EQ(rowOf(ws, 2), "│ PC Sounds: 63    Adlib Sounds: 63   IMF songs: 14    Total sounds: 170       │");
+}
+
+TEST(SoundList, WholeScreenOfAnAdLibSound) {
+  Workspace ws;
+  fillAudioArchive(ws);
+  ws.folder = "C:\\KEEN\\";
+  ws.target = "AUDIO.CK4";
+  ws.selectedRow = 70;
+  ws.selectedColumn = 6;
+  drawSoundList(ws);
+  const std::vector<std::string> expected = {
+      "┌──────────────────────────────────────────────────────────────────────────────┐",
+      "│ Working with: C:\\KEEN\\AUDIO.CK4                                              │",
+      "│ PC Sounds: 63    Adlib Sounds: 63   IMF songs: 14    Total sounds: 170       │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "┌────┬────┬────┬──────────────┐                    ┌────────────┬──────┬───────┐",
+      "│ #  │ P# │Pty │ Name         │                    │Adlib value │ Ch 1 │ Ch 2  │",
+      "├────┼────┼────┼──────────────┤                    ├────────────┼──────┼───────┤",
+      "│  65│ $2 │  65│ S65          │                    │Attributes: │   1  │   2   │",
+      "│  66│ $3 │  66│ S66          │                    │Scale:      │   3  │   4   │",
+      "│  67│ $4 │  67│ S67          │                    │Decay rate: │   5  │   6   │",
+      "│  68│ $5 │  68│ S68          │                    │Sustain:    │   7  │   8   │",
+      "│  69│ $6 │  69│ S69          │                    │Waveform:   │   9  │  10   │",
+      "│  70│ $7 │  70│ S70          │                    │Padding:    │  11  │  12   │",
+      "│  71│ $8 │  71│ S71          │                    │Padding:    │  13  │  14   │",
+      "│  72│ $9 │  72│ S72          │                    │Padding:    │  15  │  16   │",
+      "│  73│ $A │  73│ S73          │                    ├────────────┼──────┴───────┤",
+      "│  74│ $B │  74│ S74          │                    │Octave:     │   4          │",
+      "└────┴────┴────┴──────────────┘                    └────────────┴──────────────┘",
+      "┌──────────────────────────────────────────────────────────────────────────────┐",
+      "│Arrows and PgUp\\PgDn navigate selection, space plays current sound, enter     │",
+      "│selects field to edit. S saves, Q quicksaves and Esc exits without saving.    │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+  };
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rowOf(ws, static_cast<int>(r)), expected[r]) << "row " << r;
+  EXPECT_EQ(ws.console.cursorRow, 22);
+  EXPECT_EQ(ws.console.cursorColumn, 0);
+  // Column 6 is the Ch 2 value of the second panel row.
+  ASSERT_EQ(ws.console.circles.size(), 4u);
+  EXPECT_EQ(ws.console.circles[0].x, 578);
+  EXPECT_EQ(ws.console.circles[0].y, 134);
+  EXPECT_EQ(ws.console.circles[3].x, 579);
+  EXPECT_EQ(ws.console.circles[3].y, 135);
+  EXPECT_EQ(ws.console.circles[3].colour, 10);
+}
+
+TEST(SoundList, MarkerPositions) {
+  const struct {
+    int row, column, x, y;
+  } cases[] = {
+      {0, 0, 10, 118},   {4, 1, 90, 182},    {5, 2, 130, 198},   {169, 0, 10, 262},
+      {70, 3, 522, 118}, {70, 18, 578, 230}, {70, 17, 522, 230}, {70, 19, 522, 262},
+  };
+  for (const auto& c : cases) {
+    Workspace ws;
+    fillAudioArchive(ws);
+    ws.selectedRow = static_cast<int16_t>(c.row);
+    ws.selectedColumn = static_cast<int16_t>(c.column);
+    drawSoundList(ws);
+    ASSERT_EQ(ws.console.circles.size(), 4u);
+    EXPECT_EQ(ws.console.circles[0].x, c.x) << c.row << "/" << c.column;
+    EXPECT_EQ(ws.console.circles[0].y, c.y) << c.row << "/" << c.column;
+  }
+}
+
+TEST(SoundList, WordFormOverflowAndShortArchives) {
+  Workspace ws;
+  SoundArchive& a = ws.archive;
+  a.entryCount = 302;
+  a.pcCount = 302;
+  a.firstSong = 4000;
+  a.entries[300].priority = 1000;
+  a.entries[300].name = "ABCDEFGHIJKLMNOP";  // no zero byte: shows blank
+  a.entries[301].name = Bytes("ABCDEFGHIJKLMNOP\0", 17);
+  ws.selectedRow = 300;
+  drawSoundList(ws);
+  EXPECT_EQ(rowOf(ws, 2), "│ PC Sounds: 302    Adlib Sounds: --   IMF songs: --    Total sounds: 302      │");
+  // A priority of four digits pushes the rest of its row to the right.
+  EXPECT_TRUE(startsWith(rowOf(ws, 15), "│ 300│ $12│ %1000│              │")) << rowOf(ws, 15);
+  // The two characters pushed off the end of the row open the next one.
+  EXPECT_TRUE(startsWith(rowOf(ws, 16), "─┤│ 301│ $12│   0│ ABCDEFGHIJKLM│")) << rowOf(ws, 16);
+  // A PC sound has no instrument: every panel cell shows ---.
+  EXPECT_NE(rowOf(ws, 7).find("│Attributes: │ ---  │ ---   │"), std::string::npos);
+
+  // Three entries: the rows of the window past the end stay empty.
+  Workspace small;
+  small.archive.entryCount = 3;
+  small.archive.pcCount = 3;
+  small.archive.firstSong = 4000;
+  small.selectedRow = 2;
+  drawSoundList(small);
+  EXPECT_TRUE(startsWith(rowOf(small, 9), "│   2│ $2 │   0│              │"));
+  EXPECT_TRUE(startsWith(rowOf(small, 10), "│    │    │    │              │"));
+}
+
+}  // namespace
