@@ -1,0 +1,14 @@
+// Huffman decoding with any dictionary: 1020 bytes of dictionary, a 4-byte
+// expected length, then the coded payload.
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/audio_formats.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Bytes in(reinterpret_cast<const char*>(data), size);
+  const HuffmanTables tables = loadHuffmanTables(sliceBytes(in, 0, 1020));
+  const int32_t expected = readS32(in, 1020) % (1 << 20);
+  decodeChunk(tables, sliceFrom(in, 1024), expected);
+  return 0;
+}
