@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fixtures.h"
+#include "fixtures_audiot.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {
@@ -16,8 +17,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ombrelix-mkdemo: cannot create %s\n", dir.c_str());
     return 1;
   }
+  const AudiotFiles keen4 = buildKeen4Demo();
   bool ok = writeFileAtomic(dir + "/SOUNDS.CK1", buildSndFile(demoSndSounds()));
-  ok = ok && writeFileAtomic(dir + "/DEFAULT", "SOUNDS.CK1");
+  ok = ok && writeFileAtomic(dir + "/AUDIO.CK4", keen4.data);
+  ok = ok && writeFileAtomic(dir + "/AUDIOHED.CK4", keen4.header);
+  ok = ok && writeFileAtomic(dir + "/AUDIODCT.CK4", keen4.dictionary);
+  ok = ok && writeFileAtomic(dir + "/DEFAULT", "AUDIO.CK4");
   if (!ok) {
     std::fprintf(stderr, "ombrelix-mkdemo: cannot write into %s\n", dir.c_str());
     return 1;

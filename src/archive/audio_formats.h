@@ -4,7 +4,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/sound_archive.h"
 #include "platform/bytes.h"
@@ -27,21 +29,72 @@ Bytes pcBytesToWords(const Bytes& bytes);
 
 // ---- Keen 4-6 audio files ----
 
-// The node tables of an AUDIODCT dictionary (255 nodes, root 254).
+struct HuffmanLookup;
+
+// The node tables of an AUDIODCT dictionary (255 nodes, root 254). A child of
+// 0 to 255 is a leaf (the decoded byte), 256 to 510 points to node child-256.
 struct HuffmanTables {
   std::array<int16_t, 256> left{};
   std::array<int16_t, 256> right{};
+  // Where the next bits lead from the root, built from left/right by
+  // loadHuffmanTables (or by prepareHuffmanLookup after editing the tables).
+  // decodeChunk builds a temporary one when it is missing.
+  std::shared_ptr<const HuffmanLookup> lookup;
 };
 HuffmanTables loadHuffmanTables(const Bytes& dictionary);
+// (Re)builds the lookup of `tables` from its node tables.
+void prepareHuffmanLookup(HuffmanTables& tables);
 // The 1020 bytes of the dictionary under which every byte codes as itself.
 Bytes passThroughDictionary();
-// Decodes one chunk of Huffman-coded bits.
+// Whether a dictionary begins like the pass-through one (its chunks are stored uncoded).
+bool isPassThroughDictionary(const Bytes& dictionary);
+// Decodes one chunk of Huffman-coded bits: bit 0 of each byte first, from the
+// root; stops at expectedLength bytes (one byte when it is 0 or less), when the
+// bits run out, or at a child outside 0 to 510.
 Bytes decodeChunk(const HuffmanTables& tables, const Bytes& payload, int32_t expectedLength);
+
+// Where an AUDIOT archive comes from once the files are read: the data file,
+// the AUDIOHED offsets and the chunk storage (2 raw, 3 Huffman, 4 uncoded
+// behind a length).
+struct AudioArchiveCounts {
+  int32_t entryCount = 0;
+  int32_t pcCount = 0;
+  int32_t songCount = 0;  // before empty leading song chunks are skipped
+};
+// The counts the header gives: chunks, PC sounds (from the first empty chunk)
+// and songs (offsets past that chunk, counted from the end).
+AudioArchiveCounts countAudioChunks(const Bytes& header);
+// Fills the archive from the data file and header (entryCount must fit the
+// archive). `tables` is used for type 3 only.
+void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, const HuffmanTables& tables,
+                       SoundArchive& archive);
+// The header found inside an executable by the backward scan from the data
+// length; empty with *errorCode 20 (length not found) or 21 (scan ran too low).
+Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCode);
+// The 1024 dictionary bytes found in an executable (zero-padded where the
+// executable ends); all zero when the dictionary's last node is not found.
+Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex);
 
 // Loads the workspace's fileBytes as AUDIOT data with its header and dictionary.
 void loadAudioArchive(Workspace& ws);
 
 // ---- Saving ----
+
+// The SND file of a word-form archive.
+Bytes buildSndSave(const SoundArchive& archive);
+// The AUDIOT data file (chunks and the six-byte trailer) and its AUDIOHED,
+// for chunk storage 2 (raw, "!ID!" before the songs) or 4 (length prefixes).
+struct AudioSave {
+  Bytes data;
+  Bytes header;
+};
+AudioSave buildAudioSave(const SoundArchive& archive, int archiveType, int gameIndex);
+// The text of PATCH.TXT for game row `gameIndex` (CR LF line ends).
+Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const std::string& name,
+                       const std::string& extension);
+// Whether a save of this workspace gets a PATCH.TXT (type 1, 3 or 4, a
+// game row with a header offset, and none in the folder yet).
+bool patchScriptWanted(Workspace& ws);
 
 // Saves the archive (S: save as, Q: quicksave, told by lastKey).
 void saveArchive(Workspace& ws);

@@ -1,10 +1,205 @@
-// Placeholder until the AUDIOT loader lands.
+// The Keen 4-6 AUDIOT layout: a data file of chunks, the AUDIOHED table of
+// 32-bit chunk offsets (one more than there are chunks) and, for compressed
+// data, the AUDIODCT Huffman dictionary. Header and dictionary may also sit
+// inside the game's executable.
+#include <algorithm>
+#include <vector>
+
+#include "app/errors.h"
+#include "app/file_access.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
+#include "console/dialogs.h"
 
-HuffmanTables loadHuffmanTables(const Bytes&) { return {}; }
-Bytes passThroughDictionary() { return {}; }
-Bytes decodeChunk(const HuffmanTables&, const Bytes&, int32_t) { return {}; }
-void loadAudioArchive(Workspace&) {}
-void saveArchive(Workspace&) {}
-void writePatchScript(Workspace&, const std::string&) {}
+namespace {
+
+constexpr int64_t kSmallestChunk = 6;  // shorter stored payloads are empty slots
+
+std::vector<uint32_t> offsetsOf(const Bytes& header) {
+  std::vector<uint32_t> off(header.size() / 4);
+  for (size_t i = 0; i < off.size(); ++i) off[i] = readU32(header, static_cast<int64_t>(4 * i));
+  return off;
+}
+
+// Splits one decoded chunk into the fields of its kind.
+void parseChunk(const Bytes& chunk, int index, int32_t pcCount, SoundEntry& e) {
+  const int64_t size = static_cast<int64_t>(chunk.size());
+  // The length field counts the tone or note bytes without the closing one.
+  const int64_t h = static_cast<int16_t>(static_cast<uint16_t>(readU16(chunk, 0) + 1));
+  const int16_t word = readS16(chunk, 4);
+  e.priority = word % 256;
+  if (index < pcCount) {
+    e.data = sliceBytes(chunk, 6, h);
+    if (size > 6 + h) e.name = sliceFrom(chunk, 6 + h);
+  } else if (index < 2 * pcCount) {
+    e.instrument = sliceBytes(chunk, 6, kInstrumentBytes);
+    // A chunk cut short still gives a whole instrument, so every screen can
+    // rely on its 17 bytes.
+    e.instrument.resize(kInstrumentBytes, '\0');
+    e.data = sliceBytes(chunk, 23, h);
+    if (size > 23 + h) e.name = sliceFrom(chunk, 23 + h);
+  } else {
+    // Songs and reserved chunks are kept whole; a song's tag block, when
+    // present, starts with its 16-byte name after the records.
+    e.data = chunk;
+    if (size > h + 4) e.name = sliceBytes(chunk, h + 3, 16);
+  }
+}
+
+}  // namespace
+
+AudioArchiveCounts countAudioChunks(const Bytes& header) {
+  const std::vector<uint32_t> off = offsetsOf(header);
+  AudioArchiveCounts c;
+  c.entryCount = std::max<int32_t>(0, static_cast<int32_t>(off.size()) - 1);
+  uint32_t x = 0;
+  for (int32_t i = 0; i < c.entryCount; ++i) {
+    if (off[static_cast<size_t>(i)] == off[static_cast<size_t>(i) + 1]) {
+      c.pcCount = (i - 1) / 2 + 1;
+      x = off[static_cast<size_t>(i)];
+      break;
+    }
+  }
+  for (size_t k = off.size(); k-- > 0 && off[k] > x;) ++c.songCount;
+  // A header whose first offset already lies past X would count the end
+  // offset of no chunk as a song; the songs never outnumber the chunks.
+  c.songCount = std::min(c.songCount, c.entryCount);
+  return c;
+}
+
+void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, const HuffmanTables& tables,
+                       SoundArchive& a) {
+  const std::vector<uint32_t> off = offsetsOf(header);
+  const AudioArchiveCounts c = countAudioChunks(header);
+  a.entryCount = static_cast<int16_t>(c.entryCount);
+  a.pcCount = c.pcCount;
+  a.songCount = c.songCount;
+  a.firstSong = c.entryCount - c.songCount;
+  const int64_t dataSize = static_cast<int64_t>(data.size());
+  const int64_t prefix = archiveType == 2 ? 0 : 4;
+  for (int32_t i = 0; i < c.entryCount; ++i) {
+    SoundEntry& e = a.entries[static_cast<size_t>(i)];
+    e = SoundEntry{};
+    const int64_t start = static_cast<int64_t>(off[static_cast<size_t>(i)]) + prefix;
+    const int64_t end = off[static_cast<size_t>(i) + 1];
+    // Offsets that go backwards or past the end of the file give empty slots.
+    if (end - start < kSmallestChunk || end > dataSize) {
+      e.name = Bytes("<EMPTY>\0", 8);
+      continue;
+    }
+    const Bytes payload = data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    const Bytes chunk = archiveType == 3 ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
+    parseChunk(chunk, i, a.pcCount, e);
+  }
+  while (a.firstSong < a.entryCount && a.entries[static_cast<size_t>(a.firstSong)].data.empty()) {
+    ++a.firstSong;
+    --a.songCount;
+  }
+  for (int32_t i = a.firstSong; i < a.entryCount; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("[IMF SONG]\0", 11);
+}
+
+Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCode) {
+  *errorCode = 0;
+  auto asBytes = [](uint64_t v) {
+    Bytes b;
+    appendU32(b, static_cast<uint32_t>(v));
+    return b;
+  };
+  size_t at = exe.find(asBytes(dataLength));
+  if (at == Bytes::npos) at = exe.find(asBytes(dataLength - 4));
+  if (at == Bytes::npos) {
+    *errorCode = 20;
+    return {};
+  }
+  // Walk back group by group from the end offset to the zero first offset.
+  std::vector<Bytes> groups;
+  int64_t p = static_cast<int64_t>(at) + 1;  // counted from 1
+  for (;;) {
+    groups.push_back(sliceBytes(exe, p - 1, 4));
+    p -= 4;
+    if (p < 1000) {
+      *errorCode = 21;
+      return {};
+    }
+    if (readU32(exe, p - 1) == 0) break;
+  }
+  Bytes header(4, '\0');
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g) header += *g;
+  return header;
+}
+
+Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex) {
+  // The dictionary's last node is the root's bit-1 child 509 (FD 01); zero
+  // bytes follow it in the executables.
+  const size_t at = exe.find(Bytes("\xFD\x01\x00\x00\x00\x00", 6));
+  Bytes dictionary(1024, '\0');
+  if (at == Bytes::npos) return dictionary;
+  const int64_t start = static_cast<int64_t>(at) - 1018 + (gameIndex == 7 ? 2044 : 0);
+  for (int64_t k = 0; k < 1024; ++k) dictionary[static_cast<size_t>(k)] = static_cast<char>(byteAt(exe, start + k));
+  return dictionary;
+}
+
+namespace {
+
+// The game's executable, once asked for: the "Cannot find" prompt lets the
+// user name another one.
+const Bytes& executableBytes(Workspace& ws, Bytes& cache, bool& loaded) {
+  if (loaded) return cache;
+  if (!fileExists(ws, ws.folder + ws.exeName, false)) {
+    printText(ws.console, "Cannot find " + ws.folder + ws.exeName + "\n");
+    std::string typed = upperCase(askLine(ws.console, "Please enter name of another executable I can use", true));
+    if (typed.size() < 4 || typed[typed.size() - 4] != '.') typed += ".EXE";
+    ws.exeName = typed;
+    fileExists(ws, ws.folder + ws.exeName, true);
+  }
+  cache = readWholeFile(ws, ws.folder + ws.exeName);
+  loaded = true;
+  return cache;
+}
+
+}  // namespace
+
+void loadAudioArchive(Workspace& ws) {
+  Bytes exe;
+  bool exeLoaded = false;
+  HuffmanTables tables;
+  if (ws.gameIndex >= 34 && ws.gameIndex <= 36) {
+    ws.archiveType = 2;
+  } else {
+    ws.archiveType = 3;
+    Bytes dictionary;
+    const std::string dctPath = ws.folder + "AUDIODCT" + ws.extension;
+    if (fileExists(ws, dctPath, false)) {
+      dictionary = readWholeFile(ws, dctPath);
+    } else {
+      printText(ws.console, "Extracting AUDIODCT from executable...done.\n");
+      dictionary = findDictionaryInExecutable(executableBytes(ws, exe, exeLoaded), ws.gameIndex);
+    }
+    if (isPassThroughDictionary(dictionary))
+      ws.archiveType = 4;
+    else
+      tables = loadHuffmanTables(dictionary);
+  }
+
+  Bytes header;
+  const std::string hedPath = ws.folder + "AUDIOHED" + ws.extension;
+  if (fileExists(ws, hedPath, false)) {
+    header = readWholeFile(ws, hedPath);
+  } else {
+    printText(ws.console, "Extracting AUDIOHEAD from executable...done.\n");
+    int code = 0;
+    header = findHeaderInExecutable(executableBytes(ws, exe, exeLoaded), ws.fileBytes.size(), &code);
+    if (code != 0) reportError(ws, ws.folder + ws.exeName, code);
+  }
+  if (header.size() % 4 != 0) reportError(ws, hedPath, 15);
+
+  const AudioArchiveCounts c = countAudioChunks(header);
+  if (c.entryCount > kMaxEntries)
+    reportProblem(ws, hedPath,
+                  "The audio header lists" + numberText(c.entryCount) + " sounds; this editor holds at most" +
+                      numberText(kMaxEntries) + ".\n");
+  printText(ws.console, "Keen 4-6 type sound detected\nNumber of sounds:" + numberText(c.entryCount) + "\n");
+  printText(ws.console, "Which are" + numberText(c.pcCount) + " PC\\Adlib sounds and" + numberText(c.songCount) +
+                            " IMF songs\n");
+  parseAudioArchive(ws.fileBytes, header, ws.archiveType, tables, ws.archive);
+}

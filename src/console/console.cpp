@@ -108,7 +108,10 @@ void openConsole(Console& console) {
 }
 
 void closeConsole(Console& console) {
-  if (console.backend) console.backend->shutdown();
+  if (console.backend) {
+    console.backend->finalScreen(console);
+    console.backend->shutdown();
+  }
   console.backend.reset();
 }
 

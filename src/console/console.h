@@ -33,6 +33,10 @@ class ConsoleBackend {
   virtual std::string readLine(Console& console, size_t maxLength);
   // Called when the program ends: restore the terminal, close the window.
   virtual void shutdown() {}
+  // Called when the program ends, before shutdown, with the screen as it was
+  // left (the key script backend dumps it, as runs that end without a wait
+  // show their results only there).
+  virtual void finalScreen(const Console&) {}
 };
 
 struct Console {

@@ -53,6 +53,8 @@ class ScriptBackend : public ConsoleBackend {
 
   std::string pollKey(Console& console) override { return next(console, false).text; }
 
+  void finalScreen(const Console& console) override { dump(console, "exit"); }
+
   std::string readLine(Console& console, size_t maxLength) override {
     std::string line = next(console, true).text;
     if (line.size() > maxLength) line.resize(maxLength);
@@ -63,7 +65,8 @@ class ScriptBackend : public ConsoleBackend {
 
  private:
   const Item& next(Console& console, bool wantLine) {
-    dump(console, wantLine);
+    dump(console, std::string(wantLine ? "line " : "key ") + std::to_string(pos_ + 1));
+    if (!snapshotPath_.empty()) writeSnapshotPng(snapshotPath_, console);
     if (pos_ >= items_.size() || items_[pos_].isLine != wantLine) {
       std::fprintf(stderr, "key script: expected %s at item %zu\n", wantLine ? "a line" : "a key", pos_ + 1);
       if (console.onScriptEnd) console.onScriptEnd();
@@ -72,10 +75,10 @@ class ScriptBackend : public ConsoleBackend {
     return items_[pos_++];
   }
 
-  void dump(const Console& console, bool wantLine) {
+  void dump(const Console& console, const std::string& waitFor) {
     if (!screensPath_.empty()) {
       if (std::FILE* f = std::fopen(screensPath_.c_str(), "ab")) {
-        std::fprintf(f, "--- %s %zu\n", wantLine ? "line" : "key", pos_ + 1);
+        std::fprintf(f, "--- %s\n", waitFor.c_str());
         for (const auto& row : screenRows(console)) std::fprintf(f, "%s\n", row.c_str());
         std::fprintf(f, "circles:");
         for (const auto& c : console.circles) std::fprintf(f, " %d,%d,%d,%d", c.x, c.y, c.radius, c.colour);
@@ -83,7 +86,6 @@ class ScriptBackend : public ConsoleBackend {
         std::fclose(f);
       }
     }
-    if (!snapshotPath_.empty()) writeSnapshotPng(snapshotPath_, console);
   }
 
   std::vector<Item> items_;

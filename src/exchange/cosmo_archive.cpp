@@ -1,15 +1,62 @@
-// Placeholder until COSMO-type archives land.
 #include "exchange/cosmo_archive.h"
 
 #include "app/errors.h"
+#include "app/file_access.h"
 #include "app/workspace.h"
-#include "console/dialogs.h"
+#include "console/console.h"
+#include "exchange/cosmo_format.h"
 
 void extractCosmoArchive(Workspace& ws) {
-  askLine(ws.console, "Not yet functional", false);
+  printText(ws.console, "Extracting files from " + ws.folder + ws.target + "...\n\n");
+  const Bytes archive = readWholeFile(ws, ws.folder + ws.target);
+  std::string list = cosmoListHeader(ws.target);
+  // Each "done." closes the line of the member before it; the first one
+  // stands alone above the members.
+  for (const CosmoDirectoryEntry& entry : readCosmoDirectory(archive)) {
+    const std::string fileName = cosmoFileName(entry.name);
+    // The name comes from the archive; one that could reach outside the
+    // archive's folder (or replace the archive) is never used as a path.
+    if (!isSafeMemberName(fileName, ws.target)) {
+      printText(ws.console, "done.\nSkipping " + entry.name + " (not a plain file name)...");
+      continue;
+    }
+    printText(ws.console, "done.\nExtracting" + entry.name + "...");
+    if (entry.size == 0) continue;
+    list += fileName + "\r\n";
+    writeWholeFile(ws, ws.folder + fileName, cosmoMemberData(archive, entry));
+  }
+  writeWholeFile(ws, ws.folder + ws.target + ".TXT", list);
+  printText(ws.console, "done.\n");
   exitProgram(ws);
 }
+
 void createCosmoArchive(Workspace& ws) {
-  askLine(ws.console, "Not yet functional", false);
+  if (!startsWith(ws.fileBytes, "::")) reportError(ws, ws.target, 27);
+  const std::string archiveName = dropLast(ws.target, 4);  // COSMO1.VOL.TXT gives COSMO1.VOL
+  printText(ws.console, "Creating COSMO archive " + archiveName + "...\n");
+
+  const std::vector<std::string> members = cosmoListMembers(ws.fileBytes);
+  // The directory has room for 200 entries; a 201st would land on the first
+  // member's data.
+  long long count = 0;
+  for (const std::string& line : members)
+    if (line.size() <= kCosmoNameSize) ++count;
+  if (count > kCosmoMaxMembers)
+    reportProblem(ws, ws.folder + ws.target,
+                  "Too many files in the list:" + numberText(count) + ", a COSMO-type archive holds" +
+                      numberText(kCosmoMaxMembers) + " at most.\nThe archive was not changed.\n");
+
+  // Built whole in memory and written once, so that an error on the way
+  // leaves an old archive as it was.
+  Bytes archive = emptyCosmoArchive();
+  int index = 0;
+  for (const std::string& line : members) {
+    if (line.size() > kCosmoNameSize) reportError(ws, line, 25);
+    fileExists(ws, ws.folder + line, true);
+    const Bytes data = readWholeFile(ws, ws.folder + line);
+    printText(ws.console, "Importing " + line + " size" + numberText(static_cast<long long>(data.size())) + " ...\n");
+    addCosmoMember(archive, index++, line, data);
+  }
+  writeWholeFile(ws, ws.folder + archiveName, archive);
   exitProgram(ws);
 }

@@ -1,5 +1,25 @@
 #pragma once
+#include <string>
+
+#include "archive/sound_archive.h"
+#include "platform/bytes.h"
+
 struct Workspace;
 
 // The import command: reads one file into the clipboards.
 void importSound(Workspace& ws);
+
+// A file handed to the readers: its content, its name for messages and the
+// section counter (2 inside the AdLib section of a list, and for the import
+// command), which decides whether an AdLib record brings its instrument.
+struct ImportSource {
+  Bytes file;
+  std::string name;
+  int section = 2;
+};
+
+// The readers, into one destination (the sound clipboard or an archive
+// entry). A file they cannot read ends the program with its message.
+void importRawSound(Workspace& ws, const ImportSource& source, SoundEntry& to);
+void importWave(Workspace& ws, const ImportSource& source, SoundEntry& to);
+void importBitmap(Workspace& ws, const ImportSource& source, SoundEntry& to);

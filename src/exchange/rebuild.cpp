@@ -1,11 +1,128 @@
-// Placeholder until the rebuild from a list file lands.
 #include "exchange/rebuild.h"
 
+#include <algorithm>
+
 #include "app/errors.h"
+#include "app/file_access.h"
+#include "app/game_table.h"
 #include "app/workspace.h"
+#include "archive/audio_formats.h"
 #include "console/dialogs.h"
+#include "exchange/exchange_formats.h"
+#include "exchange/import.h"
+#include "platform/files.h"
+
+namespace {
+
+int32_t wholeNumber(double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); }
+
+// Game index, type, form, extension and save name from the LIST.DAT header.
+void takeListDatHeader(Workspace& ws, const Bytes& dat) {
+  ws.gameIndex = byteAt(dat, 0);
+  ws.archiveType = byteAt(dat, 1);
+  // A game index outside the table names no row: byte form and "." alone.
+  const int16_t rowType = gameRow(ws.gameIndex).archiveType;
+  ws.soundForm = (rowType == kTypeSnd || rowType == kTypeUnsupported) ? 2 : 1;
+  std::string letters = extensionLetters(ws.gameIndex);
+  letters.erase(0, std::min(letters.size(), letters.find_first_not_of(' ')));
+  ws.extension = "." + letters;
+  const char* stem = ws.archiveType == kTypeSnd ? "SOUNDS" : ws.archiveType == kTypeAudioPlain ? "AUDIOT" : "AUDIO";
+  ws.target = stem + ws.extension;
+  ws.listWord = readS16(dat, 4);
+}
+
+// One entry line: name and priority from the list, then the listed file.
+void importListedFile(Workspace& ws, const std::string& listPath, const ListLine& line, int section) {
+  SoundArchive& a = ws.archive;
+  if (line.index < 0 || line.index >= kMaxEntries)
+    reportProblem(ws, listPath,
+                  "The list names entry" + numberText(static_cast<long long>(std::clamp(line.index, -1e9, 1e9))) +
+                      "; entries run from 0 to" + numberText(kMaxEntries - 1) + ". Nothing was saved.\n");
+  const int i = static_cast<int>(line.index);
+  SoundEntry& e = a.entries[static_cast<size_t>(i)];
+  if (line.hasName) e.name = line.name;
+  e.priority = wholeNumber(line.priority);
+  if (section == 1) {
+    a.pcCount = std::max(a.pcCount, i);
+    a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
+  } else if (section == 3) {
+    if (a.firstSong == 0) a.firstSong = i;
+    a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
+  }
+  // Listed files are looked up inside the export folder only.
+  if (!line.fileName.empty() && !isPlainFileName(line.fileName))
+    reportProblem(ws, ws.folder + line.fileName,
+                  "A listed file must be a plain file name inside the list's folder (no folders, no \"..\").\n"
+                  "Nothing was saved.\n");
+  const std::string path = ws.folder + line.fileName;
+  fileExists(ws, path, true);
+  ImportSource source;
+  source.file = readWholeFile(ws, path);
+  source.name = line.fileName;
+  source.section = section;
+  const std::string suffix = upperCase(lastChars(line.fileName, 3));
+  if (suffix == "BMP") {
+    importBitmap(ws, source, e);
+  } else if (suffix == "IMF") {
+    // A song listed outside the song section is dropped.
+    if (a.firstSong > 0 && i >= a.firstSong) e.data = source.file;
+  } else if (suffix == "WAV") {
+    importWave(ws, source, e);
+  } else {
+    importRawSound(ws, source, e);
+  }
+}
+
+}  // namespace
 
 void rebuildFromList(Workspace& ws) {
-  askLine(ws.console, "Not yet functional", false);
+  if (!containsText(ws.fileBytes, "~")) reportError(ws, ws.target, 26);
+  const std::string listPath = ws.folder + ws.target;
+  // Lists edited on other systems may end their lines with LF alone. The
+  // repaired list replaces the old one whole, or not at all.
+  const Bytes list = repairLineEnds(ws.fileBytes);
+  if (list != ws.fileBytes && !writeWholeFile(ws, listPath, list)) exitProgram(ws);
+  printText(ws.console, "Importing sounds from " + listPath + "...");
+
+  fileExists(ws, ws.folder + "LIST.DAT", true);
+  const Bytes dat = readWholeFile(ws, ws.folder + "LIST.DAT");
+  takeListDatHeader(ws, dat);
+
+  SoundArchive& a = ws.archive;
+  int section = 0;
+  for (const std::string& text : splitTextLines(list)) {
+    const ListLine line = parseListLine(text);
+    if (line.kind == ListLine::Section) ++section;
+    if (line.kind == ListLine::Entry) importListedFile(ws, listPath, line, section);
+  }
+  // From the highest index to a count.
+  ++a.pcCount;
+  ++a.entryCount;
+  a.songCount = a.entryCount - a.firstSong;
+
+  // Word form: PC speaker sounds missing at the end of the list come back
+  // empty, up to the count LIST.DAT gives.
+  const int16_t listed = readS16(dat, 2);
+  if (listed > a.entryCount && ws.soundForm == 2) {
+    if (listed > kMaxEntries)
+      reportProblem(ws, ws.folder + "LIST.DAT",
+                    "LIST.DAT gives" + numberText(listed) + " entries; at most" + numberText(kMaxEntries) +
+                        " fit. Nothing was saved.\n");
+    for (int i = a.pcCount; i < listed; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("UnNamed\0", 8);
+    a.entryCount = listed;
+    a.pcCount = listed;
+  }
+  // Instruments the list's files did not bring come from LIST.DAT's slots.
+  for (int i = a.pcCount; i < 2 * a.pcCount && i < kMaxEntries; ++i) {
+    SoundEntry& e = a.entries[static_cast<size_t>(i)];
+    if (e.instrument.empty())
+      e.instrument = sliceBytes(dat, kListDatHeaderSize + static_cast<int64_t>(kInstrumentBytes) * i, kInstrumentBytes);
+  }
+
+  // A quicksave into the working directory under the new target.
+  ws.folder.clear();
+  ws.lastKey = "Q";
+  saveArchive(ws);
+  printText(ws.console, "done.\n");
   exitProgram(ws);
 }

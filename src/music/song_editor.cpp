@@ -1,3 +1,140 @@
 #include "music/song_editor.h"
 
-void editSong(Workspace&) {}
+#include "app/errors.h"
+#include "app/workspace.h"
+#include "console/dialogs.h"
+#include "exchange/export.h"
+#include "music/imf_song.h"
+
+namespace {
+
+const char kTooLongToStore[] =
+    "The song's records are longer than 65535 bytes, too long for its length word.\n"
+    "It is not stored; the entry keeps the data it had before.";
+const char kTooLongToExport[] =
+    "The song's records are longer than 65535 bytes, too long for its length word.\n"
+    "It cannot be exported.";
+
+void drawSongScreen(Workspace& ws, const ImfSong& song, float totalTicks) {
+  Console& con = ws.console;
+  clearScreen(con);
+  boxLine(con, "", 80, 0);
+  boxLine(con, " Editing IMF music.", 80, 0);
+  boxLine(con, " Type:            " + numberText(song.songType), 80, 0);
+  boxLine(con, " Duration:        " + numberText(wholeSeconds(totalTicks)) + " seconds at 560 ticks\\second", 80, 0);
+  boxLine(con, " Song name:       " + song.songName, 80, 0);
+  boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, 0);
+  if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, 0);
+  boxLine(con, "", 80, 2);
+  boxLine(con, "", 80, 0);
+  boxLine(con, " (1) Change type           (2) Change speed", 80, 0);
+  boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, 0);
+  boxLine(con, " (5) Change song tags", 80, 0);
+  boxLine(con, " ", 80, 0);
+  boxLine(con, " Press Esc to quit.", 80, 0);
+  boxLine(con, "", 80, 2);
+  printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
+}
+
+void changeSongType(Workspace& ws, ImfSong& song) {
+  if (ws.selectedRow != 0) return;
+  printText(ws.console,
+            "WARNING! Changing the song type may make it unuseable by some games!\n"
+            "This may of course be your intention. Type 0 is used by games like\n"
+            "Cosmo's Cosmic Adventure, while Type 1 is used by all AUDIO.xxx games.\n");
+  if (!askYesNo(ws.console, "Are you SURE you want to change the song type (y/n)")) return;
+  if (song.songType == 1) {
+    song.songType = 0;
+    song.songName.clear();
+    song.songComment.clear();
+  } else {
+    song.songType = 1;
+  }
+}
+
+void changeSpeed(Workspace& ws, ImfSong& song) {
+  printText(ws.console,
+            "Enter new speed, current speed is taken to be 100, so\n"
+            "entering 200 will doubble the speed. Common conversions are:\n"
+            "     280  560  720\n"
+            "280  100  200  257\n"
+            "560   50  100  129\n"
+            "720   39   78  100\n"
+            "\n");
+  song.songRecords = changeSongSpeed(song.songRecords, askNumber(ws.console, "", true));
+}
+
+void cropSongData(Workspace& ws, ImfSong& song, float totalTicks) {
+  Console& con = ws.console;
+  printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks)) +
+                     " seconds long at 560 ticks per sec\n"
+                     "Values larger then 1000 are in ticks, values less than 1000 are in seconds\n"
+                     "(decimals allowed.) values of the form x:yy are minutes\\seconds.\n"
+                     "\n");
+  printText(con,
+            "Enter value for start of data segment to delete.\n"
+            "(A value of 0 will be taken as the song start.)\n");
+  const double start = cropStartTick(askLine(con, "", true));
+  printText(con, "\n");
+  printText(con,
+            "Enter value of end of data segment to delete.\n"
+            "(A value of 0 will be taken as the song end.)\n");
+  const double end = cropEndTick(askLine(con, "", true), totalTicks);
+  if (start >= end) reportError(ws, song.songName, 18);
+  const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
+  song.songRecords = cropSong(song.songRecords, start, end, cut);
+}
+
+void exportSong(Workspace& ws, const ImfSong& song) {
+  if (!fitsLengthWord(song)) {
+    showNotice(ws, kTooLongToExport);
+    return;
+  }
+  ws.archive.entries[ws.selectedRow].data = exportedSongData(song);
+  exportSounds(ws, ExportMode::SongFile);
+}
+
+void changeTags(Workspace& ws, ImfSong& song) {
+  printText(ws.console, "Enter song name:\nMax length:---v\n");
+  song.songName = paddedTag(askLine(ws.console, "", true), kSongNameBytes);
+  printText(ws.console, "Enter song comment:\nMaximum length:" + std::string(47, '-') + "v\n");
+  song.songComment = paddedTag(askLine(ws.console, "", true), kSongCommentBytes);
+}
+
+}  // namespace
+
+void editSong(Workspace& ws) {
+  if (ws.selectedRow < 0 || ws.selectedRow > kMaxEntries) return;
+  SoundEntry& entry = ws.archive.entries[ws.selectedRow];
+  ImfSong song = parseSong(entry.data);
+  // Computed once: the duration line and the crop keep using it after a
+  // speed change or a crop.
+  const float totalTicks = songTotalTicks(song.songRecords);
+  for (;;) {
+    drawSongScreen(ws, song, totalTicks);
+    readKey(ws);
+    const char key = upperCase(ws.lastKey)[0];
+    switch (key) {
+      case '1': changeSongType(ws, song); break;
+      case '2': changeSpeed(ws, song); break;
+      case '3': cropSongData(ws, song, totalTicks); break;
+      case '4':
+      case 'B':
+      case 'R':
+      case 'W':
+      case 'E':
+      case 'S':
+      case 'Q': exportSong(ws, song); break;
+      case '5':
+      case 'T': changeTags(ws, song); break;
+      case kKeyEsc:
+        if (song.songType == 1 && !fitsLengthWord(song)) {
+          showNotice(ws, kTooLongToStore);
+          return;
+        }
+        entry.data = storedSongData(song);
+        return;
+      default: break;
+    }
+  }
+}

@@ -95,16 +95,21 @@ bool readFileBytes(const std::string& path, Bytes& out) {
   return ok;
 }
 
-bool writeFileAtomic(const std::string& path, const Bytes& content) {
-  readFaultSettings();
-  const std::string host = hostPath(path);
+namespace {
+
+std::string folderOf(const std::string& host) {
   const size_t slash = host.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
-  std::string tmpl = dir + "/.ombrelix-XXXXXX";
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+}
+
+// Writes content to a new temporary file in the folder of host, with the
+// permissions the old file had (or the usual ones); "" when that fails.
+std::string writeTemporary(const std::string& host, const Bytes& content) {
+  std::string tmpl = folderOf(host) + "/.ombrelix-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
+  if (fd < 0) return {};
   const std::string tmp(name.data());
   bool ok = ++gWriteCount != gFailWrite;
   size_t done = 0;
@@ -119,15 +124,53 @@ bool writeFileAtomic(const std::string& path, const Bytes& content) {
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  // Keep the permissions an old file had; new files get the usual ones.
   struct stat st{};
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(tmp.c_str(), ::stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
-  if (ok && ++gRenameCount == gFailRename) ok = false;
-  if (ok && ::rename(tmp.c_str(), host.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return {};
+  }
+  return tmp;
+}
+
+bool renameTemporary(const std::string& tmp, const std::string& host) {
+  const bool ok = ++gRenameCount != gFailRename && ::rename(tmp.c_str(), host.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const std::string& path, const Bytes& content) {
+  readFaultSettings();
+  const std::string host = hostPath(path);
+  const std::string tmp = writeTemporary(host, content);
+  return !tmp.empty() && renameTemporary(tmp, host);
+}
+
+bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, FileSetFailure& failure) {
+  readFaultSettings();
+  std::vector<std::string> hosts, temps;
+  for (size_t i = 0; i < files.size(); ++i) {
+    hosts.push_back(hostPath(files[i].first));
+    const std::string tmp = writeTemporary(hosts.back(), files[i].second);
+    if (tmp.empty()) {
+      for (const auto& t : temps) ::unlink(t.c_str());
+      failure = {i, false};
+      return false;
+    }
+    temps.push_back(tmp);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!renameTemporary(temps[i], hosts[i])) {
+      for (size_t k = i + 1; k < temps.size(); ++k) ::unlink(temps[k].c_str());
+      failure = {i, true};
+      return false;
+    }
+  }
+  return true;
 }
 
 bool removeFile(const std::string& path) { return ::unlink(hostPath(path).c_str()) == 0; }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -23,6 +24,18 @@ bool readFileBytes(const std::string& path, Bytes& out);
 // renamed over the old one when complete, so the old file stays as it was when
 // anything fails. A name that exists in another case is replaced, not doubled.
 bool writeFileAtomic(const std::string& path, const Bytes& content);
+
+// Where writeFilesAtomic stopped: the index of the file, and whether its
+// content was written (the rename over the old file failed) or not.
+struct FileSetFailure {
+  size_t index = 0;
+  bool renaming = false;
+};
+// Writes several files as one change: every content goes to a temporary file
+// beside its target first, and only when all are written are they renamed
+// over the old files, in order. When a write fails nothing is replaced and
+// every temporary file is removed.
+bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, FileSetFailure& failure);
 
 // Deletes a file; false when it was not there or could not be deleted.
 bool removeFile(const std::string& path);

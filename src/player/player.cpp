@@ -1,4 +1,159 @@
 #include "player/player.h"
 
-void unpackPlayer(Workspace&) {}
-void playSelected(Workspace&) {}
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/errors.h"
+#include "app/file_access.h"
+#include "app/workspace.h"
+#include "archive/audio_formats.h"
+#include "console/dialogs.h"
+#include "platform/files.h"
+#include "player/sha256.h"
+
+// Written by the build beside the package it describes.
+extern const char kPlayerPackageSha256[];
+
+namespace {
+
+constexpr const char* kUnpackableNames[] = {"PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
+
+bool wroteThisRun(const Workspace& ws, const std::string& name) {
+  return std::find(ws.playerFilesWritten.begin(), ws.playerFilesWritten.end(), name) != ws.playerFilesWritten.end();
+}
+
+enum class Unpacked { Written, AlreadyThere, Failed };
+
+// Creates the file only when nothing of that name (in any case, a dangling
+// link too) is there yet, so the unpacking never replaces what the user had
+// in the folder. The command file and the player get the run bit.
+Unpacked createPlayerFile(const PackedFile& file) {
+  const std::string host = hostPath(file.name);
+  const mode_t mode = file.name == "SDL.DLL" ? 0666 : 0777;  // the umask applies
+  const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return errno == EEXIST ? Unpacked::AlreadyThere : Unpacked::Failed;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < file.data.size()) {
+    const ssize_t w = ::write(fd, file.data.data() + done, file.data.size() - done);
+    if (w > 0)
+      done += static_cast<size_t>(w);
+    else if (w == 0 || errno != EINTR)
+      ok = false;
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) ::unlink(host.c_str());
+  return ok ? Unpacked::Written : Unpacked::Failed;
+}
+
+void announceNoPackage(Workspace& ws) {
+  printText(ws.console, "OMBRELIX.DAT must be in the sound file folder in order to listen to sounds!\n");
+  askLine(ws.console, "If it is absent you may edit and export sounds, just not listen to them.", false);
+}
+
+// Only a player that this run unpacked is ever started: PLAYSND.BAT runs
+// VOXTRAM.EXE beside it, so both must be ours.
+bool playerReady(const Workspace& ws) { return wroteThisRun(ws, "PLAYSND.BAT") && wroteThisRun(ws, "VOXTRAM.EXE"); }
+
+}  // namespace
+
+const std::string& playerPackageChecksum() {
+  static const std::string checksum = kPlayerPackageSha256;
+  return checksum;
+}
+
+std::vector<PackedFile> packedFiles(const Bytes& package) {
+  std::vector<PackedFile> files;
+  for (int r = 0; r < kPackageRecords; ++r) {
+    const Bytes record = sliceBytes(package, r * kPackageRecordSize, kPackageRecordSize);
+    if (record.size() < static_cast<size_t>(kPackageRecordSize)) continue;
+    const size_t end = record.find('\0');
+    if (end == Bytes::npos || end == 0) continue;
+    const std::string name = record.substr(0, end);
+    const int32_t offset = readS32(record, kPackageNameSize);
+    const int32_t length = readS32(record, kPackageNameSize + 4);
+    if (length <= 0) continue;
+    // A name with a folder in it, or of a file the program does not know,
+    // is never written.
+    if (std::none_of(std::begin(kUnpackableNames), std::end(kUnpackableNames),
+                     [&](const char* known) { return name == known; }))
+      continue;
+    files.push_back({name, sliceBytes(package, offset, length)});
+  }
+  return files;
+}
+
+Bytes buildPlaySound(const SoundArchive& archive, int row, int soundForm) {
+  if (row < 0 || row >= archive.entryCount || row >= static_cast<int>(archive.entries.size())) return {};
+  const SoundEntry& entry = archive.entries[static_cast<size_t>(row)];
+  if (entry.data.empty() || static_cast<int64_t>(row) >= 2 * static_cast<int64_t>(archive.pcCount)) return {};
+  Bytes out;
+  const uint32_t priority = static_cast<uint32_t>(entry.priority) & 0xFFFF;
+  if (soundForm == 2) {
+    // Tone words become a byte per tone and the closing 0x00.
+    const Bytes tones = pcWordsToBytes(entry.data);
+    appendU32(out, static_cast<uint32_t>(tones.empty() ? 0 : tones.size() - 1));
+    appendU16(out, priority);
+    out += tones.empty() ? Bytes(1, '\0') : tones;
+  } else if (row < archive.pcCount) {
+    appendU32(out, static_cast<uint32_t>(entry.data.size() - 1));
+    appendU16(out, priority);
+    out += entry.data;
+  } else {
+    // The player reads AdLib notes at twice the game's rate, so each note
+    // byte (all but the closing one) goes in twice.
+    Bytes notes;
+    for (size_t i = 0; i + 1 < entry.data.size(); ++i) notes.append(2, entry.data[i]);
+    appendU32(out, static_cast<uint32_t>(notes.size()));
+    appendU16(out, priority);
+    // The instrument is always 17 bytes long in the file so that the layout
+    // stays readable when an entry holds a shorter one.
+    Bytes instrument = entry.instrument.substr(0, kInstrumentBytes);
+    instrument.resize(kInstrumentBytes, '\0');
+    out += instrument;
+    out += notes;
+    out.push_back('\0');
+  }
+  return out;
+}
+
+void unpackPlayer(Workspace& ws) {
+  if (!fileExists(ws, "OMBRELIX.DAT", false)) {
+    announceNoPackage(ws);
+    return;
+  }
+  const Bytes package = readWholeFile(ws, "OMBRELIX.DAT");
+  if (sha256Hex(package) != playerPackageChecksum()) {
+    printText(ws.console, "This OMBRELIX.DAT is not the player package of this Ombrelix: playing is off.\n");
+    announceNoPackage(ws);
+    return;
+  }
+  std::vector<std::string> leftAlone;
+  for (const PackedFile& file : packedFiles(package)) {
+    switch (createPlayerFile(file)) {
+      case Unpacked::Written: ws.playerFilesWritten.push_back(file.name); break;
+      case Unpacked::AlreadyThere:
+        if (file.name != "SDL.DLL") leftAlone.push_back(file.name);
+        break;
+      case Unpacked::Failed: showNotice(ws, "Could not write " + file.name + "."); break;
+    }
+  }
+  if (!leftAlone.empty()) {
+    const bool both = leftAlone.size() > 1;
+    printText(ws.console, leftAlone[0] + (both ? " and " + leftAlone[1] + " were" : " was") +
+                              " already in this folder and left alone: playing is off.\n");
+    askLine(ws.console, "You may edit and export sounds, just not listen to them.", false);
+  }
+}
+
+void playSelected(Workspace& ws) {
+  const Bytes sound = buildPlaySound(ws.archive, ws.selectedRow, ws.soundForm);
+  if (sound.empty()) return;
+  if (!writeWholeFile(ws, "PLAYSOUND.DAT", sound)) return;
+  if (!wroteThisRun(ws, "PLAYSOUND.DAT")) ws.playerFilesWritten.push_back("PLAYSOUND.DAT");
+  if (playerReady(ws)) runCommandFile("PLAYSND.BAT");
+}

@@ -1,3 +1,42 @@
+// Field editing of one PC speaker or AdLib sound: priority, name, one byte
+// of the AdLib instrument, or the data through the graph editor.
 #include "screens/field_editor.h"
 
-void editField(Workspace&) {}
+#include <algorithm>
+
+#include "app/workspace.h"
+#include "console/dialogs.h"
+#include "screens/pc_sound_editor.h"
+
+namespace {
+
+// Names are stored in 12-byte fields: 11 characters and a closing zero.
+constexpr size_t kNameCharacters = 11;
+
+}  // namespace
+
+void editField(Workspace& ws) {
+  const std::string key = upperCase(ws.lastKey);
+  if (key == "N") ws.selectedColumn = 2;
+  if (key == "P") ws.selectedColumn = 3;
+  SoundEntry& entry = ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selectedRow, 0, kMaxEntries))];
+  Console& con = ws.console;
+  const int column = ws.selectedColumn;
+  if (column == 0) {
+    editPcSound(ws);
+  } else if (column == 1) {
+    // C++ keeps the sign of the dividend, as the stored priority must.
+    entry.priority = askWholeNumber(con, "New sound priority: ", false) % 256;
+  } else if (column == 2) {
+    Bytes name = askLine(con, "New sound name: ", false);
+    if (name.size() > kNameCharacters) name.resize(kNameCharacters);
+    entry.name = name.empty() ? Bytes() : name + Bytes(1, '\0');
+  } else if (column >= 3 && column <= 19) {
+    ws.instrumentValues[static_cast<size_t>(column - 2)] =
+        static_cast<int16_t>(askWholeNumber(con, "New adlib value:", false) % 256);
+    // The other 16 bytes are the values the list screen decoded just before.
+    Bytes instrument;
+    for (int k = 1; k <= kInstrumentBytes; ++k) appendU8(instrument, static_cast<uint32_t>(ws.instrumentValues[k]));
+    entry.instrument = instrument;
+  }
+}

@@ -52,6 +52,12 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
   const std::string keysPath = path_ + "/.keys", screensPath = path_ + "/.screens", errPath = path_ + "/.stderr";
   std::ofstream(keysPath, std::ios::binary) << keys;
   std::filesystem::remove(screensPath);
+  // The build's player package lies beside the sound file for the run, as a
+  // user keeps it, unless the test put an OMBRELIX.DAT of its own there.
+  std::error_code ec;
+  const bool lendPackage = withPlayerPackage && !exists("OMBRELIX.DAT") &&
+                           std::filesystem::copy_file(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT",
+                                                      file("OMBRELIX.DAT"), ec);
   RunResult result;
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -80,6 +86,7 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (lendPackage) std::filesystem::remove(file("OMBRELIX.DAT"), ec);
   result.stdErr = read(".stderr");
   std::ifstream in(screensPath, std::ios::binary);
   std::string line;
@@ -89,7 +96,10 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
       d.waitFor = line.substr(4);
       for (int r = 0; r < 30 && std::getline(in, line); ++r) d.rows.push_back(line);
       if (std::getline(in, line) && line.rfind("circles:", 0) == 0) d.circles = line.substr(8);
-      result.screens.push_back(d);
+      if (d.waitFor == "exit")
+        result.exitScreen = d;
+      else
+        result.screens.push_back(d);
     }
   }
   return result;

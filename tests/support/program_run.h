@@ -20,11 +20,15 @@ struct RunResult {
   int exitStatus = -1;
   std::string stdErr;
   std::vector<ScreenDump> screens;
+  ScreenDump exitScreen;  // the screen as the program left it when it ended ("exit")
   const ScreenDump& last() const;
 };
 
 class ScratchFolder {
  public:
+  // Whether run() lends the folder the build's player package OMBRELIX.DAT
+  // (when the folder has none of its own) for the time of the run.
+  bool withPlayerPackage = true;
   ScratchFolder();
   ~ScratchFolder();
   const std::string& path() const { return path_; }

@@ -1,0 +1,69 @@
+#include "exchange/cosmo_format.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/files.h"
+
+std::vector<CosmoDirectoryEntry> readCosmoDirectory(const Bytes& archive) {
+  std::vector<CosmoDirectoryEntry> entries;
+  // Entry starts at or past the end of the archive hold nothing, whatever
+  // length the first offset claims.
+  const uint64_t directoryEnd = std::min<uint64_t>(readU32(archive, 12), archive.size());
+  for (uint64_t p = 0; p < directoryEnd; p += kCosmoEntrySize) {
+    const Bytes raw = sliceBytes(archive, static_cast<int64_t>(p), kCosmoEntrySize);
+    const size_t zero = raw.find('\0');
+    if (zero == Bytes::npos || zero == 0) continue;
+    CosmoDirectoryEntry e;
+    e.name = raw.substr(0, zero);
+    e.offset = readU32(archive, static_cast<int64_t>(p) + 12);
+    e.size = readU32(archive, static_cast<int64_t>(p) + 16);
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+std::string cosmoFileName(const Bytes& name) { return name.substr(0, kCosmoNameSize); }
+
+bool isSafeMemberName(const std::string& fileName, const std::string& archiveName) {
+  const size_t first = fileName.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  if (!isPlainFileName(fileName) || containsText(fileName, "..")) return false;
+  // Writing the archive's own name would replace the archive by one member.
+  return upperCase(fileName) != upperCase(archiveName);
+}
+
+Bytes cosmoMemberData(const Bytes& archive, const CosmoDirectoryEntry& entry) {
+  return sliceBytes(archive, entry.offset, entry.size);
+}
+
+std::string cosmoListHeader(const std::string& archiveName) {
+  return "::Ombrelix COSMO-type archive file list to reconstruct " + archiveName + "\r\n\r\n";
+}
+
+std::vector<std::string> cosmoListMembers(const Bytes& listText) {
+  std::vector<std::string> lines = splitTextLines(listText);
+  std::vector<std::string> members;
+  // The first line is the list's own title, whatever follows its "::".
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (lines[i].size() > 4) members.push_back(lines[i]);
+  return members;
+}
+
+Bytes emptyCosmoArchive() { return Bytes(kCosmoDirectorySize, '\0'); }
+
+void addCosmoMember(Bytes& archive, int index, const std::string& name, const Bytes& data) {
+  const size_t at = static_cast<size_t>(index) * kCosmoEntrySize;
+  if (index < 0 || index >= kCosmoMaxMembers || archive.size() < kCosmoDirectorySize) return;
+  const uint32_t offset = static_cast<uint32_t>(archive.size());
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), kCosmoNameSize), archive.begin() + static_cast<std::ptrdiff_t>(at));
+  putU32(archive, at + 12, offset);
+  putU32(archive, at + 16, static_cast<uint32_t>(data.size()));
+  archive += data;
+}
+
+Bytes buildCosmoArchive(const std::vector<CosmoMember>& members) {
+  Bytes archive = emptyCosmoArchive();
+  for (size_t i = 0; i < members.size(); ++i) addCosmoMember(archive, static_cast<int>(i), members[i].name, members[i].data);
+  return archive;
+}

@@ -1,0 +1,66 @@
+// The layout of COSMO-type archives (the .VOL and .STN files of Cosmo, the
+// .CMP file of Duke Nukem II, VOLUME1A.MS) and of the list file that names
+// their members. Pure: byte strings in, records and byte strings out.
+//
+// An archive starts with a directory of 20-byte entries: a 12-byte member
+// name padded with 0 bytes (a 12-character name fills it without one), then
+// the member's data offset and size, unsigned 32-bit little-endian. The data
+// offset of the first entry is also the length of the directory.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exchange/cosmo_archive.h"
+#include "platform/bytes.h"
+
+constexpr int kCosmoEntrySize = 20;
+constexpr int kCosmoNameSize = 12;
+constexpr int kCosmoMaxMembers = 200;  // entries that fit in a directory of kCosmoDirectorySize
+
+// One named directory entry as extraction reads it.
+struct CosmoDirectoryEntry {
+  // The entry's bytes before its first 0 byte. A 12-character name has no 0
+  // byte of its own, so it runs on into the offset and size fields; the file
+  // name is its first 12 characters (cosmoFileName).
+  Bytes name;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+
+// The named entries of the directory, in directory order. The directory ends
+// at the first entry's data offset (or the end of the archive, if sooner); an
+// entry whose first byte is 0, or with no 0 byte in its 20 bytes, is no member.
+std::vector<CosmoDirectoryEntry> readCosmoDirectory(const Bytes& archive);
+
+// The name as a file name: its first 12 characters.
+std::string cosmoFileName(const Bytes& name);
+
+// Whether a member's file name may be written beside the archive: not empty
+// or blank, no folder separator, drive colon or "..", and not the archive's
+// own name (compared without regard to case).
+bool isSafeMemberName(const std::string& fileName, const std::string& archiveName);
+
+// The member's bytes: size bytes from its offset, fewer when the archive ends first.
+Bytes cosmoMemberData(const Bytes& archive, const CosmoDirectoryEntry& entry);
+
+// The first two lines of the list file written beside an extracted archive.
+std::string cosmoListHeader(const std::string& archiveName);
+
+// The members a list file names: every line after the first that is longer
+// than 4 characters, in list order. Lines longer than 12 characters are kept,
+// so that the caller can refuse them where it meets them.
+std::vector<std::string> cosmoListMembers(const Bytes& listText);
+
+// An archive holding no member: a directory of kCosmoDirectorySize 0 bytes.
+Bytes emptyCosmoArchive();
+// Appends a member's data and fills directory entry `index` (0 to 199) with
+// the name (at most 12 characters), the data offset and the size.
+void addCosmoMember(Bytes& archive, int index, const std::string& name, const Bytes& data);
+
+struct CosmoMember {
+  std::string name;
+  Bytes data;
+};
+// An archive of the members in order, as creation builds it (at most 200 members).
+Bytes buildCosmoArchive(const std::vector<CosmoMember>& members);

@@ -1,0 +1,207 @@
+#include "music/imf_song.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "console/dialogs.h"
+
+namespace {
+
+// Typed numbers of the m:ss form go through single precision; a value too
+// large for a float is held at the largest one so no sum can turn into NaN.
+float toSingle(double v) {
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
+}
+
+// The text before and after the first ":" when the line is of the m:ss form
+// (the ":" at the second character or later).
+bool splitMinutes(const std::string& line, float& minutes, float& seconds) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  minutes = toSingle(leadingNumber(line.substr(0, colon)));
+  seconds = toSingle(leadingNumber(line.substr(colon + 1)));
+  return true;
+}
+
+}  // namespace
+
+ImfRecord readImfRecord(const Bytes& records, size_t offset) {
+  ImfRecord r;
+  r.registerNumber = byteAt(records, static_cast<int64_t>(offset));
+  r.value = byteAt(records, static_cast<int64_t>(offset) + 1);
+  r.delay = readS16(records, static_cast<int64_t>(offset) + 2);
+  return r;
+}
+
+void appendImfRecord(Bytes& out, const ImfRecord& record) {
+  appendU8(out, record.registerNumber);
+  appendU8(out, record.value);
+  appendU16(out, static_cast<uint16_t>(record.delay));
+}
+
+size_t recordCount(const Bytes& records) { return records.size() / kImfRecordBytes; }
+
+Bytes partialRecord(const Bytes& records) {
+  return sliceFrom(records, static_cast<int64_t>(recordCount(records) * kImfRecordBytes));
+}
+
+Bytes paddedTag(const std::string& text, size_t size) { return (text + Bytes(size, '\0')).substr(0, size); }
+
+Bytes songTagBytes(const SongTagBlock& tags) {
+  Bytes out;
+  appendU16(out, 1);
+  out += paddedTag(tags.name, kSongNameBytes);
+  appendU8(out, 0);
+  out += paddedTag(tags.comment, kSongCommentBytes);
+  appendU8(out, 0);
+  out += "ZOPHIR";
+  return out;
+}
+
+ImfSong parseSong(const Bytes& data) {
+  ImfSong song;
+  if (data.size() >= 2 && data[0] == '\0' && data[1] == '\0') {
+    song.songType = 0;
+    song.songRecords = data;
+    return song;
+  }
+  song.songType = 1;
+  const size_t length = readU16(data, 0);
+  const Bytes rest = sliceFrom(data, 2);
+  song.songRecords = rest.substr(0, std::min(length, rest.size()));
+  // Recognised by its length alone: the 01 00 and the marker are not examined.
+  if (rest.size() > length && rest.size() - length == kSongTagBytes) {
+    const Bytes tail = rest.substr(length);
+    song.songName = tail.substr(2, kSongNameBytes);
+    song.songComment = tail.substr(18, kSongCommentBytes);
+  }
+  return song;
+}
+
+float songTotalTicks(const Bytes& records) {
+  float total = 0;
+  for (size_t i = 0; i < recordCount(records); ++i) total += readImfRecord(records, i * kImfRecordBytes).delay;
+  return total;
+}
+
+long long wholeSeconds(float ticks) {
+  return static_cast<long long>(roundHalfEven(ticks)) / kTicksPerSecond;
+}
+
+std::string tickText(float ticks) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(ticks));
+  return ticks < 0 ? std::string(text) : " " + std::string(text);
+}
+
+double speedPercent(double typedSpeed) { return std::fmod(roundHalfEven(typedSpeed), 400.0); }
+
+Bytes changeSongSpeed(const Bytes& records, double typedSpeed) {
+  const double percent = speedPercent(typedSpeed);
+  Bytes out;
+  out.reserve(records.size());
+  for (size_t i = 0; i < recordCount(records); ++i) {
+    ImfRecord r = readImfRecord(records, i * kImfRecordBytes);
+    // delay x percent is a whole number, so the division by 100 lands exactly
+    // on a half where the true product has one, and the half goes to even.
+    const double scaled = std::fmod(roundHalfEven(r.delay * percent / 100.0), 65536.0);
+    r.delay = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(scaled) & 0xFFFF));
+    appendImfRecord(out, r);
+  }
+  return out + partialRecord(records);
+}
+
+double cropStartTick(const std::string& line) {
+  double ticks;
+  float minutes, seconds;
+  if (splitMinutes(line, minutes, seconds)) {
+    const float sum = minutes * 60.0f + seconds;
+    const float product = sum * 560.0f;
+    ticks = product;
+  } else {
+    const double v = leadingNumber(line);
+    ticks = v >= 1000 ? v : v * kTicksPerSecond;
+  }
+  return std::fabs(std::floor(ticks));
+}
+
+double cropEndTick(const std::string& line, float totalTicks) {
+  double ticks;
+  float minutes, seconds;
+  if (splitMinutes(line, minutes, seconds)) {
+    const float sum = minutes * 60.0f + seconds;
+    ticks = roundHalfEven(sum) * kTicksPerSecond;
+  } else {
+    const double v = leadingNumber(line);
+    ticks = roundHalfEven(v >= 1000 ? v : v * kTicksPerSecond);
+  }
+  ticks = std::fabs(ticks);
+  if (ticks > totalTicks || ticks == 0) ticks = roundHalfEven(totalTicks);
+  return ticks;
+}
+
+Bytes cropSong(const Bytes& records, double startTick, double endTick, bool cut) {
+  const size_t n = recordCount(records);
+  std::vector<int64_t> runningTime(n);
+  int64_t sum = 0;
+  for (size_t k = 0; k < n; ++k) {
+    sum += readImfRecord(records, k * kImfRecordBytes).delay;
+    runningTime[k] = sum;
+  }
+
+  // Head: records 0..headEnd-1.
+  size_t headEnd = 0;
+  if (startTick != 0) {
+    size_t k = 0;
+    while (k < n && static_cast<double>(runningTime[k]) < startTick) ++k;
+    if (k == n) return records;  // the start lies beyond the song: nothing to cut
+    headEnd = k + 1;
+  }
+
+  // Tail: records tailStart..n-1, empty when the end reaches the song's end.
+  size_t tailStart = n;
+  for (size_t m = 0; m < n; ++m)
+    if (static_cast<double>(runningTime[m]) > endTick) {
+      tailStart = m == 0 ? 0 : m - 1;
+      break;
+    }
+  // When both bounds fall within one long delay the tail would begin inside
+  // the head; those records are kept once, not written twice.
+  if (tailStart < headEnd) tailStart = headEnd;
+
+  Bytes out = records.substr(0, headEnd * kImfRecordBytes);
+  if (!cut)
+    for (size_t k = headEnd; k < tailStart; ++k) {
+      ImfRecord r = readImfRecord(records, k * kImfRecordBytes);
+      if (r.registerNumber < kFirstNoteRegister || r.registerNumber > kLastNoteRegister) {
+        r.delay = 0;
+        appendImfRecord(out, r);
+      }
+    }
+  out += records.substr(tailStart * kImfRecordBytes, (n - tailStart) * kImfRecordBytes);
+  return out + partialRecord(records);
+}
+
+bool fitsLengthWord(const ImfSong& song) { return song.songRecords.size() <= kMaxLengthWord; }
+
+Bytes exportedSongData(const ImfSong& song) {
+  Bytes out;
+  appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
+  out += song.songRecords;
+  if (song.songType == 1 && song.songName.size() == kSongNameBytes)
+    out += songTagBytes({song.songName, song.songComment});
+  return out;
+}
+
+Bytes storedSongData(const ImfSong& song) {
+  if (song.songType == 0) return song.songRecords;
+  Bytes out;
+  appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
+  out += song.songRecords;
+  if (!song.songName.empty() && !song.songComment.empty()) out += songTagBytes({song.songName, song.songComment});
+  return out;
+}

@@ -1,0 +1,35 @@
+// The working state of the PC speaker sound editor and the steps that need
+// no console: opening a sound in byte form, the graph window, the keys and
+// the data stored back.
+#pragma once
+#include <cstdint>
+
+#include "platform/bytes.h"
+
+struct Workspace;
+
+constexpr int kGraphColumns = 78;
+
+struct PcEditState {
+  Bytes savedData;    // the entry's data as it was when the editor opened
+  Bytes workSamples;  // one byte per tone (0 is silence), without the closing 0x00
+  // 1-based; stands past the end after Tab on a sound shorter than 10 samples.
+  int64_t cursor = 1;
+  int penValue = 0;  // the sample under the cursor, 0 past the end
+};
+
+enum class PcEditAction { Continue, Store, StoreAndPlay, Restore };
+
+// The working copy of an entry's data (word form unless soundForm is 1).
+PcEditState openPcEdit(const Bytes& data, int soundForm);
+// The 1-based position of the leftmost sample on the graph.
+int64_t firstShownSample(int64_t cursor, int64_t length);
+// The value of sample `position` (1-based); 0 outside the sound.
+int sampleAt(const PcEditState& s, int64_t position);
+// Acts on one translated key (letters in upper case) and says what the
+// editor does next with the entry.
+PcEditAction applyPcEditKey(PcEditState& s, char key);
+// The entry's data for the working copy: word form when soundForm is 2.
+Bytes pcEditResult(const Bytes& workSamples, int soundForm);
+// Draws the frame, the help and the graph of the selected entry.
+void drawPcEditor(Workspace& ws, const PcEditState& s);

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "archive/audio_formats.h"
+#include "fixtures_audiot.h"
+#include "support/program_run.h"
+
+namespace {
+
+const std::string kDemoCounts =
+    "│ PC Sounds: 6    Adlib Sounds: 6   IMF songs: 2    Total sounds: 20           │";
+
+void writeDemo(const ScratchFolder& dir, const std::string& dataName) {
+  const AudiotFiles f = buildKeen4Demo();
+  dir.write(dataName, f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+}
+
+TEST(AudiotProgram, QuicksaveThenReopenShowsTheSameList) {
+  ScratchFolder dir;
+  writeDemo(dir, "AUDIOT.CK4");
+  const RunResult first = dir.run({"AUDIOT.CK4"}, "Q\nEsc\n");
+  ASSERT_EQ(first.exitStatus, 0) << first.stdErr;
+  ASSERT_GE(first.screens.size(), 2u);
+  EXPECT_EQ(first.screens[0].row(1), "│ Working with: AUDIOT.CK4                                                     │");
+  EXPECT_EQ(first.screens[0].row(2), kDemoCounts);
+  EXPECT_EQ(first.screens[1].text(), first.screens[0].text());  // back at the list, no message
+
+  EXPECT_EQ(dir.read("AUDIODCT.CK4"), passThroughDictionary());
+  const Bytes data = dir.read("AUDIOT.CK4");
+  EXPECT_EQ(lastChars(data, 6), bytesOf({4, 4}) + "MoZa");
+  EXPECT_EQ(readU32(dir.read("AUDIOHED.CK4"), 4 * 20), data.size() - 6);
+  EXPECT_TRUE(dir.exists("PATCH.TXT"));
+
+  const RunResult again = dir.run({"AUDIOT.CK4"}, "End\nEsc\n");
+  ASSERT_EQ(again.exitStatus, 0) << again.stdErr;
+  EXPECT_EQ(again.screens[0].text(), first.screens[0].text());
+  // The last rows, the songs, look the same too.
+  const RunResult before = [] {
+    ScratchFolder fresh;
+    writeDemo(fresh, "AUDIOT.CK4");
+    return fresh.run({"AUDIOT.CK4"}, "End\nEsc\n");
+  }();
+  ASSERT_GE(before.screens.size(), 2u);
+  EXPECT_EQ(again.screens[1].text(), before.screens[1].text());
+}
+
+TEST(AudiotProgram, SaveAsWritesTheNewNameAndKeepsPatchScript) {
+  ScratchFolder dir;
+  writeDemo(dir, "AUDIO.CK4");
+  dir.write("PATCH.TXT", "my own patch");
+  const Bytes oldData = dir.read("AUDIO.CK4");
+  const RunResult r = dir.run({"AUDIO.CK4"}, "S\n> Other\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_NE(r.screens[1].text().find("\nSave sound(s) as: ?\n"), std::string::npos) << r.screens[1].text();
+  EXPECT_EQ(r.screens[2].row(1), "│ Working with: Other.CK4                                                      │");
+  EXPECT_EQ(lastChars(dir.read("Other.CK4"), 6), bytesOf({4, 4}) + "MoZa");
+  EXPECT_EQ(dir.read("AUDIO.CK4"), oldData);
+  EXPECT_EQ(dir.read("PATCH.TXT"), "my own patch");
+
+  // An empty name cancels the save.
+  ScratchFolder quiet;
+  writeDemo(quiet, "AUDIO.CK4");
+  const Bytes dct = quiet.read("AUDIODCT.CK4");
+  const RunResult c = quiet.run({"AUDIO.CK4"}, "S\n>\nEsc\n");
+  ASSERT_EQ(c.exitStatus, 0) << c.stdErr;
+  EXPECT_EQ(quiet.read("AUDIODCT.CK4"), dct);
+  EXPECT_FALSE(quiet.exists("PATCH.TXT"));
+}
+
+TEST(AudiotProgram, UncompressedGameSavesWithIdMarkerOnly) {
+  ScratchFolder dir;
+  const AudiotFiles f = buildPlainAudio(keen4DemoChunks());
+  dir.write("AUDIOT.BM1", f.data);
+  dir.write("AUDIOHED.BM1", f.header);
+  const RunResult r = dir.run({"AUDIOT.BM1"}, "Q\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(r.screens[0].row(2), kDemoCounts);
+  const Bytes data = dir.read("AUDIOT.BM1");
+  const Bytes header = dir.read("AUDIOHED.BM1");
+  EXPECT_EQ(data.substr(readU32(header, 4 * 17), 4), "!ID!");
+  EXPECT_EQ(lastChars(data, 6), bytesOf({34, 2}) + "MoZa");
+  EXPECT_FALSE(dir.exists("AUDIODCT.BM1"));
+  EXPECT_FALSE(dir.exists("PATCH.TXT"));
+}
+
+TEST(AudiotProgram, AnotherExecutableWhenTheGameIsMissing) {
+  const AudiotFiles demo = buildKeen4Demo();
+  const Bytes exe = buildFixtureExecutable(demo.header, demo.dictionary, 4);
+  const struct {
+    const char* typed;
+    const char* present;
+    bool loads;
+    const char* errorFile;
+  } cases[] = {
+      {"keen4", "KEEN4.EXE", true, ""},
+      {"mygame.exe", "MYGAME.EXE", true, ""},
+      {"nothere", "KEEN4.EXE", false, "NOTHERE.EXE"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("AUDIOT.CK4", demo.data);
+    dir.write(c.present, exe);
+    const RunResult r = dir.run({"AUDIOT.CK4"}, std::string("> ") + c.typed + "\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_GE(r.screens.size(), 2u) << c.typed;
+    const ScreenDump& ask = r.screens[0];
+    EXPECT_EQ(ask.waitFor, "line 1");
+    EXPECT_EQ(ask.row(0), "Extracting AUDIODCT from executable...done.");
+    EXPECT_EQ(ask.row(1), "Cannot find KEEN4E.EXE");
+    EXPECT_EQ(ask.row(2), "Please enter name of another executable I can use?");
+    if (c.loads) {
+      EXPECT_EQ(r.screens[1].row(2), kDemoCounts) << c.typed;
+    } else {
+      EXPECT_EQ(r.screens[1].row(1), std::string("ERROR WITH FILE ") + c.errorFile);
+      EXPECT_EQ(r.screens[1].row(4), "File not found!");
+    }
+  }
+}
+
+TEST(AudiotProgram, HeaderProblemsEndOnTheErrorScreen) {
+  const AudiotFiles demo = buildKeen4Demo();
+  Bytes tooMany;
+  for (uint32_t i = 0; i <= 401; ++i) appendU32(tooMany, 0);
+  const struct {
+    const char* what;
+    const char* name;
+    Bytes content;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"packed executable", "KEEN4E.EXE", buildFixtureExecutable("", demo.dictionary, 4), "KEEN4E.EXE",
+       "No audio header found in executable. Make sure it is UNLZEXE'd!"},
+      {"header of 10 bytes", "AUDIOHED.CK4", Bytes(10, '\1'), "AUDIOHED.CK4",
+       "Audio header length error! Doesn't contain a whole number of sound pointers!"},
+      {"header of 401 chunks", "AUDIOHED.CK4", tooMany, "AUDIOHED.CK4",
+       "The audio header lists 401 sounds; this editor holds at most 399."},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("AUDIOT.CK4", demo.data);
+    dir.write("AUDIODCT.CK4", demo.dictionary);
+    dir.write(c.name, c.content);
+    const RunResult r = dir.run({"AUDIOT.CK4"}, "x\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_EQ(r.last().row(1), "ERROR WITH FILE " + c.file) << c.what;
+    EXPECT_EQ(r.last().row(4), c.message) << c.what;
+  }
+}
+
+TEST(AudiotProgram, FailedSaveReturnsToTheListWithTheOldFiles) {
+  ScratchFolder dir;
+  writeDemo(dir, "AUDIOT.CK4");
+  const Bytes data = dir.read("AUDIOT.CK4");
+  const RunResult r = dir.run({"AUDIOT.CK4"}, "Q\nx\nEsc\n", {"OMBRELIX_FAIL_WRITE=3"});
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 3u);
+  const std::string notice = r.screens[1].text();
+  EXPECT_NE(notice.find("Could not write AUDIOT.CK4 (nothing was changed)."), std::string::npos) << notice;
+  EXPECT_NE(notice.find("Press any key to continue."), std::string::npos);
+  EXPECT_EQ(r.screens[2].row(2), kDemoCounts);
+  EXPECT_EQ(dir.read("AUDIOT.CK4"), data);
+  EXPECT_FALSE(dir.exists("PATCH.TXT"));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/identify.h"
+#include "app/workspace.h"
+#include "archive/audio_formats.h"
+#include "console/backends.h"
+#include "fixtures_audiot.h"
+#include "platform/files.h"
+#include "support/program_run.h"
+
+namespace {
+
+Bytes named(const std::string& s) { return s + Bytes(1, '\0'); }
+const Bytes kOrgan = bytesOf({0x21, 0x21, 0x1A, 0x00, 0xF0, 0xF4, 0x00, 0x0F, 0x00, 0x00, 1, 2, 3, 4, 5, 6});
+
+std::vector<Bytes> sampleChunks() {
+  return {pcSoundChunk("\x10\x20\x30", 10, named("ONE")),
+          pcSoundChunk("\x40", 300, named("TWO")),
+          adlibSoundChunk(kOrgan, 4, "\x90\x80", 30, named("THREE")),
+          adlibSoundChunk(kOrgan, 5, "\x70", 40, Bytes()),
+          Bytes(),
+          Bytes(),
+          imfSongChunk(bytesOf({0xB0, 0x31, 0x10, 0x00}), "SONGA", "first"),
+          imfSongChunk(bytesOf({0xB0, 0x32, 0x20, 0x00}), "SONGB", "second")};
+}
+
+SoundArchive sampleArchive() {
+  const AudiotFiles f = buildPlainAudio(sampleChunks());
+  SoundArchive a;
+  parseAudioArchive(f.data, f.header, 2, HuffmanTables{}, a);
+  return a;
+}
+
+void expectSameArchive(const SoundArchive& a, const SoundArchive& b) {
+  EXPECT_EQ(a.entryCount, b.entryCount);
+  EXPECT_EQ(a.pcCount, b.pcCount);
+  EXPECT_EQ(a.firstSong, b.firstSong);
+  EXPECT_EQ(a.songCount, b.songCount);
+  for (int i = 0; i < a.entryCount; ++i) {
+    EXPECT_EQ(a.entries[i].data, b.entries[i].data) << i;
+    EXPECT_EQ(a.entries[i].name, b.entries[i].name) << i;
+    EXPECT_EQ(a.entries[i].priority, b.entries[i].priority) << i;
+    EXPECT_EQ(a.entries[i].instrument, b.entries[i].instrument) << i;
+  }
+}
+
+Bytes u32(uint32_t v) {
+  Bytes b;
+  appendU32(b, v);
+  return b;
+}
+
+TEST(AudiotSave, LengthPrefixedChunksAndTrailer) {
+  const SoundArchive a = sampleArchive();
+  const AudioSave s = buildAudioSave(a, 4, 4);
+  const std::vector<Bytes> chunks = sampleChunks();
+  // PC and AdLib records come back as they were read; the priority 300 was
+  // read modulo 256, so it is written as 44.
+  Bytes expected;
+  Bytes two = chunks[1];
+  two[4] = 44;
+  two[5] = 0;
+  for (const Bytes& c : {chunks[0], two, chunks[2], chunks[3]}) expected += u32(static_cast<uint32_t>(c.size())) + c;
+  const uint32_t reservedAt = static_cast<uint32_t>(expected.size());
+  for (int i : {6, 7}) expected += u32(static_cast<uint32_t>(chunks[i].size())) + chunks[i];
+  EXPECT_EQ(s.data, expected + bytesOf({4, 4}) + "MoZa");
+  ASSERT_EQ(s.header.size(), 36u);
+  EXPECT_EQ(readU32(s.header, 16), reservedAt);
+  EXPECT_EQ(readU32(s.header, 20), reservedAt);
+  EXPECT_EQ(readU32(s.header, 24), reservedAt);
+  EXPECT_EQ(readU32(s.header, 32), expected.size());
+
+  SoundArchive back;
+  parseAudioArchive(s.data, s.header, 4, HuffmanTables{}, back);
+  expectSameArchive(a, back);
+}
+
+TEST(AudiotSave, UncompressedLayoutMarksTheSongs) {
+  SoundArchive a = sampleArchive();
+  const AudioSave s = buildAudioSave(a, 2, 34);
+  const uint32_t idAt = readU32(s.header, 4 * 5);
+  EXPECT_EQ(readU32(s.header, 4 * 4), idAt);  // reserved chunk 4 empty
+  EXPECT_EQ(s.data.substr(idAt, 4), "!ID!");  // chunk 5, right before the first song
+  EXPECT_EQ(readU32(s.header, 4 * 6), idAt + 4);
+  EXPECT_EQ(s.data.substr(0, sampleChunks()[0].size()), sampleChunks()[0]);
+  EXPECT_EQ(lastChars(s.data, 6), bytesOf({34, 2}) + "MoZa");
+  SoundArchive back;
+  parseAudioArchive(s.data, s.header, 2, HuffmanTables{}, back);
+  expectSameArchive(a, back);
+}
+
+TEST(AudiotSave, RecordFieldsOfUnusualEntries) {
+  SoundArchive a;
+  a.entryCount = 2;
+  a.pcCount = 1;
+  a.firstSong = 2;
+  a.entries[0].priority = -1;  // low 16 bits
+  a.entries[0].name = "NAMELESS";
+  a.entries[1].data = "\x05";
+  a.entries[1].instrument = Bytes(17, 'i');
+  a.entries[1].priority = 0x12345;
+  const AudioSave s = buildAudioSave(a, 2, 4);
+  EXPECT_EQ(s.data, bytesOf({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) + "NAMELESS" + bytesOf({0, 0, 0, 0, 0x45, 0x23}) +
+                        Bytes(17, 'i') + "\x05" + bytesOf({4, 2}) + "MoZa");
+}
+
+TEST(SndSave, RecordsPointIntoTheDataArea) {
+  SoundArchive a;
+  a.entryCount = 3;
+  a.pcCount = 3;
+  a.firstSong = kNoSongs;
+  a.entries[0] = {bytesOf({0x10, 0x00, 0xFF, 0xFF}), 300, "FIRST", {}};
+  a.entries[1] = {Bytes(), 7, Bytes("EMPTY\0", 6), {}};
+  a.entries[2] = {bytesOf({0x20, 0x00, 0x30, 0x00, 0xFF, 0xFF}), 9, "A-VERY-LONG-NAME", {}};
+  const Bytes f = buildSndSave(a);
+  Bytes expected = Bytes("SND\0", 4);
+  appendU16(expected, 16 + 48 + 4 + 4 + 6);
+  appendU16(expected, 3);
+  appendU32(expected, 0);
+  appendU32(expected, 0);
+  expected += bytesOf({68, 0, 44, 8}) + Bytes("FIRST\0\0\0\0\0\0\0", 12);
+  expected += bytesOf({64, 0, 7, 1}) + Bytes("EMPTY\0\0\0\0\0\0\0", 12);
+  expected += bytesOf({72, 0, 9, 8}) + "A-VERY-LONG-";
+  expected += bytesOf({0, 0, 0xFF, 0xFF, 0x10, 0x00, 0xFF, 0xFF, 0x20, 0x00, 0x30, 0x00, 0xFF, 0xFF});
+  EXPECT_EQ(f, expected);
+  SoundArchive back;
+  parseSndFile(f, back);
+  EXPECT_EQ(back.entries[0].data, a.entries[0].data);
+  EXPECT_TRUE(back.entries[1].data.empty());
+  EXPECT_EQ(back.entries[2].data, a.entries[2].data);
+}
+
+// A workspace of a folder whose console takes keys from a script.
+struct SaveRun {
+  ScratchFolder dir;
+  Workspace ws;
+  explicit SaveRun(const std::string& keys = "x\nx\nx\n") {
+    dir.write(".keys", keys);
+    ws.console.backend = makeScriptBackend(dir.file(".keys"));
+    ws.folder = dir.path() + "/";
+  }
+  ~SaveRun() { setFileFaults(-1, -1); }
+  void open(const std::string& target) {
+    ws.target = target;
+    ws.extension = lastChars(target, 4);
+    ws.fileBytes = dir.read(target);
+    identify(ws);
+    if (ws.archiveType >= 2) ws.soundForm = 1;
+    clearScreen(ws.console);
+  }
+  std::string screen() const {
+    std::string s;
+    for (const auto& r : screenRows(ws.console))
+      if (!r.empty()) s += r + "\n";
+    return s;
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+void writeCompressed(const ScratchFolder& dir) {
+  const AudiotFiles f = buildCompressedAudio(sampleChunks());
+  dir.write("AUDIOT.CK4", f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+}
+
+TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
+  SaveRun run;
+  writeCompressed(run.dir);
+  run.open("AUDIOT.CK4");
+  ASSERT_EQ(run.ws.archiveType, 3);
+  const SoundArchive before = run.ws.archive;
+  run.ws.lastKey = "q";
+  saveArchive(run.ws);
+  EXPECT_EQ(run.ws.archiveType, 4);
+  EXPECT_EQ(run.screen(), "");
+  EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), passThroughDictionary());
+  EXPECT_EQ(lastChars(run.dir.read("AUDIOT.CK4"), 6), bytesOf({4, 4}) + "MoZa");
+  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(4, 1, 6, "AUDIOT", ".CK4"));
+
+  SaveRun again;
+  for (const char* name : {"AUDIOT.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}) again.dir.write(name, run.dir.read(name));
+  again.open("AUDIOT.CK4");
+  EXPECT_EQ(again.ws.gameIndex, 4);
+  EXPECT_EQ(again.ws.archiveType, 4);
+  expectSameArchive(before, again.ws.archive);
+
+  // Saved as type 4, a second save writes no dictionary.
+  std::filesystem::remove(again.dir.file("AUDIODCT.CK4"));
+  again.ws.lastKey = "Q";
+  saveArchive(again.ws);
+  EXPECT_FALSE(again.dir.exists("AUDIODCT.CK4"));
+  EXPECT_EQ(again.dir.read("AUDIOT.CK4"), run.dir.read("AUDIOT.CK4"));
+}
+
+TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
+  const struct {
+    int failWrite, failRename;
+    std::string message;
+  } cases[] = {
+      {2, -1, "Could not write {}AUDIODCT.CK4 (nothing was changed)."},
+      {4, -1, "Could not write {}AUDIOHED.CK4 (nothing was changed)."},
+      {-1, 1, "Could not write {}PATCH.TXT (nothing was changed)."},
+  };
+  for (const auto& c : cases) {
+    SaveRun run;
+    writeCompressed(run.dir);
+    run.open("AUDIOT.CK4");
+    const std::vector<std::string> filesBefore = run.files();
+    const Bytes data = run.dir.read("AUDIOT.CK4"), dct = run.dir.read("AUDIODCT.CK4");
+    setFileFaults(c.failWrite, c.failRename);
+    run.ws.lastKey = "Q";
+    saveArchive(run.ws);
+    std::string message = c.message;
+    message.replace(message.find("{}"), 2, run.ws.folder);
+    EXPECT_NE(run.screen().find("Press any key to continue."), std::string::npos) << message;
+    std::string flat;
+    for (char ch : run.screen())
+      if (ch != '\n') flat += ch;
+    EXPECT_NE(flat.find(message), std::string::npos) << run.screen();
+    EXPECT_EQ(run.ws.archiveType, 3);
+    EXPECT_EQ(run.files(), filesBefore);  // no temporary file is left behind
+    EXPECT_EQ(run.dir.read("AUDIOT.CK4"), data);
+    EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), dct);
+  }
+}
+
+TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
+  SaveRun run;
+  run.ws.target = "BIG.CK2";
+  run.ws.extension = ".CK2";
+  run.ws.gameIndex = 2;
+  run.ws.archiveType = 1;
+  SoundArchive& a = run.ws.archive;
+  a.entryCount = 2;
+  a.pcCount = 2;
+  a.firstSong = kNoSongs;
+  a.entries[0].data = Bytes(40000, '\x01') + "\xFF\xFF";
+  a.entries[1].data = Bytes(25500, '\x01') + "\xFF\xFF";
+  run.ws.lastKey = "Q";
+  saveArchive(run.ws);
+  EXPECT_EQ(run.screen(),
+            "Sound file exceeded maximum allowable file length of 65535\n"
+            "Please use smaller\\shorter\\less sounds when importing!\nPress any key to continue.\n");
+  EXPECT_FALSE(run.dir.exists("BIG.CK2"));
+  EXPECT_FALSE(run.dir.exists("PATCH.TXT"));
+  // Just under the limit it is written, with the patch script of row 2.
+  a.entries[1].data = Bytes(25479, '\x01') + "\xFF\xFF";
+  clearScreen(run.ws.console);
+  saveArchive(run.ws);
+  EXPECT_EQ(run.screen(), "");
+  EXPECT_EQ(run.dir.read("BIG.CK2").size(), 65535u);
+  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(2, 2, kNoSongs, "BIG", ".CK2"));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Key translation, box lines and the prompts, on a console fed with keys.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "console/backends.h"
+#include "console/dialogs.h"
+#include "fed_console.h"
+
+namespace {
+
+using fed::extendedKey;
+using fed::feed;
+using fed::typing;
+
+// A screen row as screenRows gives it: trailing blanks cut.
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string ch(int c) { return std::string(1, static_cast<char>(c)); }
+
+struct KeyCase {
+  std::string scriptName;  // the key as a key script names it
+  std::string raw;         // as a backend delivers it
+  std::string translated;  // as readKey leaves it
+};
+
+const std::vector<KeyCase> kKeyCases = {
+    {"q", "q", "q"},
+    {"Q", "Q", "Q"},
+    {"#", "#", "#"},
+    {"Enter", "\r", "\r"},
+    {"Esc", "\x1b", "\x1b"},
+    {"Tab", "\t", "\t"},
+    {"Backspace", "\b", "\b"},
+    {"Space", " ", " "},
+    {"Up", extendedKey(72), ch(8)},
+    {"Down", extendedKey(80), ch(10)},
+    {"Left", extendedKey(75), ch(4)},
+    {"Right", extendedKey(77), ch(5)},
+    {"PgUp", extendedKey(73), ch(3)},
+    {"PgDn", extendedKey(81), ch(2)},
+    {"Home", extendedKey(71), ch(6)},
+    {"End", extendedKey(79), ch(7)},
+    {"Ins", extendedKey(82), ch(1)},
+    {"Del", extendedKey(83), ch(0)},
+    {"F1", extendedKey(59), ";"},
+    {"F7", extendedKey(65), "A"},
+    {"F8", extendedKey(66), "B"},
+    {"F9", extendedKey(67), "C"},
+    {"F10", extendedKey(68), "D"},
+    {"Close", "k", "k"},
+    {"Ctrl+A", ch(1), ch(1)},
+    {"Ctrl+J", ch(10), ch(10)},
+    {"Ctrl+Z", ch(26), ch(26)},
+};
+
+TEST(Keys, ScriptNamesGiveTheRawKeysThatTranslateByTheTable) {
+  const std::string path = ::testing::TempDir() + "ombrelix_key_names.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "// every named key once\n\n";
+    for (const KeyCase& k : kKeyCases) out << k.scriptName << "\n";
+  }
+  Console console;
+  clearScreen(console);
+  console.backend = makeScriptBackend(path);
+  ASSERT_TRUE(console.backend);
+  for (const KeyCase& k : kKeyCases) {
+    const std::string raw = pollKey(console);
+    EXPECT_EQ(raw, k.raw) << k.scriptName;
+    EXPECT_EQ(translateKey(raw), k.translated) << k.scriptName;
+  }
+  std::remove(path.c_str());
+}
+
+TEST(Keys, OnlyTheScanCodeOfAnExtendedKeyCounts) {
+  EXPECT_EQ(translateKey(std::string("\xE0") + ch(72)), ch(8));
+  EXPECT_EQ(translateKey(extendedKey(30)), ch(30));  // Alt+A: not in the table, left as it is
+  EXPECT_EQ(translateKey(extendedKey(133)), ch(133));
+  EXPECT_EQ(translateKey(ch(0)), ch(0));  // a single character is never a scan code
+}
+
+TEST(Keys, ReadKeyWaitsForANonEmptyKey) {
+  Console console;
+  feed(console, {"", "", extendedKey(66), "x"});
+  EXPECT_EQ(readKeyText(console), "B");
+  EXPECT_EQ(readKeyText(console), "x");
+}
+
+struct BoxCase {
+  const char* name;
+  std::string text;
+  int width, mode;
+  std::string printed;  // code page 437 bytes
+  int cursorRow, cursorColumn;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxLine : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(BoxLine, PrintsOneLineOfTheBox) {
+  const BoxCase& c = GetParam();
+  Console console;
+  clearScreen(console);
+  boxLine(console, c.text, c.width, c.mode);
+  std::string cells;
+  for (int i = 0; i < kTextColumns; ++i) cells += static_cast<char>(console.cells[0][i]);
+  while (!cells.empty() && cells.back() == ' ') cells.pop_back();
+  std::string want = c.printed.substr(0, kTextColumns);
+  while (!want.empty() && want.back() == ' ') want.pop_back();
+  EXPECT_EQ(cells, want);
+  EXPECT_EQ(console.cursorRow, c.cursorRow);
+  EXPECT_EQ(console.cursorColumn, c.cursorColumn);
+}
+
+const std::string kHundred = [] {
+  std::string s;
+  for (int i = 0; i < 100; ++i) s += static_cast<char>('0' + i % 10);
+  return s;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoxLine,
+    ::testing::Values(
+        BoxCase{"LongTextKeepsItsLast75Characters", kHundred, 80, 0, "\xB3..." + kHundred.substr(25) + "\xB3", 1, 0},
+        BoxCase{"SeventyEightCharactersStayWhole", std::string(78, 'x'), 80, 0, "\xB3" + std::string(78, 'x') + "\xB3",
+                1, 0},
+        BoxCase{"ShortTextIsPadded", "ab", 10, 0, "\xB3" "ab      \xB3", 0, 10},
+        BoxCase{"TextWiderThanTheBoxGetsNoPadding", "abcdef", 5, 0, "\xB3" "abcdef\xB3", 0, 8},
+        BoxCase{"TopEdge", "", 10, 0, "\xDA" + std::string(8, '\xC4') + "\xBF", 0, 10},
+        BoxCase{"BottomEdgeWithoutLineEnd", "", 80, 2, "\xC0" + std::string(78, '\xC4') + "\xD9", 1, 0},
+        BoxCase{"BottomEdgeWithoutLineEndNarrow", "", 10, 2, "\xC0" + std::string(8, '\xC4') + "\xD9", 0, 10},
+        BoxCase{"ModeOneAddsALineEnd", "", 10, 1, "\xC0" + std::string(8, '\xC4') + "\xD9", 1, 0},
+        BoxCase{"ModeOneTextLine", "ab", 6, 1, "\xB3" "ab  \xB3", 1, 0}),
+    [](const auto& info) { return info.param.name; });
+
+struct AnswerCase {
+  const char* name;
+  std::string typed;
+  std::string item;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class AskLine : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AskLine, ReturnsTheFirstItem) {
+  const AnswerCase& c = GetParam();
+  Console console;
+  feed(console, typing(c.typed));
+  EXPECT_EQ(askLine(console, "Name", true), c.item);
+  EXPECT_EQ(screenRows(console)[0], trimmed("Name? " + c.typed));
+  EXPECT_EQ(console.cursorRow, 1);
+  EXPECT_EQ(console.cursorColumn, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AskLine,
+    ::testing::Values(AnswerCase{"CommaEndsTheItem", "Intro, part 2", "Intro"},
+                      AnswerCase{"BlanksInsideStay", "two words  here", "two words  here"},
+                      AnswerCase{"LeadingBlanksSkipped", "    y", "y"},
+                      AnswerCase{"TrailingBlanksStay", "ab  ,c", "ab  "},
+                      AnswerCase{"QuotesKeepCommas", "\"Intro, part 2\"", "Intro, part 2"},
+                      AnswerCase{"RestAfterTheQuoteDropped", "  \"a,b\"c, d", "a,b"},
+                      AnswerCase{"QuoteInsideIsPlain", "a\"b,c\"", "a\"b"},
+                      AnswerCase{"EmptyFirstItem", ",x", ""},
+                      AnswerCase{"EmptyLine", "", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AskLine, TabsCountAsBlanks) {
+  // Line input takes no control characters, but a line may still hold tabs.
+  EXPECT_EQ(answerItem(" \t y,z", false), "y");
+  EXPECT_EQ(answerItem("\t12\t3", true), "12");
+}
+
+TEST(AskLine, PromptWithoutQuestionMark) {
+  Console console;
+  feed(console, typing("ok"));
+  EXPECT_EQ(askLine(console, "Not yet functional", false), "ok");
+  EXPECT_EQ(screenRows(console)[0], "Not yet functional" "ok");
+}
+
+TEST(AskYesNo, OnlyYCountsAsYes) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"y", true}, {"Y", true}, {"  y", true}, {"y, and more", true}, {"yes", false},
+      {"n", false}, {"", false}, {"y ", false}, {"\"y\"", true},
+  };
+  for (const auto& [typed, yes] : cases) {
+    Console console;
+    feed(console, typing(typed));
+    EXPECT_EQ(askYesNo(console, "Sure"), yes) << '"' << typed << '"';
+    EXPECT_EQ(screenRows(console)[0], trimmed("Sure? " + typed));
+  }
+}
+
+struct NumberCase {
+  std::string typed;
+  double fraction;
+  int32_t whole;
+};
+
+TEST(AskNumber, ReadsTheLeadingNumberOfTheFirstItem) {
+  const std::vector<NumberCase> cases = {
+      {"2.5", 2.5, 2},
+      {"3.5", 3.5, 4},
+      {"-2.5", -2.5, -2},
+      {"-3.5", -3.5, -4},
+      {"0.5", 0.5, 0},
+      {"1.5", 1.5, 2},
+      {"2.51", 2.51, 3},
+      {"  12abc", 12, 12},
+      {"12 34", 12, 12},   // a blank ends the item
+      {"7,8", 7, 7},
+      {"abc", 0, 0},
+      {"", 0, 0},
+      {"+4", 4, 4},
+      {"-", 0, 0},
+      {".", 0, 0},
+      {".75", 0.75, 1},
+      {"1e3", 1000, 1000},
+      {"-.25e1", -2.5, -2},
+      {"1e", 1, 1},        // an exponent without digits is not part of the number
+      {"1e+", 1, 1},
+      {"99999999999", 99999999999.0, 2147483647},
+      {"-99999999999", -99999999999.0, -2147483647 - 1},
+      {"1e999", 0, 0},     // no finite value
+  };
+  for (const NumberCase& c : cases) {
+    Console console;
+    feed(console, typing(c.typed));
+    EXPECT_DOUBLE_EQ(askNumber(console, "Value", true), c.fraction) << '"' << c.typed << '"';
+    feed(console, typing(c.typed));
+    EXPECT_EQ(askWholeNumber(console, "Value", false), c.whole) << '"' << c.typed << '"';
+    EXPECT_EQ(screenRows(console)[0], "Value" + c.typed);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The terminal backend: keys decoded from what terminals send, the ANSI rows
+// of the screen model, and a real run of the editor on a pseudo-terminal that
+// must leave the terminal as it found it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "console/dialogs.h"
+#include "console/terminal_codes.h"
+#include "fed_console.h"
+#include "support/program_run.h"
+
+namespace {
+
+using fed::extendedKey;
+
+struct DecodeCase {
+  std::string bytes;
+  std::string key;
+};
+
+TEST(TerminalKeys, SequencesGiveTheKeysOfTheWindow) {
+  const std::vector<DecodeCase> cases = {
+      {"a", "a"},
+      {"Q", "Q"},
+      {"\r", "\r"},
+      {"\t", "\t"},
+      {"\x03", "\x03"},  // Ctrl+C is a key, not an interrupt
+      {"\x7f", "\b"},
+      {"\b", "\b"},
+      {"\x1b[A", extendedKey(72)},
+      {"\x1b[B", extendedKey(80)},
+      {"\x1b[C", extendedKey(77)},
+      {"\x1b[D", extendedKey(75)},
+      {"\x1bOA", extendedKey(72)},
+      {"\x1bOD", extendedKey(75)},
+      {"\x1b[1;5A", extendedKey(72)},  // with a modifier
+      {"\x1b[H", extendedKey(71)},
+      {"\x1b[F", extendedKey(79)},
+      {"\x1bOH", extendedKey(71)},
+      {"\x1bOF", extendedKey(79)},
+      {"\x1b[1~", extendedKey(71)},
+      {"\x1b[7~", extendedKey(71)},
+      {"\x1b[4~", extendedKey(79)},
+      {"\x1b[8~", extendedKey(79)},
+      {"\x1b[2~", extendedKey(82)},
+      {"\x1b[3~", extendedKey(83)},
+      {"\x1b[3;2~", extendedKey(83)},
+      {"\x1b[5~", extendedKey(73)},
+      {"\x1b[6~", extendedKey(81)},
+      {"\x1bOP", extendedKey(59)},
+      {"\x1bOS", extendedKey(62)},
+      {"\x1b[11~", extendedKey(59)},
+      {"\x1b[15~", extendedKey(63)},
+      {"\x1b[17~", extendedKey(64)},
+      {"\x1b[18~", extendedKey(65)},
+      {"\x1b[19~", extendedKey(66)},
+      {"\x1b[20~", extendedKey(67)},
+      {"\x1b[21~", extendedKey(68)},
+      {"\x1b[[A", extendedKey(59)},  // the Linux console's F1
+      {"\x1b[[E", extendedKey(63)},
+      {"\x1bx", extendedKey(45)},  // Alt+X
+      {"\xC3\xA9", "\x82"},          // é in code page 437
+      {"\xE2\x94\x80", "\xC4"},
+      {"\x1b[99~", ""},        // unknown: taken and ignored
+      {"\xE2\x82\xAC", ""},    // € has no code page 437 character
+      {"\xFF", ""},
+  };
+  for (const DecodeCase& c : cases) {
+    const TerminalKey k = decodeTerminalKey(c.bytes + "z", false);
+    EXPECT_EQ(k.used, c.bytes.size()) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.key, c.key) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TerminalKeys, UnfinishedSequencesWaitUnlessNothingMoreComes) {
+  const std::vector<DecodeCase> cases = {
+      // bytes so far, key once no more bytes come
+      {"\x1b", "\x1b"}, {"\x1b[", ""}, {"\x1b[1", ""}, {"\x1b[1;5", ""}, {"\x1bO", "\x1b"},
+      {"\x1b[[", ""},   {"\xC3", ""},  {"\xE2\x94", ""},
+  };
+  for (const DecodeCase& c : cases) {
+    EXPECT_EQ(decodeTerminalKey(c.bytes, false).used, 0u) << testing::PrintToString(c.bytes);
+    const TerminalKey k = decodeTerminalKey(c.bytes, true);
+    EXPECT_GE(k.used, 1u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.key, c.key) << testing::PrintToString(c.bytes);
+  }
+  // Esc followed by a key that is no Alt combination is Esc, then that key.
+  EXPECT_EQ(decodeTerminalKey("\x1b\r", false).used, 1u);
+  EXPECT_EQ(decodeTerminalKey("\x1b\x1b[A", false).key, "\x1b");
+}
+
+// The text of a row without its escape sequences.
+std::string visible(const std::string& row) {
+  std::string s;
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (row[i] == '\x1b') {
+      while (i < row.size() && row[i] != 'm') ++i;
+      continue;
+    }
+    s += row[i];
+  }
+  return s;
+}
+
+TEST(TerminalRows, TextColoursAndCirclesAsCells) {
+  Console console;
+  clearScreen(console);
+  console.textColour = 14;
+  printText(console, "A\xC4");
+  console.textColour = 7;
+  printText(console, "\n\n" + std::string(12, ' ') + "x");
+  drawCircle(console, 100, 40, 2, 12);  // cell 12 of row 2, under the x
+  drawCircle(console, 8 * 79 + 7, 16 * 29 + 15, 2, 9);
+  drawCircle(console, -5, 3, 2, 10);  // off the grid: no cell
+  drawCircle(console, 640, 3, 2, 10);
+  console.cells[1][0] = 0;
+  const auto rows = terminalRows(console);
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(visible(rows[0]), "A─" + std::string(78, ' '));
+  EXPECT_EQ(rows[0].rfind("\x1b[0;93;40mA─\x1b[0;37;40m ", 0), 0u) << testing::PrintToString(rows[0]);
+  EXPECT_EQ(visible(rows[1]), std::string(80, ' '));
+  EXPECT_NE(rows[2].find("\x1b[0;37;101mx\x1b[0;37;40m"), std::string::npos) << testing::PrintToString(rows[2]);
+  const std::string lastCell = "\x1b[0;37;104m ";  // the bottom right cell, nothing after it
+  EXPECT_EQ(rows[29].substr(rows[29].size() - lastCell.size()), lastCell) << testing::PrintToString(rows[29]);
+  EXPECT_EQ(rows[29].find("104m", rows[29].find("104m") + 1), std::string::npos);
+
+  // A character in the circle's own colour is drawn in black so it stays readable.
+  clearScreen(console);
+  console.textColour = 12;
+  printText(console, "y");
+  drawCircle(console, 3, 3, 1, 12);
+  EXPECT_EQ(terminalRows(console)[0].rfind("\x1b[0;30;101my", 0), 0u);
+}
+
+// The editor on a pseudo-terminal, as a person at a terminal would run it.
+class TerminalRun {
+ public:
+  explicit TerminalRun(const ScratchFolder& dir) {
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+      ::setenv("OMBRELIX_CONSOLE", "terminal", 1);
+      ::unsetenv("OMBRELIX_KEYS");
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+      ::execl(OMBRELIX_BINARY, OMBRELIX_BINARY, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~TerminalRun() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  int master() const { return master_; }
+  const std::string& output() const { return output_; }
+
+  // Reads the terminal's output until it holds the text at or after `from`; false after 20 s.
+  bool waitFor(const std::string& text, size_t from = 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output_.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !readSome(100)) return false;
+    }
+    return true;
+  }
+  void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // The wait status once the process has ended; -1 after 20 s.
+  int wait() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        while (readSome(0)) {
+        }
+        return status;
+      }
+      readSome(50);
+    }
+    return -1;
+  }
+
+ private:
+  bool readSome(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) < 0) return false;
+    if (!(p.revents & POLLIN)) return !(p.revents & (POLLHUP | POLLERR)) && timeoutMs > 0;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+};
+
+struct WayOut {
+  const char* name;
+  bool bySignal;  // else by typing the answer to the usage screen
+  int signal;
+};
+
+void PrintTo(const WayOut& c, std::ostream* os) { *os << c.name; }
+
+class TerminalWayOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalWayOut, RestoresTheTerminal) {
+  const WayOut& c = GetParam();
+  ScratchFolder dir;
+  TerminalRun run(dir);
+  if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
+  termios before{};
+  ASSERT_EQ(::tcgetattr(run.master(), &before), 0);
+  ASSERT_TRUE(run.waitFor("drag-and-drop")) << testing::PrintToString(run.output());
+  // The usage screen waits for a line: the terminal is raw, without echo.
+  termios during{};
+  ASSERT_EQ(::tcgetattr(run.master(), &during), 0);
+  EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_NE(run.output().find("\x1b[?1049h"), std::string::npos);
+
+  int status = -1;
+  if (c.bySignal) {
+    const size_t shown = run.output().size();
+    run.type("o");
+    ASSERT_TRUE(run.waitFor("\x1b[?25h", shown));  // drawn again: waiting for the next key
+    ::kill(run.pid(), c.signal);
+    status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+  } else {
+    run.type("ok\r");
+    status = run.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  termios after{};
+  ASSERT_EQ(::tcgetattr(run.master(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  const size_t leave = run.output().rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_GT(leave, run.output().rfind("\x1b[?1049h"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalWayOut,
+                         ::testing::Values(WayOut{"NormalExit", false, 0}, WayOut{"Terminated", true, SIGTERM},
+                                           WayOut{"HungUp", true, SIGHUP}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "archive/audio_formats.h"
+#include "exchange/exchange_formats.h"
+#include "support/program_run.h"
+
+namespace {
+
+TEST(ListLines, WhatEachLineGives) {
+  struct Case {
+    std::string line;
+    ListLine::Kind kind;
+    double index;
+    std::string fileName;
+    Bytes name;  // empty: no name given
+    double priority;
+  } cases[] = {
+      {"  3: 'SOUND003.CK4' \"JUMP" + Bytes(1, '\0') + "\" 10 ", ListLine::Entry, 3, "SOUND003.CK4",
+       "JUMP" + Bytes(2, '\0'), 10},
+      {"  7: 'A.BMP' -5 ", ListLine::Entry, 7, "A.BMP", "", -5},
+      {" 2.5: 'A.WAV' \"\" 8", ListLine::Entry, 2, "A.WAV", "", 8},  // halves to even; "" is no name
+      {"x: 'A.IMF' ", ListLine::Entry, 0, "A.IMF", "", 0},
+      {"12: 'B' \"it's: 3\" 4", ListLine::Entry, 12, "B", Bytes("it's: 3") + '\0', 4},
+      {"12: 'B' \"open 4", ListLine::Entry, 12, "B", "", 0},
+      {"5: 'ONLY", ListLine::Entry, 5, "", "", 0},
+      {"~IMF music:", ListLine::Section, 0, "", "", 0},
+      {"~", ListLine::Ignored, 0, "", "", 0},  // shorter than 4
+      {"1: A.CK4", ListLine::Ignored, 0, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    const ListLine l = parseListLine(c.line);
+    EXPECT_EQ(l.kind, c.kind) << c.line;
+    if (c.kind != ListLine::Entry) continue;
+    EXPECT_EQ(l.index, c.index) << c.line;
+    EXPECT_EQ(l.fileName, c.fileName) << c.line;
+    EXPECT_EQ(l.hasName, !c.name.empty()) << c.line;
+    EXPECT_EQ(l.name, c.name) << c.line;
+    EXPECT_EQ(l.priority, c.priority) << c.line;
+  }
+}
+
+TEST(ListLines, LineFeedsGetCarriageReturns) {
+  EXPECT_EQ(repairLineEnds("a\nb\r\nc\n\n"), "a\r\nb\r\nc\r\n\r\n");
+  EXPECT_EQ(repairLineEnds("\n"), "\r\n");
+  EXPECT_EQ(repairLineEnds("x\ry"), "x\ry");
+}
+
+// ---- Whole rebuilds through the program ----
+
+struct Demo {
+  ScratchFolder dir;
+  Demo() {
+    const std::string cmd = std::string(OMBRELIX_MKDEMO) + " " + dir.file("GAME");
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  // Opens GAME\<file> and presses the keys.
+  void open(const std::string& file, const std::string& keys) const {
+    const RunResult r = dir.run({"GAME\\" + file}, keys);
+    EXPECT_EQ(r.exitStatus, 0) << r.stdErr;
+  }
+};
+
+
+// The archive a saved file loads as.
+void loadSaved(const ScratchFolder& dir, const std::string& prefix, bool keen4, SoundArchive& a) {
+  if (keen4)
+    parseAudioArchive(dir.read(prefix + "AUDIO.CK4"), dir.read(prefix + "AUDIOHED.CK4"), 4, HuffmanTables{}, a);
+  else
+    parseSndFile(dir.read(prefix + "SOUNDS.CK1"), a);
+}
+
+TEST(RebuildFromList, ExportOfAllComesBackWhole) {
+  struct Case {
+    std::string file, folder;
+    bool keen4;
+  } demos[] = {{"AUDIO.CK4", "AUDIO", true}, {"SOUNDS.CK1", "SOUNDS", false}};
+  for (const Case& d : demos) {
+    for (const char* format : {"R", "W", "B"}) {
+      SCOPED_TRACE(d.file + " " + format);
+      Demo demo;
+      demo.open(d.file, std::string("E\n") + format + "\nEsc\n");
+      demo.open(d.file, "Q\nEsc\n");  // the original as this program saves it
+      const RunResult r = demo.dir.run({"GAME\\" + d.folder}, "");
+      ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+      EXPECT_EQ(r.exitScreen.row(0), "Importing sounds from GAME\\" + d.folder + "\\LIST.TXT...done.");
+      SoundArchive a, b;
+      loadSaved(demo.dir, "GAME/", d.keen4, a);
+      loadSaved(demo.dir, "", d.keen4, b);
+      EXPECT_EQ(b.entryCount, a.entryCount);
+      EXPECT_EQ(b.pcCount, a.pcCount);
+      EXPECT_EQ(b.firstSong, a.firstSong);
+      EXPECT_EQ(b.songCount, a.songCount);
+      const bool bitmap = format[0] == 'B';
+      if (!bitmap) {
+        // Raw files and waves carry every byte: the saved files are the same.
+        EXPECT_EQ(demo.dir.read(d.file), demo.dir.read("GAME/" + d.file));
+        if (d.keen4) {
+          EXPECT_EQ(demo.dir.read("AUDIOHED.CK4"), demo.dir.read("GAME/AUDIOHED.CK4"));
+        }
+      }
+      for (int i = 0; i < a.entryCount; ++i) {
+        const SoundEntry &x = a.entries[i], &y = b.entries[i];
+        Bytes data = x.data, name = x.name;
+        if (bitmap && !d.keen4) data = pcBytesToWords(pcWordsToBytes(data));
+        // A name from the list keeps its 0 byte and gets another (an SND name field holds 12).
+        if (bitmap && d.keen4 && i < 2 * a.pcCount && !name.empty()) name += '\0';
+        EXPECT_EQ(y.data, data) << i;
+        EXPECT_EQ(y.name, name) << i;
+        EXPECT_EQ(y.priority, x.priority) << i;
+        EXPECT_EQ(y.instrument, x.instrument) << i;
+      }
+    }
+  }
+}
+
+TEST(RebuildFromList, ListWithLineFeedsOnlyIsRepairedAndRead) {
+  Demo demo;
+  demo.open("AUDIO.CK4", "E\nR\nEsc\n");
+  demo.open("AUDIO.CK4", "Q\nEsc\n");
+  const Bytes list = demo.dir.read("GAME/AUDIO/LIST.TXT");
+  Bytes lf;
+  for (const char c : list)
+    if (c != '\r') lf += c;
+  demo.dir.write("GAME/AUDIO/LIST.TXT", lf);
+  const RunResult r = demo.dir.run({"GAME\\AUDIO\\LIST.TXT"}, "");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(demo.dir.read("GAME/AUDIO/LIST.TXT"), list);
+  EXPECT_EQ(demo.dir.read("AUDIO.CK4"), demo.dir.read("GAME/AUDIO.CK4"));
+}
+
+Bytes rawPcFile(const Bytes& words, int priority, const Bytes& name) {
+  Bytes f;
+  appendU32(f, static_cast<uint32_t>(words.size()) - 1);
+  return f + bytesOf({priority, 1}) + words + name;
+}
+
+TEST(RebuildFromList, WordFormFillsMissingSoundsUpToTheListedCount) {
+  ScratchFolder dir;
+  const Bytes tone = bytesOf({0xA0, 0x0F, 0xFF, 0xFF});
+  dir.write("L/LIST.DAT", bytesOf({1, 1, 4, 0, 0xFF, 0xFF}));  // KEEN1, SND file, 4 entries
+  dir.write("L/A.CK1", rawPcFile(tone, 9, Bytes("FIRST\0", 6)));
+  dir.write("L/B.CK1", rawPcFile(tone, 9, ""));
+  // A line before the first section imports but counts nothing; the later
+  // of two lines for one index wins.
+  dir.write("L/LIST.TXT",
+            "   1: 'A.CK1' \r\n\r\n~PC Speaker sounds:\r\n   0: 'A.CK1'  5 \r\n   1: 'B.CK1' \"SECOND\" 6 \r\n");
+  const RunResult r = dir.run({"L"}, "");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  SoundArchive a;
+  ASSERT_EQ(parseSndFile(dir.read("SOUNDS.CK1"), a), 4);
+  const struct {
+    Bytes data;
+    int priority;
+    std::string name;
+  } expected[] = {{tone, 5, "FIRST"}, {tone, 6, "SECOND"}, {"", 0, "UnNamed"}, {"", 0, "UnNamed"}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.entries[i].data, expected[i].data) << i;
+    EXPECT_EQ(a.entries[i].priority, expected[i].priority) << i;
+    EXPECT_EQ(visibleName(a.entries[i].name), expected[i].name) << i;
+  }
+}
+
+TEST(RebuildFromList, RefusalsSaveNothing) {
+  const Bytes dat = bytesOf({4, 3, 2, 0, 0xFF, 0xFF});
+  Bytes unknown;
+  appendU32(unknown, 1);
+  unknown += bytesOf({1, 11, 5, 0});
+  struct Case {
+    std::string list;
+    bool withDat;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"no sections here\r\n   0: 'A.CK4' \r\n", true, {"ERROR WITH FILE LIST.TXT", "File is not a valid LIST file!"}},
+      {"~PC Speaker sounds:\r\n 399: 'A.CK4' \r\n", true, {"ERROR WITH FILE L\\LIST.TXT", "The list names entry 399"}},
+      {"~PC Speaker sounds:\r\n  -1: 'A.CK4' \r\n", true, {"The list names entry-1"}},
+      {"~PC Speaker sounds:\r\n   0: '..' \r\n", true, {"ERROR WITH FILE L\\..", "plain file name"}},
+      {"~PC Speaker sounds:\r\n   0: 'SUB\\A.CK4' \r\n", true, {"plain file name"}},
+      {"~PC Speaker sounds:\r\n   0: 'A.CK4' \r\n", false, {"ERROR WITH FILE L\\LIST.DAT", "File not found!"}},
+      {"~PC Speaker sounds:\r\n   0: 'GONE.CK4' \r\n", true, {"ERROR WITH FILE L\\GONE.CK4", "File not found!"}},
+      {"~PC Speaker sounds:\r\n   0: 'ONLY\r\n", true, {"ERROR WITH FILE L\\", "File not found!"}},
+      {"~PC Speaker sounds:\r\n   0: 'X.CK4' \r\n", true, {"File is unknown sound type! 11 :X.CK4"}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    dir.write("L/LIST.TXT", c.list);
+    if (c.withDat) dir.write("L/LIST.DAT", dat);
+    dir.write("L/A.CK4", unknown.substr(0, 4) + bytesOf({1, 3, 5, 0}));
+    dir.write("L/X.CK4", unknown);
+    dir.write("L/SUB/A.CK4", unknown);
+    const RunResult r = dir.run({"L"}, "x\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    const std::string text = r.exitScreen.text();
+    for (const std::string& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << c.list << "\n" << text;
+    EXPECT_FALSE(dir.exists("AUDIO.CK4")) << c.list;
+    EXPECT_FALSE(dir.exists("AUDIOHED.CK4")) << c.list;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+#include "music/song_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "app/workspace.h"
+#include "music/imf_song.h"
+#include "support/program_run.h"
+
+namespace {
+
+// Keys and typed lines for an editor run inside the test process, in the
+// notation of the key scripts: one character, "Esc", or "> typed line".
+// Every wait for input keeps the screen rows.
+class QueuedInput : public ConsoleBackend {
+ public:
+  explicit QueuedInput(std::deque<std::string> items, std::vector<std::vector<std::string>>& screens)
+      : items_(std::move(items)), screens_(screens) {}
+
+  std::string pollKey(Console& console) override {
+    screens_.push_back(screenRows(console));
+    if (items_.empty() || items_.front()[0] == '>') {
+      ADD_FAILURE() << "the editor waits for a key, the script has " << (items_.empty() ? "nothing" : items_.front());
+      items_.clear();
+      return "\x1b";
+    }
+    std::string item = items_.front();
+    items_.pop_front();
+    return item == "Esc" ? "\x1b" : item;
+  }
+
+  std::string readLine(Console& console, size_t) override {
+    screens_.push_back(screenRows(console));
+    if (items_.empty() || items_.front()[0] != '>') {
+      ADD_FAILURE() << "the editor waits for a line, the script has " << (items_.empty() ? "nothing" : items_.front());
+      items_.clear();
+      return "";
+    }
+    std::string line = items_.front().substr(items_.front().size() > 1 && items_.front()[1] == ' ' ? 2 : 1);
+    items_.pop_front();
+    printText(console, line + "\n");
+    return line;
+  }
+
+  ~QueuedInput() override {
+    if (!items_.empty()) ADD_FAILURE() << "script items left over, the next is " << items_.front();
+  }
+
+ private:
+  std::deque<std::string> items_;
+  std::vector<std::vector<std::string>>& screens_;
+};
+
+struct EditorRun {
+  Bytes data;  // the entry's data afterwards
+  std::vector<std::vector<std::string>> screens;
+};
+
+// Opens the editor on the song as entry `row` and returns what it stored.
+EditorRun editInMemory(const Bytes& song, int row, std::deque<std::string> script) {
+  EditorRun run;
+  Workspace ws;
+  ws.console.backend = std::make_unique<QueuedInput>(std::move(script), run.screens);
+  ws.archive.entryCount = static_cast<int16_t>(row + 1);
+  ws.archive.firstSong = row;
+  ws.archive.songCount = 1;
+  ws.selectedRow = static_cast<int16_t>(row);
+  ws.archive.entries[row].data = song;
+  editSong(ws);
+  run.data = ws.archive.entries[row].data;
+  ws.console.backend.reset();
+  return run;
+}
+
+Bytes recordsOf(const std::vector<ImfRecord>& records) {
+  Bytes out;
+  for (const auto& r : records) appendImfRecord(out, r);
+  return out;
+}
+
+Bytes withLengthWord(const Bytes& records) {
+  Bytes out;
+  appendU16(out, static_cast<uint32_t>(records.size()));
+  return out + records;
+}
+
+// 33600 ticks: one minute at 560 ticks a second.
+const Bytes kMinute = recordsOf({{0x20, 0x01, 8400}, {0xB0, 0x31, 8400}, {0x43, 0x3F, 8400}, {0xB0, 0x11, 8400}});
+const Bytes kTags = songTagBytes({"Title", "A comment"});
+
+const std::string kTop = "┌" + [] {
+  std::string s;
+  for (int i = 0; i < 78; ++i) s += "─";
+  return s;
+}() + "┐";
+
+std::string framed(const std::string& text) { return "│" + text + std::string(78 - text.size(), ' ') + "│"; }
+
+TEST(SongEditor, ScreenOfATaggedLoneFile) {
+  ScratchFolder dir;
+  const Bytes file = withLengthWord(kMinute) + kTags;
+  dir.write("SONG.IMF", file);
+  const RunResult r = dir.run({"SONG.IMF"}, "x\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.screens.size(), 2u);
+  const ScreenDump& s = r.screens[0];
+  const std::string bottom = "└" + kTop.substr(3, kTop.size() - 6) + "┘";
+  const std::vector<std::string> rows = {
+      kTop,
+      framed(" Editing IMF music."),
+      framed(" Type:             1"),
+      framed(" Duration:         60 seconds at 560 ticks\\second"),
+      framed(" Song name:       Title"),
+      framed(" Song comments:   A comment"),
+      bottom,
+      kTop,
+      framed(" (1) Change type           (2) Change speed"),
+      framed(" (3) Crop data from song   (4) Export\\save song"),
+      framed(" (5) Change song tags"),
+      framed(""),
+      framed(" Press Esc to quit."),
+      bottom,
+      "SOME FUNCTIONALITY NOT YET IMPLEMENTED.",
+      "",
+      "",
+  };
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(s.row(i), rows[i]) << "row " << i;
+  EXPECT_EQ(r.screens[1].text(), s.text());  // an unknown key changes nothing
+  EXPECT_EQ(dir.read("SONG.IMF"), file);     // leaving writes nothing to disk
+}
+
+TEST(SongEditor, OverlongRecordsAreFlagged) {
+  ScratchFolder dir;
+  dir.write("SONG.IMF", Bytes(2, '\0') + Bytes(kMaxSongBytes - 1, '\x01'));
+  const RunResult r = dir.run({"SONG.IMF"}, "Esc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(r.last().row(6), framed(" FILE EXCEEDS MAXIMUM LENGTH!"));
+  EXPECT_EQ(r.last().row(2), framed(" Type:             0"));
+
+  dir.write("SONG.IMF", Bytes(2, '\0') + Bytes(kMaxSongBytes - 2, '\x01'));
+  EXPECT_EQ(dir.run({"SONG.IMF"}, "Esc\n").last().row(6), "└" + kTop.substr(3, kTop.size() - 6) + "┘");
+}
+
+TEST(SongEditor, TypeChangeOnlyOnEntryZero) {
+  // The lone file sits at entry 3: "1" asks nothing and changes nothing.
+  ScratchFolder dir;
+  dir.write("SONG.IMF", withLengthWord(kMinute) + kTags);
+  const RunResult lone = dir.run({"SONG.IMF"}, "1\nEsc\n");
+  ASSERT_EQ(lone.exitStatus, 0) << lone.stdErr;
+  ASSERT_EQ(lone.screens.size(), 2u);
+  EXPECT_EQ(lone.screens[1].text(), lone.screens[0].text());
+
+  const Bytes tagged = withLengthWord(kMinute) + kTags;
+  EXPECT_EQ(editInMemory(tagged, 3, {"1", "Esc"}).data, tagged);
+
+  const EditorRun once = editInMemory(tagged, 0, {"1", "> y", "Esc"});
+  EXPECT_EQ(once.data, kMinute);  // type 0: the records alone
+  const std::vector<std::string>& asked = once.screens[1];
+  EXPECT_EQ(asked[16], "WARNING! Changing the song type may make it unuseable by some games!");
+  EXPECT_EQ(asked[17], "This may of course be your intention. Type 0 is used by games like");
+  EXPECT_EQ(asked[18], "Cosmo's Cosmic Adventure, while Type 1 is used by all AUDIO.xxx games.");
+  EXPECT_EQ(asked[19], "Are you SURE you want to change the song type (y/n)?");
+  EXPECT_EQ(once.screens[2][2], framed(" Type:             0"));
+  EXPECT_EQ(once.screens[2][4], framed(" Song name:"));
+
+  // Back to type 1, the tags stay gone.
+  EXPECT_EQ(editInMemory(tagged, 0, {"1", "> y", "1", "> Y", "Esc"}).data, withLengthWord(kMinute));
+  EXPECT_EQ(editInMemory(tagged, 0, {"1", "> yes", "1", "> n", "Esc"}).data, tagged);
+  // Type 0 becomes type 1 with a length word.
+  const Bytes type0 = recordsOf({{0, 0, 0}}) + kMinute;
+  EXPECT_EQ(editInMemory(type0, 0, {"1", "> Y", "Esc"}).data, withLengthWord(type0));
+}
+
+TEST(SongEditor, EscStoresTheSongAgain) {
+  struct Case {
+    const char* what;
+    Bytes before, after;
+  };
+  const Case cases[] = {
+      {"tagged", withLengthWord(kMinute) + kTags, withLengthWord(kMinute) + kTags},
+      {"untagged", withLengthWord(kMinute), withLengthWord(kMinute)},
+      {"type 0", recordsOf({{0, 0, 0}}) + kMinute, recordsOf({{0, 0, 0}}) + kMinute},
+      {"87 extra bytes", withLengthWord(kMinute) + kTags.substr(0, 87), withLengthWord(kMinute)},
+      {"89 extra bytes", withLengthWord(kMinute) + kTags + "!", withLengthWord(kMinute)},
+      {"length word 0 is type 0", withLengthWord({}) + kMinute, withLengthWord({}) + kMinute},
+  };
+  for (const Case& c : cases) EXPECT_EQ(editInMemory(c.before, 3, {"Esc"}).data, c.after) << c.what;
+}
+
+TEST(SongEditor, SpeedChangeKeepsTheShownDuration) {
+  const EditorRun run = editInMemory(withLengthWord(kMinute), 3, {"2", "> 200", "Esc"});
+  const std::vector<std::string>& asked = run.screens[1];
+  const std::vector<std::string> prompt = {
+      "Enter new speed, current speed is taken to be 100, so",
+      "entering 200 will doubble the speed. Common conversions are:",
+      "     280  560  720",
+      "280  100  200  257",
+      "560   50  100  129",
+      "720   39   78  100",
+      "",
+      "?",
+  };
+  for (size_t i = 0; i < prompt.size(); ++i) EXPECT_EQ(asked[16 + i], prompt[i]);
+  EXPECT_EQ(run.screens[2][3], framed(" Duration:         60 seconds at 560 ticks\\second"));
+  EXPECT_EQ(run.data, withLengthWord(recordsOf({{0x20, 0x01, 16800}, {0xB0, 0x31, 16800},
+                                                  {0x43, 0x3F, 16800}, {0xB0, 0x11, 16800}})));
+  // 50 rounds the halves to even.
+  const Bytes odd = withLengthWord(recordsOf({{0x20, 1, 1}, {0x20, 2, 3}}));
+  EXPECT_EQ(editInMemory(odd, 3, {"2", "> 50", "Esc"}).data, withLengthWord(recordsOf({{0x20, 1, 0}, {0x20, 2, 2}})));
+}
+
+// A minute of records, one every 10 seconds: setup writes between notes.
+const Bytes kCropSong = recordsOf({
+    {0xB0, 0x01, 5600},  // 10 s
+    {0x20, 0x02, 5600},  // 20 s
+    {0xA0, 0x03, 5600},  // 30 s
+    {0x40, 0x04, 5600},  // 40 s
+    {0xB0, 0x05, 5600},  // 50 s
+    {0xE0, 0x06, 5600},  // 60 s
+});
+
+TEST(SongEditor, CropKeepsTheSetupRecordsWithN) {
+  const EditorRun run = editInMemory(withLengthWord(kCropSong) + kTags, 3, {"3", "> 0:5", "> 45", "> n", "Esc"});
+  const std::vector<std::string>& asked = run.screens[3];
+  const std::vector<std::string> prompt = {
+      "Song is 33600 ticks long or 60 seconds long at 560 ticks per sec",
+      "Values larger then 1000 are in ticks, values less than 1000 are in seconds",
+      "(decimals allowed.) values of the form x:yy are minutes\\seconds.",
+      "",
+      "Enter value for start of data segment to delete.",
+      "(A value of 0 will be taken as the song start.)",
+      "? 0:5",
+      "",
+      "Enter value of end of data segment to delete.",
+      "(A value of 0 will be taken as the song end.)",
+      "? 45",
+      "Cut instrument data along with note data (y/n)?",
+  };
+  for (size_t i = 0; i < prompt.size(); ++i) EXPECT_EQ(asked[16 + i], prompt[i]);
+  // Head up to 10 s (the first record reaching 5 s), tail from 40 s (the
+  // last record ending at or before 45 s); in between the setup write at
+  // 20 s stays with delay 0 and the note write at 30 s goes.
+  EXPECT_EQ(run.data, withLengthWord(recordsOf({{0xB0, 0x01, 5600},
+                                                 {0x20, 0x02, 0},
+                                                 {0x40, 0x04, 5600},
+                                                 {0xB0, 0x05, 5600},
+                                                 {0xE0, 0x06, 5600}})) +
+                          kTags);
+
+  // With y the setup write inside the stretch goes as well; start 0 and end 0
+  // keep nothing but the setup records.
+  const Bytes cut = editInMemory(withLengthWord(kCropSong), 3, {"3", "> 11", "> 0:51", "> Y", "Esc"}).data;
+  EXPECT_EQ(cut, withLengthWord(recordsOf({{0xB0, 0x01, 5600}, {0x20, 0x02, 5600}, {0xB0, 0x05, 5600}, {0xE0, 0x06, 5600}})));
+  const Bytes whole = editInMemory(withLengthWord(kCropSong), 3, {"3", "> 0", "> 0", "> n", "Esc"}).data;
+  EXPECT_EQ(whole, withLengthWord(recordsOf({{0x20, 0x02, 0}, {0x40, 0x04, 0}, {0xE0, 0x06, 0}})));
+}
+
+TEST(SongEditor, CropStartNotBeforeEndEndsTheProgram) {
+  ScratchFolder dir;
+  dir.write("SONG.IMF", withLengthWord(kMinute) + kTags);
+  for (const char* bounds : {"> 1000\n> 1000\n", "> 30\n> 20\n", "> 1:30\n> 0\n"}) {
+    const RunResult r = dir.run({"SONG.IMF"}, std::string("3\n") + bounds + "x\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    const ScreenDump& s = r.last();
+    EXPECT_EQ(s.row(1), "ERROR WITH FILE Title") << bounds;  // the song name; its zero padding shows blank
+    EXPECT_EQ(s.row(4), "Segment start cannot be after segment end!") << bounds;
+  }
+}
+
+TEST(SongEditor, LoneFileExportedUnderANewName) {
+  ScratchFolder dir;
+  const Bytes type0 = recordsOf({{0, 0, 0}}) + kMinute;
+  dir.write("SONG.IMF", type0);
+  // Type 0 goes out with a length word; tags typed in the editor go with a
+  // type-1 song only, so this file gets none.
+  const RunResult r = dir.run({"SONG.IMF"}, "4\n> NEWSONG\n5\n> Name\n> Comment\nS\n> TAGGED\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(r.screens[1].row(16), "Save sound file IMF song as:");
+  EXPECT_EQ(dir.read("NEWSONG.IMF"), withLengthWord(type0));
+  EXPECT_EQ(dir.read("TAGGED.IMF"), withLengthWord(type0));
+  EXPECT_EQ(dir.read("SONG.IMF"), type0);
+
+  dir.write("SONG.IMF", withLengthWord(kMinute));
+  const RunResult tagged = dir.run({"SONG.IMF"}, "T\n> Name\n> Comment\nq\n> COPY\nEsc\n");
+  ASSERT_EQ(tagged.exitStatus, 0) << tagged.stdErr;
+  EXPECT_EQ(dir.read("COPY.IMF"), withLengthWord(kMinute) + songTagBytes({"Name", "Comment"}));
+}
+
+TEST(SongEditor, ChangeTags) {
+  const EditorRun run = editInMemory(withLengthWord(kMinute), 3, {"t", "> Overture, part 1", "> ", "Esc"});
+  const std::vector<std::string>& asked = run.screens[2];
+  EXPECT_EQ(asked[16], "Enter song name:");
+  EXPECT_EQ(asked[17], "Max length:---v");
+  EXPECT_EQ(asked[18], "? Overture, part 1");
+  EXPECT_EQ(asked[19], "Enter song comment:");
+  EXPECT_EQ(asked[20], "Maximum length:" + std::string(47, '-') + "v");
+  // The answer ends at the comma; an empty comment is still a tag.
+  EXPECT_EQ(run.data, withLengthWord(kMinute) + songTagBytes({"Overture", ""}));
+  EXPECT_EQ(run.screens[3][4], framed(" Song name:       Overture"));
+
+  const Bytes longName = editInMemory(withLengthWord(kMinute), 3, {"5", "> ABCDEFGHIJKLMNOPQ", "> c", "Esc"}).data;
+  EXPECT_EQ(parseSong(longName).songName, "ABCDEFGHIJKLMNO");
+}
+
+TEST(SongEditor, OverlongRecordsAreNeitherStoredNorExported) {
+  // Type 0 data too long for a length word; made type 1 it cannot be stored.
+  const Bytes big = Bytes(2, '\0') + Bytes(65536, '\x20');
+  const EditorRun run = editInMemory(big, 0, {"4", "x", "1", "> y", "Esc", "x"});
+  EXPECT_EQ(run.data, big);
+  // The warning line moves the output one row down.
+  EXPECT_EQ(run.screens[1][6], framed(" FILE EXCEEDS MAXIMUM LENGTH!"));
+  EXPECT_EQ(run.screens[1][17], "The song's records are longer than 65535 bytes, too long for its length word.");
+  EXPECT_EQ(run.screens[1][18], "It cannot be exported.");
+  EXPECT_EQ(run.screens[5][18], "It is not stored; the entry keeps the data it had before.");
+}
+
+}  // namespace
