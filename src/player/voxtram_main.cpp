@@ -4,6 +4,7 @@
 // WAV file instead.
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

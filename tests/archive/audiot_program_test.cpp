@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "archive/audio_formats.h"
 #include "fixtures_audiot.h"
 #include "support/program_run.h"
@@ -162,6 +164,29 @@ TEST(AudiotProgram, FailedSaveReturnsToTheListWithTheOldFiles) {
   EXPECT_EQ(r.screens[2].row(2), kDemoCounts);
   EXPECT_EQ(dir.read("AUDIOT.CK4"), data);
   EXPECT_FALSE(dir.exists("PATCH.TXT"));
+}
+
+TEST(AudiotProgram, DemoToolWritesTheKeenFourSetAsDefault) {
+  ScratchFolder dir;
+  const std::string cmd = std::string(OMBRELIX_MKDEMO) + " " + dir.file("demo");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(dir.read("demo/DEFAULT"), "AUDIO.CK4");
+  EXPECT_TRUE(dir.exists("demo/SOUNDS.CK1"));
+  const AudiotFiles demo = buildKeen4Demo();
+  EXPECT_EQ(dir.read("demo/AUDIO.CK4"), demo.data);
+  EXPECT_EQ(dir.read("demo/AUDIOHED.CK4"), demo.header);
+  EXPECT_EQ(dir.read("demo/AUDIODCT.CK4"), demo.dictionary);
+  // The songs are type 1 with their 88-byte tag block.
+  const std::vector<Bytes> chunks = keen4DemoChunks();
+  for (size_t i : {chunks.size() - 2, chunks.size() - 1}) {
+    const Bytes& song = chunks[i];
+    ASSERT_EQ(song.size(), 2u + readU16(song, 0) + 88u);
+    EXPECT_EQ(lastChars(song, 6), "ZOPHIR");
+    EXPECT_EQ(readU16(song, 2 + readU16(song, 0)), 1);
+  }
+  const RunResult r = dir.run({"demo/AUDIO.CK4"}, "Esc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(r.screens[0].row(2), kDemoCounts);
 }
 
 }  // namespace

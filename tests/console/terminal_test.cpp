@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 
-#include "console/dialogs.h"
 #include "console/terminal_codes.h"
 #include "fed_console.h"
 #include "support/program_run.h"

@@ -2,7 +2,11 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/audio_formats.h"
+#include "exchange/cosmo_format.h"
+#include "exchange/exchange_formats.h"
 #include "fixtures.h"
+#include "fixtures_audiot.h"
 #include "platform/files.h"
 
 namespace {
@@ -37,6 +41,40 @@ int main(int argc, char** argv) {
   appendU32(decode, 12);
   decode += "Hello, Keen!";
   ok = ok && seed(root, "decode_chunk_fuzz", "passthrough", decode);
+
+  // The Keen 4 demo as one AUDIOT input: header length, storage, header,
+  // dictionary, data.
+  const AudiotFiles demo = buildKeen4Demo();
+  Bytes audiot;
+  appendU8(audiot, static_cast<uint32_t>(demo.header.size() / 4));
+  appendU8(audiot, 1);
+  Bytes dict = demo.dictionary.substr(0, 1020);
+  dict.resize(1020, '\0');
+  audiot += demo.header + dict + demo.data;
+  ok = ok && seed(root, "audiot_fuzz", "keen4", audiot);
+  ok = ok && seed(root, "audiot_fuzz", "executable", buildFixtureExecutable(demo.header, demo.dictionary, 4));
+
+  static SoundArchive archive;
+  parseAudioArchive(demo.data, demo.header, 3, loadHuffmanTables(demo.dictionary), archive);
+  for (int i = 0; i < archive.entryCount; ++i) {
+    const std::string n = std::to_string(i);
+    if (i < 2 * archive.pcCount && !archive.entries[i].data.empty()) {
+      const Bytes raw = buildRawSoundFile(archive, i, 3, 1);
+      ok = ok && seed(root, "import_fuzz", "raw" + n, raw);
+      ok = ok && seed(root, "import_fuzz", "wave" + n, buildSoundWave(archive.entries[i].data, raw));
+      ok = ok && seed(root, "import_fuzz", "bitmap" + n, buildSoundBitmap(archive.entries[i].data));
+    }
+    if (i >= archive.firstSong) ok = ok && seed(root, "imf_song_fuzz", "song" + n, Bytes("\x64\x03", 2) + archive.entries[i].data);
+  }
+  ExportSettings settings;
+  settings.extension = ".CK4";
+  settings.gameIndex = 4;
+  settings.archiveType = 3;
+  ok = ok && seed(root, "list_fuzz", "keen4", planExport(archive, settings).listText);
+  ok = ok && seed(root, "cosmo_fuzz", "archive",
+                  buildCosmoArchive({{"A.MNI", "first member"}, {"TWELVECHARS1", "second"}, {"B.IMF", Bytes(40, 'x')}}));
+  ok = ok && seed(root, "cosmo_fuzz", "list", cosmoListHeader("COSMO1.VOL") + "\r\n\r\nA.MNI\r\nB.IMF\r\n");
+
   if (!ok) {
     std::fprintf(stderr, "ombrelix-mkcorpus: cannot write into %s\n", root.c_str());
     return 1;

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "fixtures.h"
 #include "support/program_run.h"

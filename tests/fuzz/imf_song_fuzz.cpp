@@ -1,0 +1,22 @@
+// The song parse and the song operations on any song data: the first two
+// bytes choose a speed and the crop bounds, the rest is the song.
+#include <cstddef>
+#include <cstdint>
+
+#include "music/imf_song.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Bytes in(reinterpret_cast<const char*>(data), size);
+  const uint8_t speed = byteAt(in, 0), cut = byteAt(in, 1);
+  const ImfSong song = parseSong(sliceFrom(in, 2));
+  const float total = songTotalTicks(song.songRecords);
+  changeSongSpeed(song.songRecords, static_cast<double>(speed) * 3 - 200);
+  const double start = cropStartTick(std::to_string(cut));
+  const double end = cropEndTick("0", total);
+  if (start < end) cropSong(song.songRecords, start, end, (cut & 1) != 0);
+  if (fitsLengthWord(song)) {
+    exportedSongData(song);
+    storedSongData(song);
+  }
+  return 0;
+}
