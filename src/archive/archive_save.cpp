@@ -89,11 +89,15 @@ AudioSave buildAudioSave(const SoundArchive& a, int archiveType, int gameIndex) 
   return s;
 }
 
-void saveArchive(Workspace& ws) {
-  std::string name = upperCase(dropLast(ws.target, 4));
+bool saveArchive(Workspace& ws) {
+  // The name is the target without its extension: four characters, or fewer
+  // for the short extensions a rebuild gives some rows (".8", ".").
+  const size_t extensionLength =
+      !ws.extension.empty() && ws.extension.size() < 4 && endsWith(ws.target, ws.extension) ? ws.extension.size() : 4;
+  std::string name = upperCase(dropLast(ws.target, extensionLength));
   if (upperCase(ws.lastKey) == "S") {
     const std::string typed = askLine(ws.console, "Save sound(s) as: ", true);
-    if (typed.empty()) return;
+    if (typed.empty()) return false;
     name = typed;
   }
   if (ws.archiveType < 1 || ws.archiveType > 4) {
@@ -111,7 +115,7 @@ void saveArchive(Workspace& ws) {
     if (snd.size() > kSndMaxLength) {
       showNotice(ws, "Sound file exceeded maximum allowable file length of" + numberText(ws.listWord) +
                          " \nPlease use smaller\\shorter\\less sounds when importing!");
-      return;
+      return false;
     }
     files.emplace_back(ws.folder + name + ws.extension, snd);
   } else {
@@ -130,8 +134,9 @@ void saveArchive(Workspace& ws) {
     // Only a rename after the first leaves some files replaced.
     showNotice(ws, failure.renaming && failure.index > 0 ? "Could not replace " + path + "; the save is incomplete."
                                                          : "Could not write " + path + " (nothing was changed).");
-    return;
+    return false;
   }
   ws.archiveType = newType;
   ws.target = name + ws.extension;
+  return true;
 }

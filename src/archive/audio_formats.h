@@ -96,7 +96,8 @@ Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const st
 // game row with a header offset, and none in the folder yet).
 bool patchScriptWanted(Workspace& ws);
 
-// Saves the archive (S: save as, Q: quicksave, told by lastKey).
-void saveArchive(Workspace& ws);
+// Saves the archive (S: save as, Q: quicksave, told by lastKey); false when
+// nothing was saved (cancelled, refused or failed, with its message shown).
+bool saveArchive(Workspace& ws);
 // Writes PATCH.TXT beside the archive when the game needs one and none exists.
 void writePatchScript(Workspace& ws, const std::string& name);

@@ -122,7 +122,6 @@ void rebuildFromList(Workspace& ws) {
   // A quicksave into the working directory under the new target.
   ws.folder.clear();
   ws.lastKey = "Q";
-  saveArchive(ws);
-  printText(ws.console, "done.\n");
+  if (saveArchive(ws)) printText(ws.console, "done.\n");
   exitProgram(ws);
 }

@@ -199,3 +199,37 @@ TEST(RebuildFromList, RefusalsSaveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RebuildFromList, ShortExtensionsAndFailedSaves) {
+  const Bytes tone = bytesOf({0xA0, 0x0F, 0xFF, 0xFF});
+  Bytes raw;
+  appendU32(raw, 3);
+  raw += bytesOf({7, 1}) + tone;
+  // Row 23 has the extension ".8": the rebuild saves SOUNDS.8.
+  {
+    ScratchFolder dir;
+    dir.write("L/LIST.DAT", bytesOf({23, 1, 1, 0, 0xFF, 0xFF}));
+    dir.write("L/A.8", raw);
+    dir.write("L/LIST.TXT", "\r\n~PC Speaker sounds:\r\n   0: 'A.8' \"A\" 5 \r\n");
+    const RunResult r = dir.run({"L"}, "");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_TRUE(dir.exists("SOUNDS.8"));
+    EXPECT_NE(r.exitScreen.text().find("...done."), std::string::npos) << r.exitScreen.text();
+  }
+  // A save that fails shows why and never says done.
+  {
+    ScratchFolder dir;
+    dir.write("L/LIST.DAT", bytesOf({1, 1, 1, 0, 0xFF, 0xFF}));
+    dir.write("L/A.CK1", raw);
+    dir.write("L/LIST.TXT", "\r\n~PC Speaker sounds:\r\n   0: 'A.CK1' \"A\" 5 \r\n");
+    const RunResult r = dir.run({"L"}, "x\n", {"OMBRELIX_FAIL_WRITE=1"});
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_NE(r.last().text().find("Could not write SOUNDS.CK1"), std::string::npos) << r.last().text();
+    EXPECT_EQ(r.exitScreen.text().find("done."), std::string::npos) << r.exitScreen.text();
+    EXPECT_FALSE(dir.exists("SOUNDS.CK1"));
+  }
+}
+
+}  // namespace

@@ -75,6 +75,17 @@ int main(int argc, char** argv) {
                   buildCosmoArchive({{"A.MNI", "first member"}, {"TWELVECHARS1", "second"}, {"B.IMF", Bytes(40, 'x')}}));
   ok = ok && seed(root, "cosmo_fuzz", "list", cosmoListHeader("COSMO1.VOL") + "\r\n\r\nA.MNI\r\nB.IMF\r\n");
 
+  Bytes package(60, '\0');
+  const char* const names[] = {"PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
+  const Bytes bodies[] = {"#!/bin/sh\nexit 0\n", Bytes(64, 'x'), Bytes(8, 'y')};
+  for (int r = 0; r < 3; ++r) {
+    package.replace(20 * r, std::string(names[r]).size(), names[r]);
+    putU32(package, 20 * r + 12, static_cast<uint32_t>(package.size() < 60 ? 60 : package.size()));
+    putU32(package, 20 * r + 16, static_cast<uint32_t>(bodies[r].size()));
+    package += bodies[r];
+  }
+  ok = ok && seed(root, "player_package_fuzz", "package", package);
+
   if (!ok) {
     std::fprintf(stderr, "ombrelix-mkcorpus: cannot write into %s\n", root.c_str());
     return 1;
