@@ -56,7 +56,11 @@ inline std::string upperCase(std::string s) {
 
 // A number as the program prints it inside a text: a blank before it when it
 // is not negative, the minus sign otherwise.
-inline std::string numberText(long long v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
+inline std::string numberText(long long v) {
+  std::string s(v < 0 ? "" : " ");
+  s += std::to_string(v);
+  return s;
+}
 
 inline bool containsText(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 inline bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
