@@ -131,9 +131,10 @@ bool saveArchive(Workspace& ws) {
   FileSetFailure failure;
   if (!writeFilesAtomic(files, failure)) {
     const std::string& path = files[failure.index].first;
-    // Only a rename after the first leaves some files replaced.
-    showNotice(ws, failure.renaming && failure.index > 0 ? "Could not replace " + path + "; the save is incomplete."
-                                                         : "Could not write " + path + " (nothing was changed).");
+    // The files already put in place are put back, which fails only when the
+    // folder itself stops taking changes.
+    showNotice(ws, failure.incomplete ? "Could not replace " + path + "; the save is incomplete."
+                                      : "Could not write " + path + " (nothing was changed).");
     return false;
   }
   ws.archiveType = newType;

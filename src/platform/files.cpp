@@ -152,24 +152,49 @@ bool writeFileAtomic(const std::string& path, const Bytes& content) {
 
 bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, FileSetFailure& failure) {
   readFaultSettings();
-  std::vector<std::string> hosts, temps;
+  std::vector<std::string> hosts, temps, keeps;
+  auto discard = [](const std::vector<std::string>& names) {
+    for (const auto& n : names)
+      if (!n.empty()) ::unlink(n.c_str());
+  };
   for (size_t i = 0; i < files.size(); ++i) {
     hosts.push_back(hostPath(files[i].first));
     const std::string tmp = writeTemporary(hosts.back(), files[i].second);
     if (tmp.empty()) {
-      for (const auto& t : temps) ::unlink(t.c_str());
+      discard(temps);
       failure = {i, false};
       return false;
     }
     temps.push_back(tmp);
   }
+  // A second name for every old file, so that the files already replaced can
+  // be put back when a later rename fails.
+  for (const auto& host : hosts) {
+    std::string keep;
+    struct stat st{};
+    if (::lstat(host.c_str(), &st) == 0) {
+      keep = host + ".ombrelix-old";
+      ::unlink(keep.c_str());
+      if (::link(host.c_str(), keep.c_str()) != 0) keep.clear();
+    }
+    keeps.push_back(keep);
+  }
   for (size_t i = 0; i < files.size(); ++i) {
     if (!renameTemporary(temps[i], hosts[i])) {
       for (size_t k = i + 1; k < temps.size(); ++k) ::unlink(temps[k].c_str());
-      failure = {i, true};
+      bool restored = true;
+      for (size_t k = 0; k < i; ++k) {
+        if (!keeps[k].empty())
+          restored = ::rename(keeps[k].c_str(), hosts[k].c_str()) == 0 && restored;
+        else
+          restored = ::unlink(hosts[k].c_str()) == 0 && restored;
+      }
+      for (size_t k = i; k < keeps.size(); ++k) discard({keeps[k]});
+      failure = {i, true, !restored};
       return false;
     }
   }
+  discard(keeps);
   return true;
 }
 

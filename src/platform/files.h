@@ -28,13 +28,15 @@ bool writeFileAtomic(const std::string& path, const Bytes& content);
 // Where writeFilesAtomic stopped: the index of the file, and whether its
 // content was written (the rename over the old file failed) or not.
 struct FileSetFailure {
-  size_t index = 0;
-  bool renaming = false;
+  size_t index = 0;        // the file that could not be written or put in place
+  bool renaming = false;   // it was written but not put in place
+  bool incomplete = false;  // files put in place before it could not be put back
 };
 // Writes several files as one change: every content goes to a temporary file
 // beside its target first, and only when all are written are they renamed
 // over the old files, in order. When a write fails nothing is replaced and
-// every temporary file is removed.
+// every temporary file is removed; when a rename fails the files already
+// replaced are put back as they were (kept meanwhile under a second name).
 bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, FileSetFailure& failure);
 
 // Deletes a file; false when it was not there or could not be deleted.

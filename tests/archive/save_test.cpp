@@ -209,13 +209,18 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
       {2, -1, "Could not write {}AUDIODCT.CK4 (nothing was changed)."},
       {4, -1, "Could not write {}AUDIOHED.CK4 (nothing was changed)."},
       {-1, 1, "Could not write {}PATCH.TXT (nothing was changed)."},
+      // A later rename puts back the files already replaced.
+      {-1, 2, "Could not write {}AUDIODCT.CK4 (nothing was changed)."},
+      {-1, 3, "Could not write {}AUDIOT.CK4 (nothing was changed)."},
+      {-1, 4, "Could not write {}AUDIOHED.CK4 (nothing was changed)."},
   };
   for (const auto& c : cases) {
     SaveRun run;
     writeCompressed(run.dir);
     run.open("AUDIOT.CK4");
     const std::vector<std::string> filesBefore = run.files();
-    const Bytes data = run.dir.read("AUDIOT.CK4"), dct = run.dir.read("AUDIODCT.CK4");
+    const Bytes data = run.dir.read("AUDIOT.CK4"), dct = run.dir.read("AUDIODCT.CK4"),
+                hed = run.dir.read("AUDIOHED.CK4");
     setFileFaults(c.failWrite, c.failRename);
     run.ws.lastKey = "Q";
     saveArchive(run.ws);
@@ -230,6 +235,7 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
     EXPECT_EQ(run.files(), filesBefore);  // no temporary file is left behind
     EXPECT_EQ(run.dir.read("AUDIOT.CK4"), data);
     EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), dct);
+    EXPECT_EQ(run.dir.read("AUDIOHED.CK4"), hed);
   }
 }
 
