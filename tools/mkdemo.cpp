@@ -4,7 +4,9 @@
 #include <string>
 
 #include "fixtures.h"
+#include "exchange/cosmo_format.h"
 #include "fixtures_audiot.h"
+#include "music/imf_song.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +24,17 @@ int main(int argc, char** argv) {
   ok = ok && writeFileAtomic(dir + "/AUDIO.CK4", keen4.data);
   ok = ok && writeFileAtomic(dir + "/AUDIOHED.CK4", keen4.header);
   ok = ok && writeFileAtomic(dir + "/AUDIODCT.CK4", keen4.dictionary);
+  // A COSMO-type archive: the Cosmo sound file and the two demo songs as
+  // type 0 songs (records without length word), as Cosmo keeps its music.
+  const std::vector<Bytes> chunks = keen4DemoChunks();
+  std::vector<SndSound> cosmoSounds = demoSndSounds();
+  cosmoSounds.resize(6);
+  const std::vector<CosmoMember> members = {
+      {"SOUNDS.MNI", buildSndFile(cosmoSounds)},
+      {"MFANFAR.MNI", parseSong(chunks[chunks.size() - 2]).songRecords},
+      {"MTUNE.MNI", parseSong(chunks.back()).songRecords},
+  };
+  ok = ok && writeFileAtomic(dir + "/COSMO1.VOL", buildCosmoArchive(members));
   ok = ok && writeFileAtomic(dir + "/DEFAULT", "AUDIO.CK4");
   if (!ok) {
     std::fprintf(stderr, "ombrelix-mkdemo: cannot write into %s\n", dir.c_str());
