@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/audio_formats.h"
 #include "platform/bytes.h"
 
 // A Huffman code over all 256 byte values in the AUDIODCT layout: 255 nodes
@@ -33,6 +34,11 @@ Bytes adlibSoundChunk(const Bytes& instrument, int octave, const Bytes& notes, i
 // A type-1 IMF song: the length word, the records and the 88-byte tag block
 // (value 1, 15-byte name, 0, 63-byte comment, 0, "ZOPHIR").
 Bytes imfSongChunk(const Bytes& records, const std::string& name, const std::string& comment);
+
+// The plain decoder the fast one must agree with: one bit per step, bit 0 of
+// each byte first, from the root; stops at the expected length (one byte when
+// it is 0 or less), when the bits run out or at a child outside 0 to 510.
+Bytes decodeBitByBit(const HuffmanTables& tables, const Bytes& payload, int32_t expected);
 
 // The three files of an AUDIOT archive.
 struct AudiotFiles {

@@ -8,26 +8,6 @@
 
 namespace {
 
-// The decoding rule one bit at a time, as the file format defines it; the
-// table-driven decoder must agree with it exactly.
-Bytes decodeBitByBit(const HuffmanTables& t, const Bytes& payload, int32_t expected) {
-  Bytes out;
-  int node = 254;
-  for (unsigned char byte : payload) {
-    for (int bit = 0; bit < 8; ++bit) {
-      const int v = (byte >> bit) & 1 ? t.right[static_cast<size_t>(node)] : t.left[static_cast<size_t>(node)];
-      if (v < 0 || v > 510) return out;
-      if (v >= 256) {
-        node = v - 256;
-        continue;
-      }
-      out.push_back(static_cast<char>(v));
-      if (static_cast<int64_t>(out.size()) >= expected) return out;
-      node = 254;
-    }
-  }
-  return out;
-}
 
 Bytes randomBytes(std::mt19937& rng, size_t n) {
   Bytes b(n, '\0');

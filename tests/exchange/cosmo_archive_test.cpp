@@ -5,18 +5,12 @@
 
 #include "exchange/cosmo_format.h"
 #include "support/program_run.h"
+#include "exchange/cosmo_entry.h"
 
 namespace {
 
 const std::string kStars(40, '*');
 
-Bytes rawEntry(const Bytes& nameField, uint32_t offset, uint32_t size) {
-  Bytes e = nameField.substr(0, 12);
-  e.resize(12, '\0');
-  appendU32(e, offset);
-  appendU32(e, size);
-  return e;
-}
 
 // Every file name below the folder, relative to it, sorted.
 std::vector<std::string> filesBelow(const std::string& folder) {

@@ -4,18 +4,10 @@
 
 #include "exchange/cosmo_format.h"
 #include "support/program_run.h"
+#include "exchange/cosmo_entry.h"
 
 namespace {
 
-// One raw 20-byte directory entry: the name field exactly as given (cut or
-// padded with 0 bytes to 12), then offset and size.
-Bytes rawEntry(const Bytes& nameField, uint32_t offset, uint32_t size) {
-  Bytes e = nameField.substr(0, 12);
-  e.resize(12, '\0');
-  appendU32(e, offset);
-  appendU32(e, size);
-  return e;
-}
 
 TEST(CosmoDirectory, NamesAreReadUpToTheFirstZeroByte) {
   // Offset 0x58 is 'X': a 12-character name runs on into the offset field.

@@ -5,20 +5,10 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "music/song_bytes.h"
 
 namespace {
 
-Bytes recordsOf(const std::vector<ImfRecord>& records) {
-  Bytes out;
-  for (const auto& r : records) appendImfRecord(out, r);
-  return out;
-}
-
-Bytes withLengthWord(const Bytes& records) {
-  Bytes out;
-  appendU16(out, static_cast<uint32_t>(records.size()));
-  return out + records;
-}
 
 std::vector<int> delaysOf(const Bytes& records) {
   std::vector<int> d;

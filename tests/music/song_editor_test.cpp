@@ -7,6 +7,7 @@
 #include "app/workspace.h"
 #include "music/imf_song.h"
 #include "support/program_run.h"
+#include "music/song_bytes.h"
 
 namespace {
 
@@ -73,17 +74,6 @@ EditorRun editInMemory(const Bytes& song, int row, std::deque<std::string> scrip
   return run;
 }
 
-Bytes recordsOf(const std::vector<ImfRecord>& records) {
-  Bytes out;
-  for (const auto& r : records) appendImfRecord(out, r);
-  return out;
-}
-
-Bytes withLengthWord(const Bytes& records) {
-  Bytes out;
-  appendU16(out, static_cast<uint32_t>(records.size()));
-  return out + records;
-}
 
 // 33600 ticks: one minute at 560 ticks a second.
 const Bytes kMinute = recordsOf({{0x20, 0x01, 8400}, {0xB0, 0x31, 8400}, {0x43, 0x3F, 8400}, {0xB0, 0x11, 8400}});
