@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -96,24 +98,45 @@ std::vector<std::pair<std::string, Bytes>> demoFiles() {
   return files;
 }
 
-TEST(Hardening, TruncatedAndDamagedDemoFilesOpenCleanly) {
-  const auto files = demoFiles();
-  ASSERT_FALSE(files.empty());
-  std::mt19937 rng(20261222);
-  for (const auto& [name, content] : files) {
-    // The other demo files stay beside the damaged one, as in a game folder.
-    std::vector<std::pair<std::string, Bytes>> variants;
-    for (size_t len = 0; len <= content.size(); ++len)
-      variants.emplace_back("cut at " + std::to_string(len), content.substr(0, len));
-    for (int round = 0; round < 200; ++round) {
-      Bytes damaged = content;
-      const int flips = 1 + static_cast<int>(rng() % 8);
-      for (int f = 0; f < flips && !damaged.empty(); ++f) damaged[rng() % damaged.size()] = static_cast<char>(rng());
-      variants.emplace_back("damaged, round " + std::to_string(round), damaged);
-    }
-    const std::string failure = openAll(files, name, variants);
-    EXPECT_EQ(failure, "");
-  }
+// The demo files, each opened damaged beside the others as in a game folder.
+const char* const kDemoFiles[] = {"SOUNDS.CK1", "AUDIO.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4", "COSMO1.VOL"};
+
+TEST(Hardening, EveryDemoFileIsCovered) {
+  std::vector<std::string> names;
+  for (const auto& f : demoFiles()) names.push_back(f.first);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> covered(std::begin(kDemoFiles), std::end(kDemoFiles));
+  std::sort(covered.begin(), covered.end());
+  EXPECT_EQ(names, covered);
 }
+
+class DamagedDemoFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedDemoFile, OpensCleanlyCutAtEveryLengthAndWithBytesChanged) {
+  const auto files = demoFiles();
+  const std::string name = GetParam();
+  const auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == name; });
+  ASSERT_NE(it, files.end()) << name;
+  const Bytes& content = it->second;
+  std::mt19937 rng(20261222);
+  std::vector<std::pair<std::string, Bytes>> variants;
+  for (size_t len = 0; len <= content.size(); ++len)
+    variants.emplace_back("cut at " + std::to_string(len), content.substr(0, len));
+  for (int round = 0; round < 200; ++round) {
+    Bytes damaged = content;
+    const int flips = 1 + static_cast<int>(rng() % 8);
+    for (int f = 0; f < flips && !damaged.empty(); ++f) damaged[rng() % damaged.size()] = static_cast<char>(rng());
+    variants.emplace_back("damaged, round " + std::to_string(round), damaged);
+  }
+  EXPECT_EQ(openAll(files, name, variants), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DamagedDemoFile, ::testing::ValuesIn(kDemoFiles),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string n = info.param;
+                           for (auto& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 }  // namespace
