@@ -105,6 +105,8 @@ void commandLoop(Workspace& ws) {
         } else if (confirm(ws, "You are about to delete the last sound in this archive, reducing the total\n"
                                "number of sounds by 1. Press enter to continue or any other key to abort.\n")) {
           removeLastSound(a);
+          // The selection stays on the archive when its row was the one removed.
+          if (ws.selectedRow >= a.entryCount) ws.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
         }
         break;
       case kKeyInsert:

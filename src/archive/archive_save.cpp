@@ -95,7 +95,8 @@ bool saveArchive(Workspace& ws) {
   const size_t extensionLength =
       !ws.extension.empty() && ws.extension.size() < 4 && endsWith(ws.target, ws.extension) ? ws.extension.size() : 4;
   std::string name = upperCase(dropLast(ws.target, extensionLength));
-  if (upperCase(ws.lastKey) == "S") {
+  const bool saveAs = upperCase(ws.lastKey) == "S";
+  if (saveAs) {
     const std::string typed = askLine(ws.console, "Save sound(s) as: ", true);
     if (typed.empty()) return false;
     name = typed;
@@ -138,6 +139,7 @@ bool saveArchive(Workspace& ws) {
     return false;
   }
   ws.archiveType = newType;
-  ws.target = name + ws.extension;
+  // A quicksave keeps the target as it was typed (its case included).
+  if (saveAs) ws.target = name + ws.extension;
   return true;
 }

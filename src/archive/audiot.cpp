@@ -60,7 +60,16 @@ AudioArchiveCounts countAudioChunks(const Bytes& header) {
       break;
     }
   }
-  for (size_t k = off.size(); k-- > 0 && off[k] > x;) ++c.songCount;
+  size_t k = off.size();
+  // Some headers end with an extra offset of 0 after the end of the data. It
+  // must not stop the count, or the songs before it would be taken for
+  // reserved chunks (which are saved empty); the empty chunk it closes is
+  // counted as the last song.
+  if (k >= 2 && off[k - 1] == 0 && off[k - 2] > x) {
+    ++c.songCount;
+    --k;
+  }
+  while (k-- > 0 && off[k] > x) ++c.songCount;
   // A header whose first offset already lies past X would count the end
   // offset of no chunk as a song; the songs never outnumber the chunks.
   c.songCount = std::min(c.songCount, c.entryCount);
@@ -174,11 +183,21 @@ void loadAudioArchive(Workspace& ws) {
     } else {
       printText(ws.console, "Extracting AUDIODCT from executable...done.\n");
       dictionary = findDictionaryInExecutable(executableBytes(ws, exe, exeLoaded), ws.gameIndex);
+      // Wolfenstein 3-D keeps its audio uncompressed and has no dictionary:
+      // decoding with none would show garbage and a save would destroy the
+      // data, so without a dictionary the chunks are read as they are.
+      if (dictionary == Bytes(dictionary.size(), '\0')) {
+        printText(ws.console, "No audio dictionary in " + ws.folder + ws.exeName +
+                                  ": reading the sounds as uncompressed.\n");
+        ws.archiveType = 2;
+      }
     }
-    if (isPassThroughDictionary(dictionary))
-      ws.archiveType = 4;
-    else
-      tables = loadHuffmanTables(dictionary);
+    if (ws.archiveType != 2) {
+      if (isPassThroughDictionary(dictionary))
+        ws.archiveType = 4;
+      else
+        tables = loadHuffmanTables(dictionary);
+    }
   }
 
   Bytes header;

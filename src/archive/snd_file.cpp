@@ -62,7 +62,9 @@ Bytes pcWordsToBytes(const Bytes& words) {
 Bytes pcBytesToWords(const Bytes& bytes) {
   Bytes out;
   for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-    const float w = static_cast<float>(static_cast<uint8_t>(bytes[i])) * 74.63f;
+    // The constant is single precision; the product is not rounded to single
+    // precision (byte 250 gives 18657.4993, not the single 18657.5).
+    const double w = static_cast<double>(static_cast<uint8_t>(bytes[i])) * static_cast<double>(74.63f);
     appendU16(out, static_cast<uint32_t>(roundHalfEven(w)));
   }
   appendU16(out, 0xFFFF);

@@ -27,7 +27,7 @@ class ConsoleBackend {
   virtual ~ConsoleBackend() = default;
   // Waits for one key. A key yielding a character comes as that character; an
   // extended key as two characters, 0 and its scan code; the window's close
-  // request as "k".
+  // request as kCloseRequestKey (dialogs.h), which reads as "k".
   virtual std::string pollKey(Console& console) = 0;
   // Reads one typed line with echo. The default edits the line with keys.
   virtual std::string readLine(Console& console, size_t maxLength);

@@ -11,6 +11,11 @@ constexpr size_t kMaxTypedLine = 4096;
 constexpr char kKeyDelete = 0, kKeyInsert = 1, kKeyPageDown = 2, kKeyPageUp = 3, kKeyLeft = 4, kKeyRight = 5,
                kKeyHome = 6, kKeyEnd = 7, kKeyUp = 8, kKeyTab = 9, kKeyDown = 10, kKeyEnter = 13, kKeyEsc = 27;
 
+// The raw key text of the window's close request: an extended key whose scan
+// code is the letter "k" (107, the code of Alt+F4), so that readKey reads it as
+// "k" while line input, which takes only plain characters, passes over it.
+inline const std::string kCloseRequestKey = std::string(1, '\0') + 'k';
+
 // A raw key text as backends deliver it, turned into the one-character code.
 std::string translateKey(const std::string& raw);
 // Waits for one key and returns it translated; nothing is echoed.

@@ -7,6 +7,7 @@
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "console/dialogs.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ class WindowBackend : public ConsoleBackend {
   void handle(const Console& console, const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
-        keys_.push_back("k");
+        keys_.push_back(kCloseRequestKey);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||

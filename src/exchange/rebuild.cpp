@@ -48,6 +48,10 @@ void importListedFile(Workspace& ws, const std::string& listPath, const ListLine
   } else if (section == 3) {
     if (a.firstSong == 0) a.firstSong = i;
     a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
+  } else if (section == 2) {
+    // Without songs after them the AdLib sounds are the last entries listed;
+    // the count must reach them or they would not be saved.
+    a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
   }
   // Listed files are looked up inside the export folder only.
   if (!line.fileName.empty() && !isPlainFileName(line.fileName))
@@ -111,6 +115,18 @@ void rebuildFromList(Workspace& ws) {
     for (int i = a.pcCount; i < listed; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("UnNamed\0", 8);
     a.entryCount = listed;
     a.pcCount = listed;
+  }
+  // Byte form without songs: the reserved entries after the AdLib sounds come
+  // back empty up to LIST.DAT's count, and no entry is taken for a song, so
+  // the saved file keeps its layout (an empty chunk after the sounds).
+  if (ws.soundForm == 1 && a.firstSong == 0) {
+    if (listed > kMaxEntries)
+      reportProblem(ws, ws.folder + "LIST.DAT",
+                    "LIST.DAT gives" + numberText(listed) + " entries; at most" + numberText(kMaxEntries) +
+                        " fit. Nothing was saved.\n");
+    if (listed > a.entryCount) a.entryCount = listed;
+    a.firstSong = a.entryCount;
+    a.songCount = 0;
   }
   // Instruments the list's files did not bring come from LIST.DAT's slots.
   for (int i = a.pcCount; i < 2 * a.pcCount && i < kMaxEntries; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "fixtures_audiot.h"
 #include "support/program_run.h"
 
 namespace {
@@ -40,6 +41,9 @@ TEST(CommandLoop, InsertThenDeleteTheLastSound) {
   EXPECT_EQ(added.row(2), "│ PC Sounds: 63    Adlib Sounds: --   IMF songs: --    Total sounds: 64        │");
   EXPECT_TRUE(startsWith(added.row(16), "│  63│ $0 │  80│ New_Sound    │")) << added.row(16);
   EXPECT_EQ(r.screens[4].row(22), "You are about to delete the last sound in this archive, reducing the total");
+  // The removed row was selected: the selection moves to the new last row.
+  EXPECT_EQ(marker(r.screens[5]), "10,262");
+  EXPECT_TRUE(startsWith(r.screens[5].row(16), "│  62│")) << r.screens[5].row(16);
   EXPECT_EQ(r.screens[6].row(2), "│ PC Sounds: 63    Adlib Sounds: --   IMF songs: --    Total sounds: 63        │");
   EXPECT_TRUE(startsWith(r.screens[6].row(16), "│  62│ $3E│  62│ SND62")) << r.screens[6].row(16);
 }
@@ -111,6 +115,43 @@ TEST(CommandLoop, EmptyArchiveSurvivesEveryKey) {
   const RunResult r = dir.run({"ODD.ZZZ"}, "End\nUp\nDown\nC\nV\nPgDn\nHome\nA\nRight\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.last().row(2), "│ PC Sounds: 0    Adlib Sounds: --   IMF songs: --    Total sounds: 0          │");
+}
+
+TEST(CommandLoop, ByteFormPastesSongsAndRemovesTheFirstSong) {
+  // The demo: 6 PC sounds, 6 AdLib sounds, Reserved rows 12 to 17, songs 18 and 19.
+  ScratchFolder dir;
+  const AudiotFiles f = buildKeen4Demo();
+  dir.write("AUDIOT.CK4", f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+  const RunResult r = dir.run({"AUDIOT.CK4"},
+                              "End\nC\nUp\nUp\nUp\nUp\n"  // screens 1..6: copy song 19, go to Reserved row 15
+                              "V\nx\nV\nEnter\n"            // 7, 8: aborted; 9, 10: the song lands at row 17
+                              "Del\nEnter\nD\nEnter\nD\nEnter\n"  // 11..16: three songs removed
+                              "D\nEnter\nEsc\n");            // 17, 18: no song left, nothing changes
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.screens.size(), 19u);
+  auto counts = [](int songs) {
+    return "│ PC Sounds: 6    Adlib Sounds: 6   IMF songs: " + std::to_string(songs) + "    Total sounds: 20           │";
+  };
+  for (size_t i : {7u, 9u}) {
+    EXPECT_EQ(r.screens[i].row(22), "You are going to paste a new IMF song into this soundfile,") << i;
+    EXPECT_EQ(r.screens[i].row(23), "press enter to continue or any other key to abort.") << i;
+  }
+  EXPECT_EQ(r.screens[8].row(2), counts(2));
+  EXPECT_EQ(r.screens[10].row(2), counts(3));
+  EXPECT_TRUE(startsWith(r.screens[10].row(14), "│  17│ $0 │")) << r.screens[10].row(14);
+  EXPECT_TRUE(startsWith(r.screens[10].row(16), "│  19│ $2 │")) << r.screens[10].row(16);
+  for (size_t i : {11u, 17u}) {
+    EXPECT_EQ(r.screens[i].row(22), "You are about to delete the first IMF song in this archive, this will reduce the")
+        << i;
+    EXPECT_EQ(r.screens[i].row(23), "number of music files by 1. Press enter to continue or any other key to abort.")
+        << i;
+  }
+  EXPECT_EQ(r.screens[12].row(2), counts(2));
+  EXPECT_TRUE(startsWith(r.screens[12].row(14), "│  17│ ---│")) << r.screens[12].row(14);
+  EXPECT_EQ(r.screens[16].row(2), counts(0));
+  EXPECT_EQ(r.screens[18].text(), r.screens[16].text());
 }
 
 }  // namespace

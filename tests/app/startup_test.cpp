@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
+#include "fixtures_audiot.h"
 #include "support/program_run.h"
 
 namespace {
@@ -58,6 +60,55 @@ TEST(StartUp, TwoDroppedFilesFormOneMissingTarget) {
   dir.write("A.CK1", "x");
   const RunResult r = dir.run({"A.CK1", "B.CK1"}, "x\n");
   EXPECT_EQ(r.last().row(1), "ERROR WITH FILE A.CK1 B.CK1");
+}
+
+TEST(StartUp, TargetsResolvedBeforeLoading) {
+  const AudiotFiles demo = buildKeen4Demo();
+  const Bytes snd = buildSndFile(demoSndSounds());
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::vector<std::string> args;
+    std::string firstRow, secondRow;  // of the first screen
+  } cases[] = {
+      {"dictionary given, only AUDIOT beside it",
+       {{"GAMES/AUDIOT.CK4", demo.data}, {"GAMES/AUDIOHED.CK4", demo.header}, {"GAMES/AUDIODCT.CK4", demo.dictionary}},
+       {"games\\audiodct.ck4"},
+       "",
+       "│ Working with: GAMES\\AUDIOT.CK4 "},
+      {"header given, AUDIO wins over AUDIOT",
+       {{"GAMES/AUDIO.CK4", demo.data}, {"GAMES/AUDIOT.CK4", "junk"}, {"GAMES/AUDIOHED.CK4", demo.header},
+        {"GAMES/AUDIODCT.CK4", demo.dictionary}},
+       {"games\\AUDIOHED.CK4"},
+       "",
+       "│ Working with: GAMES\\AUDIO.CK4 "},
+      {"neither data file beside the dictionary",
+       {{"GAMES/AUDIODCT.CK4", demo.dictionary}},
+       {"games\\AUDIODCT.CK4"},
+       kStars,
+       "ERROR WITH FILE GAMES\\AUDIOT.CK4"},
+      {"an empty data file counts as absent",
+       {{"GAMES/AUDIOT.CK4", ""}, {"GAMES/AUDIODCT.CK4", demo.dictionary}},
+       {"games\\AUDIODCT.CK4"},
+       kStars,
+       "ERROR WITH FILE GAMES\\AUDIOT.CK4"},
+      {"OMBRELIX.TXT keeps its case, so the extension matches no row",
+       {{"OMBRELIX.TXT", "x.snd\r\n"}, {"X.SND", snd}},
+       {},
+       "",
+       "│ Working with: x.snd "},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    for (const auto& [name, content] : c.files) dir.write(name, content);
+    const RunResult r = dir.run(c.args, "Esc\n");
+    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    ASSERT_FALSE(r.screens.empty()) << c.what;
+    if (!c.firstRow.empty()) {
+      EXPECT_EQ(r.screens[0].row(0), c.firstRow) << c.what;
+    }
+    EXPECT_TRUE(startsWith(r.screens[0].row(1), c.secondRow)) << c.what << ": " << r.screens[0].row(1);
+  }
 }
 
 TEST(StartUp, ScriptRunningOutEndsWithStatusThree) {

@@ -72,6 +72,8 @@ TEST(AudiotLoad, CountsFromTheHeader) {
       {"a song count stops at the first offset not past X", headerOf({0, 10, 10, 50, 5, 60}), 5, 1, 1},
       {"a first offset past X cannot make more songs than chunks", headerOf({7, 8, 9}), 2, 0, 2},
       {"a single offset has no chunks", headerOf({0}), 0, 0, 0},
+      {"an extra 0 after the end offset keeps the songs", headerOf({0, 10, 10, 50, 60, 0}), 5, 1, 3},
+      {"an extra 0 with no songs before it", headerOf({0, 10, 10, 0}), 3, 1, 0},
   };
   for (const auto& c : cases) {
     const AudioArchiveCounts n = countAudioChunks(c.header);
@@ -235,6 +237,27 @@ TEST(AudiotLoad, HeaderAndDictionaryFromTheExecutable) {
               "Keen 4-6 type sound detected\nNumber of sounds: 8\nWhich are 2 PC\\Adlib sounds and 2 IMF songs\n")
         << row;
   }
+}
+
+TEST(AudiotLoad, WithoutADictionaryAnywhereTheChunksAreReadAsTheyAre) {
+  // Wolfenstein 3-D: uncompressed data, a header file, no dictionary in the
+  // executable.
+  const AudiotFiles f = buildPlainAudio(nineOffsetChunks());
+  LoadRun run(43, "WOLF3D.EXE");
+  run.ws.target = "AUDIOT.WL3";
+  run.ws.extension = ".WL3";
+  run.dir.write("AUDIOHED.WL3", f.header);
+  run.dir.write("WOLF3D.EXE", buildFixtureExecutable("", "", 43));
+  run.ws.fileBytes = f.data;
+  loadAudioArchive(run.ws);
+  EXPECT_EQ(run.ws.archiveType, 2);
+  expectNineOffsetArchive(run.ws.archive);
+  std::string flat;
+  for (const char ch : run.screen())
+    if (ch != '\n') flat += ch;
+  EXPECT_NE(flat.find("No audio dictionary in " + run.ws.folder + "WOLF3D.EXE: reading the sounds"), std::string::npos)
+      << run.screen();
+  EXPECT_NE(flat.find("as uncompressed."), std::string::npos);
 }
 
 TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {

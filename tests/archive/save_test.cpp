@@ -267,4 +267,27 @@ TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(2, 2, kNoSongs, "BIG", ".CK2"));
 }
 
+TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
+  // A target read from OMBRELIX.TXT keeps its case; the file is written under
+  // the upper-case name.
+  SaveRun run("> Other\n");
+  run.ws.target = "sounds.CK2";
+  run.ws.extension = ".CK2";
+  run.ws.gameIndex = 1;
+  run.ws.archiveType = 1;
+  SoundArchive& a = run.ws.archive;
+  a.entryCount = 2;
+  a.pcCount = 2;
+  a.firstSong = kNoSongs;
+  a.entries[0].data = bytesOf({0x10, 0x00, 0xFF, 0xFF});
+  run.ws.lastKey = "Q";
+  ASSERT_TRUE(saveArchive(run.ws));
+  EXPECT_EQ(run.dir.read("SOUNDS.CK2"), buildSndSave(a));
+  EXPECT_EQ(run.ws.target, "sounds.CK2");
+  run.ws.lastKey = "s";
+  ASSERT_TRUE(saveArchive(run.ws));
+  EXPECT_EQ(run.dir.read("Other.CK2"), buildSndSave(a));
+  EXPECT_EQ(run.ws.target, "Other.CK2");
+}
+
 }  // namespace

@@ -30,7 +30,8 @@ TEST(PcConversion, BytesToWordsTable) {
   const struct {
     int byte;
     uint32_t word;
-  } cases[] = {{0, 0}, {1, 75}, {2, 149}, {10, 746}, {100, 7463}, {254, 18956}, {255, 19031}};
+  } cases[] = {{0, 0},        {1, 75},      {2, 149},     {10, 746},    {100, 7463},
+               {150, 11194}, {250, 18657}, {254, 18956}, {255, 19031}};
   for (const auto& c : cases) {
     const Bytes out = pcBytesToWords(bytesOf({c.byte, 0}));
     EXPECT_EQ(out, word(c.word) + word(0xFFFF)) << "byte " << c.byte;

@@ -91,6 +91,14 @@ TEST(Keys, ReadKeyWaitsForANonEmptyKey) {
   EXPECT_EQ(readKeyText(console), "x");
 }
 
+TEST(Keys, CloseRequestReadsAsKButTypesNothingIntoALine) {
+  Console console;
+  feed(console, {kCloseRequestKey, "a", kCloseRequestKey, "k", "\r"});
+  EXPECT_EQ(readKeyText(console), "k");
+  EXPECT_EQ(askLine(console, "Name", true), "ak");  // a typed k still counts
+  EXPECT_EQ(screenRows(console)[0], "Name? ak");
+}
+
 struct BoxCase {
   const char* name;
   std::string text;

@@ -115,6 +115,26 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
   }
 }
 
+TEST(RebuildFromList, ArchiveWithoutSongsKeepsItsAdLibSoundsAndLayout) {
+  Demo demo;
+  // Both songs removed and saved, then exported and rebuilt.
+  demo.open("AUDIO.CK4", "Del\nEnter\nDel\nEnter\nQ\nE\nR\nEsc\n");
+  const RunResult r = demo.dir.run({"GAME\\AUDIO"}, "");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  SoundArchive a, b;
+  loadSaved(demo.dir, "GAME/", true, a);
+  loadSaved(demo.dir, "", true, b);
+  ASSERT_EQ(a.songCount, 0);
+  EXPECT_EQ(b.entryCount, a.entryCount);
+  EXPECT_EQ(b.pcCount, a.pcCount);
+  EXPECT_EQ(b.songCount, 0);
+  for (int i = 0; i < a.entryCount; ++i) {
+    EXPECT_EQ(b.entries[i].data, a.entries[i].data) << i;
+    EXPECT_EQ(b.entries[i].instrument, a.entries[i].instrument) << i;
+  }
+  EXPECT_EQ(demo.dir.read("AUDIO.CK4"), demo.dir.read("GAME/AUDIO.CK4"));
+}
+
 TEST(RebuildFromList, ListWithLineFeedsOnlyIsRepairedAndRead) {
   Demo demo;
   demo.open("AUDIO.CK4", "E\nR\nEsc\n");

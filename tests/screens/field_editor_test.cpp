@@ -201,4 +201,28 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
   }
 }
 
+TEST(FieldEditing, POnAPcSoundAfterAnAdLibSoundTakesItsValues) {
+  Workspace ws;
+  ws.soundForm = 1;
+  SoundArchive& a = ws.archive;
+  a.entryCount = 4;
+  a.pcCount = 2;
+  a.firstSong = 4;
+  a.entries[3].instrument = bytesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4});
+  ws.selectedRow = 3;
+  drawSoundList(ws);
+  // The PC sound's panel shows no values although the AdLib ones are still held.
+  ws.selectedRow = 1;
+  drawSoundList(ws);
+  const std::vector<std::string> rows = screenRows(ws.console);
+  EXPECT_NE(rows[7].find("│Attributes: │ ---  │ ---   │"), std::string::npos) << rows[7];
+  EXPECT_NE(rows[14].find("│Padding:    │ ---  │ ---   │"), std::string::npos) << rows[14];
+  EXPECT_NE(rows[16].find("│Octave:     │ ---          │"), std::string::npos) << rows[16];
+  ws.console.backend = std::make_unique<FedLines>(std::deque<std::string>{"77"});
+  ws.lastKey = "P";
+  editField(ws);
+  EXPECT_EQ(a.entries[1].instrument, bytesOf({77, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4}));
+  EXPECT_EQ(a.entries[3].instrument, bytesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4}));
+}
+
 }  // namespace
