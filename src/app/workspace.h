@@ -38,6 +38,9 @@ struct Workspace {
   // Player files this run wrote into the current folder; the end of the
   // program deletes exactly these.
   std::vector<std::string> playerFilesWritten;
+  // Player files that were already there, byte for byte as the package holds
+  // them (left by an earlier run that could not clean up): used, not deleted.
+  std::vector<std::string> playerFilesFound;
 };
 
 // Reads one key into lastKey.

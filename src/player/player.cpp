@@ -57,7 +57,18 @@ void announceNoPackage(Workspace& ws) {
 
 // Only a player that this run unpacked is ever started: PLAYSND.BAT runs
 // VOXTRAM.EXE beside it, so both must be ours.
-bool playerReady(const Workspace& ws) { return wroteThisRun(ws, "PLAYSND.BAT") && wroteThisRun(ws, "VOXTRAM.EXE"); }
+bool usable(const Workspace& ws, const std::string& name) {
+  return wroteThisRun(ws, name) ||
+         std::find(ws.playerFilesFound.begin(), ws.playerFilesFound.end(), name) != ws.playerFilesFound.end();
+}
+
+bool playerReady(const Workspace& ws) { return usable(ws, "PLAYSND.BAT") && usable(ws, "VOXTRAM.EXE"); }
+
+// Whether the file of that name holds exactly the package's bytes.
+bool sameAsPackaged(const PackedFile& file) {
+  Bytes there;
+  return readFileBytes(file.name, there) && there == file.data;
+}
 
 }  // namespace
 
@@ -137,7 +148,10 @@ void unpackPlayer(Workspace& ws) {
     switch (createPlayerFile(file)) {
       case Unpacked::Written: ws.playerFilesWritten.push_back(file.name); break;
       case Unpacked::AlreadyThere:
-        if (file.name != "SDL.DLL") leftAlone.push_back(file.name);
+        if (sameAsPackaged(file))
+          ws.playerFilesFound.push_back(file.name);
+        else if (file.name != "SDL.DLL")
+          leftAlone.push_back(file.name);
         break;
       case Unpacked::Failed: showNotice(ws, "Could not write " + file.name + "."); break;
     }

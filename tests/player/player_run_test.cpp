@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "fixtures.h"
+#include "platform/files.h"
+#include "player/player.h"
 #include "support/program_run.h"
 
 namespace {
@@ -113,6 +116,24 @@ TEST(PlayerRun, AFileThatWasThereIsLeftAlone) {
   EXPECT_EQ(dir.read("PLAYSND.BAT"), own);
   EXPECT_FALSE(dir.exists("RAN"));
   EXPECT_FALSE(dir.exists("VOXTRAM.EXE"));
+  EXPECT_FALSE(dir.exists("PLAYSOUND.DAT"));
+}
+
+TEST(PlayerRun, LeftoversOfAnEarlierRunAreUsedAndKept) {
+  // A run that was killed leaves the unpacked player behind, exactly as the
+  // package holds it: the next run plays with it and leaves it there.
+  ScratchFolder dir;
+  Bytes built;
+  ASSERT_TRUE(readFileBytes(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT", built));
+  for (const PackedFile& f : packedFiles(built)) dir.write(f.name, f.data);
+  ASSERT_EQ(::chmod(dir.file("VOXTRAM.EXE").c_str(), 0755), 0);
+  dir.write("SOUNDS.CK1", twoSounds());
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_FALSE(anyScreenHas(r, "left alone")) << r.screens.at(0).text();
+  EXPECT_TRUE(dir.exists("OUT.WAV"));
+  EXPECT_TRUE(dir.exists("PLAYSND.BAT"));
+  EXPECT_TRUE(dir.exists("VOXTRAM.EXE"));
   EXPECT_FALSE(dir.exists("PLAYSOUND.DAT"));
 }
 
