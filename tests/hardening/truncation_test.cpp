@@ -16,6 +16,7 @@
 
 #include "app/startup.h"
 #include "app/workspace.h"
+#include "fixtures_audiot.h"
 #include "support/program_run.h"
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 // Starts the program in a child process on `file` (as `name`) in a folder of
 // its own beside copies of the other files, with a key script that answers
 // every prompt and then leaves.
-pid_t startChild(const std::string& folder, const std::string& name, const Bytes& file) {
+pid_t startChild(const std::string& folder, const std::string& name, const Bytes& file, const std::string& target) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(120);
@@ -38,7 +39,7 @@ pid_t startChild(const std::string& folder, const std::string& name, const Bytes
     ::unsetenv("OMBRELIX_SNAPSHOT");
     Workspace* ws = new Workspace;  // the child ends through exit; nothing unwinds
     openConsole(ws->console);
-    startProgram(*ws, name);
+    startProgram(*ws, target);
   }
   return pid;
 }
@@ -47,7 +48,7 @@ int statusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 
 
 // Opens every variant, several children at a time; returns the first failure.
 std::string openAll(const std::vector<std::pair<std::string, Bytes>>& files, const std::string& name,
-                    const std::vector<std::pair<std::string, Bytes>>& variants) {
+                    const std::vector<std::pair<std::string, Bytes>>& variants, const std::string& target) {
   const size_t workers = std::max(2u, std::min(16u, std::thread::hardware_concurrency()));
   std::vector<std::unique_ptr<ScratchFolder>> folders;
   for (size_t w = 0; w < workers; ++w) {
@@ -66,7 +67,7 @@ std::string openAll(const std::vector<std::pair<std::string, Bytes>>& files, con
     while (next < variants.size() && !freeFolders.empty() && failure.empty()) {
       const size_t w = freeFolders.back();
       freeFolders.pop_back();
-      running[startChild(folders[w]->path(), name, variants[next].second)] = {next, w};
+      running[startChild(folders[w]->path(), name, variants[next].second, target)] = {next, w};
       ++next;
     }
     if (!failure.empty()) next = variants.size();
@@ -128,7 +129,23 @@ TEST_P(DamagedDemoFile, OpensCleanlyCutAtEveryLengthAndWithBytesChanged) {
     for (int f = 0; f < flips && !damaged.empty(); ++f) damaged[rng() % damaged.size()] = static_cast<char>(rng());
     variants.emplace_back("damaged, round " + std::to_string(round), damaged);
   }
-  EXPECT_EQ(openAll(files, name, variants), "");
+  EXPECT_EQ(openAll(files, name, variants, name), "");
+}
+
+// The header and dictionary found inside a damaged game executable.
+TEST(Hardening, DamagedExecutableBesideTheAudioData) {
+  const AudiotFiles demo = buildKeen4Demo();
+  const Bytes exe = buildFixtureExecutable(demo.header, demo.dictionary, 4);
+  const std::vector<std::pair<std::string, Bytes>> files = {{"AUDIO.CK4", demo.data}, {"KEEN4E.EXE", exe}};
+  std::mt19937 rng(4);
+  std::vector<std::pair<std::string, Bytes>> variants;
+  for (size_t len = 0; len <= exe.size(); ++len) variants.emplace_back("cut at " + std::to_string(len), exe.substr(0, len));
+  for (int round = 0; round < 200; ++round) {
+    Bytes damaged = exe;
+    for (int f = 0; f < 1 + static_cast<int>(rng() % 8); ++f) damaged[rng() % damaged.size()] = static_cast<char>(rng());
+    variants.emplace_back("damaged, round " + std::to_string(round), damaged);
+  }
+  EXPECT_EQ(openAll(files, "KEEN4E.EXE", variants, "AUDIO.CK4"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DamagedDemoFile, ::testing::ValuesIn(kDemoFiles),
