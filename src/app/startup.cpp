@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <algorithm>
+
 #include "app/command_loop.h"
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -39,8 +41,10 @@ namespace {
   if (at == Bytes::npos) at = ws.fileBytes.find(Bytes("SPK\0", 4));
   if (at == Bytes::npos) reportError(ws, ws.folder + ws.target, 11);
   const int16_t length = readS16(ws.fileBytes, static_cast<int64_t>(at) + 4);
-  const Bytes sounds = length < 0 ? sliceFrom(ws.fileBytes, static_cast<int64_t>(at))
-                                  : sliceBytes(ws.fileBytes, static_cast<int64_t>(at), length);
+  const Bytes rest = sliceFrom(ws.fileBytes, static_cast<int64_t>(at));
+  // The length field of some games is smaller than the end of their last
+  // sound: the cut reaches at least that end, so no sound loses its tail.
+  const Bytes sounds = length < 0 ? rest : sliceBytes(rest, 0, std::max<int64_t>(length, sndSoundsEnd(rest)));
   writeWholeFile(ws, ws.folder + "SOUNDS" + ws.extension, sounds);
   exitProgram(ws);
 }

@@ -19,6 +19,9 @@ struct Workspace;
 // announces (0 read as 63); entries are filled only when the count fits the
 // archive (the caller refuses the file otherwise).
 int parseSndFile(const Bytes& file, SoundArchive& archive);
+// Where the last sound of SND data ends (just after its FF FF), for data
+// that may be followed by other bytes; 0 when no sound ends inside it.
+int64_t sndSoundsEnd(const Bytes& file);
 // Loads the workspace's fileBytes as an SND file, with its console lines.
 void loadSndFile(Workspace& ws);
 

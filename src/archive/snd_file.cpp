@@ -1,5 +1,6 @@
 // The Keen 1-3 SND file: a 16-byte header, one 16-byte record per sound and
 // a data area of 16-bit tone words, each sound ending with FF FF.
+#include <algorithm>
 #include <cmath>
 
 #include "app/errors.h"
@@ -36,6 +37,24 @@ int parseSndFile(const Bytes& file, SoundArchive& a) {
     e.priority = byteAt(file, rec + 2);
   }
   return count;
+}
+
+int64_t sndSoundsEnd(const Bytes& file) {
+  int count = readS16(file, 6);
+  if (count == 0) count = 63;
+  if (count < 0 || count > kMaxEntries) return 0;
+  int64_t end = 0;
+  for (int i = 0; i < count; ++i) {
+    const int64_t rec = 16 + 16 * static_cast<int64_t>(i);
+    if (byteAt(file, rec + 3) < 2) continue;
+    const size_t p = readU16(file, rec);
+    for (size_t k = p; k + 1 < file.size(); ++k)
+      if (static_cast<uint8_t>(file[k]) == 0xFF && static_cast<uint8_t>(file[k + 1]) == 0xFF) {
+        end = std::max<int64_t>(end, static_cast<int64_t>(k) + 2);
+        break;
+      }
+  }
+  return end;
 }
 
 void loadSndFile(Workspace& ws) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "support/program_run.h"
 
 namespace {
@@ -18,6 +19,10 @@ TEST(ExeExtract, SoundDataIsCutOutBesideTheExecutable) {
   const Bytes snd = sndBlock("SND\0", 12, "sixbyt");
   const Bytes spk = sndBlock("SPK\0", 9, "abc");
   const Bytes negative = sndBlock("SND\0", 0x8000, "everything") + "to the end";
+  // Real sound data whose length field stops short of its last sound.
+  Bytes shortLength = buildSndFile({{bytesOf({1, 2, 0xFF, 0xFF}), 1, "A"}, {bytesOf({3, 4, 5, 6, 0xFF, 0xFF}), 2, "B"}});
+  shortLength[4] = 40;
+  shortLength[5] = 0;
   const struct {
     const char* what;
     std::string exe;
@@ -31,6 +36,8 @@ TEST(ExeExtract, SoundDataIsCutOutBesideTheExecutable) {
       {"SND wins over an earlier SPK", "MYGAME.EXE", kStub + spk + snd, "SOUNDS.SND", snd},
       {"SPK when there is no SND", "KEEN1.EXE", kStub + spk + "zz", "SOUNDS.CK1", spk},
       {"length 0x8000 or more takes the rest", "KEEN3.EXE", kStub + negative, "SOUNDS.CK3", negative},
+      {"the cut reaches the end of the last sound", "KEEN2.EXE", kStub + shortLength + "more code", "SOUNDS.CK2",
+       shortLength},
       {"length past the end of the file", "KEEN3.EXE", kStub + sndBlock("SND\0", 500, "short"), "SOUNDS.CK3",
        sndBlock("SND\0", 500, "short")},
   };
