@@ -135,6 +135,20 @@ std::string writeTemporary(const std::string& host, const Bytes& content) {
   return tmp;
 }
 
+// A plain copy of a file, for putting it back later; false when it fails.
+bool copyFile(const std::string& from, const std::string& to) {
+  Bytes content;
+  if (!readFileBytes(from, content)) return false;
+  std::FILE* f = std::fopen(to.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  if (std::fclose(f) != 0 || !written) {
+    ::unlink(to.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool renameTemporary(const std::string& tmp, const std::string& host) {
   const bool ok = ++gRenameCount != gFailRename && ::rename(tmp.c_str(), host.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
@@ -153,6 +167,7 @@ bool writeFileAtomic(const std::string& path, const Bytes& content) {
 bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, FileSetFailure& failure) {
   readFaultSettings();
   std::vector<std::string> hosts, temps, keeps;
+  std::vector<bool> existed;
   auto discard = [](const std::vector<std::string>& names) {
     for (const auto& n : names)
       if (!n.empty()) ::unlink(n.c_str());
@@ -172,10 +187,12 @@ bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, F
   for (const auto& host : hosts) {
     std::string keep;
     struct stat st{};
-    if (::lstat(host.c_str(), &st) == 0) {
+    existed.push_back(::lstat(host.c_str(), &st) == 0);
+    if (existed.back()) {
       keep = host + ".ombrelix-old";
       ::unlink(keep.c_str());
-      if (::link(host.c_str(), keep.c_str()) != 0) keep.clear();
+      // A hard link costs nothing; folders that have none (FAT) get a copy.
+      if (::link(host.c_str(), keep.c_str()) != 0 && !copyFile(host, keep)) keep.clear();
     }
     keeps.push_back(keep);
   }
@@ -186,8 +203,10 @@ bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, F
       for (size_t k = 0; k < i; ++k) {
         if (!keeps[k].empty())
           restored = ::rename(keeps[k].c_str(), hosts[k].c_str()) == 0 && restored;
-        else
+        else if (!existed[k])
           restored = ::unlink(hosts[k].c_str()) == 0 && restored;
+        else
+          restored = false;  // no second name for the old content: the new one stays rather than nothing
       }
       for (size_t k = i; k < keeps.size(); ++k) discard({keeps[k]});
       failure = {i, true, !restored};

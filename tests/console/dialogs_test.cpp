@@ -1,5 +1,6 @@
 // Key translation, box lines and the prompts, on a console fed with keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -59,7 +60,8 @@ const std::vector<KeyCase> kKeyCases = {
 };
 
 TEST(Keys, ScriptNamesGiveTheRawKeysThatTranslateByTheTable) {
-  const std::string path = ::testing::TempDir() + "ombrelix_key_names.txt";
+  // Named by the process: other builds may run this test at the same time.
+  const std::string path = ::testing::TempDir() + "ombrelix_key_names_" + std::to_string(::getpid()) + ".txt";
   {
     std::ofstream out(path, std::ios::binary);
     out << "// every named key once\n\n";
