@@ -7,14 +7,16 @@ set -uo pipefail
 build="$(cd "$1" && pwd)"
 
 if ! command -v Xvfb >/dev/null; then
-  echo "window_xvfb: SKIPPED, Xvfb is not installed (scripts/setup installs it)"
+  echo "window_xvfb: SKIPPED, Xvfb is not installed (Debian package xvfb; scripts/setup installs it)"
   exit 0
 fi
 convert=/usr/bin/convert
 [ -x "$convert" ] || convert="$(command -v convert || true)"
-for tool in xdotool xwd "$convert"; do
+# Each tool with the Debian package that brings it (scripts/setup installs them).
+for pair in "xdotool:xdotool" "xwd:x11-apps" "${convert:-convert}:imagemagick"; do
+  tool="${pair%%:*}"
   if [ -z "$tool" ] || ! command -v "$tool" >/dev/null; then
-    echo "window_xvfb: FAIL, ${tool:-convert} is missing (scripts/setup installs xdotool, x11-utils, imagemagick)"
+    echo "window_xvfb: FAIL, ${tool:-convert} is missing (Debian package ${pair##*:}; scripts/setup installs it)"
     exit 1
   fi
 done
