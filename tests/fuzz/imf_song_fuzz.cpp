@@ -1,14 +1,18 @@
 // The song parse and the song operations on any song data: the first two
-// bytes choose a speed and the crop bounds, the rest is the song.
+// bytes choose a speed and the crop bounds, the rest is the song. Song data
+// read as a Wolfenstein chunk must give back its own bytes.
 #include <cstddef>
 #include <cstdint>
 
 #include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes in(reinterpret_cast<const char*>(data), size);
   const uint8_t speed = byteAt(in, 0), cut = byteAt(in, 1);
-  const ImfSong song = parseSong(sliceFrom(in, 2));
+  const Bytes songData = sliceFrom(in, 2);
+  if (const auto wolf = parseWolfSongChunk(songData); wolf && wolfSongChunkBytes(*wolf) != songData) __builtin_trap();
+  const ImfSong song = parseSong(songData);
   const float total = songTotalTicks(song.songRecords);
   changeSongSpeed(song.songRecords, static_cast<double>(speed) * 3 - 200);
   const double start = cropStartTick(std::to_string(cut));

@@ -66,6 +66,12 @@ int main(int argc, char** argv) {
     }
     if (i >= archive.firstSong) ok = ok && seed(root, "imf_song_fuzz", "song" + n, Bytes("\x64\x03", 2) + archive.entries[i].data);
   }
+  // Wolfenstein's music chunks: a song with its tag, and a bare-tag stub.
+  Bytes wolfTag("\x01\x00Wonderin\0IMF\0\x07\x01\\sound\\WONDERIN.IMF\0", 37);
+  wolfTag.resize(88, '\0');
+  ok = ok && seed(root, "imf_song_fuzz", "wolfsong", Bytes("\x64\x03\x04\x00\x20\x01\x0A\x00", 8) + wolfTag);
+  wolfTag[0] = '\0';
+  ok = ok && seed(root, "imf_song_fuzz", "wolfstub", Bytes("\x64\x03", 2) + wolfTag);
   ExportSettings settings;
   settings.extension = ".CK4";
   settings.gameIndex = 4;
