@@ -103,7 +103,8 @@ WavRecording readWavFile(const Bytes& file, int64_t maxFrames) {
   out.channels = info.channels;
   // The frame count of the header is only a hint: the data chunk may be cut
   // short, and decoding stops where the bytes do.
-  if (info.frames > 0) out.samples.reserve(static_cast<size_t>(std::min<sf_count_t>(info.frames, std::max<int64_t>(maxFrames, 0))));
+  if (info.frames > 0 && maxFrames > 0)
+    out.samples.reserve(static_cast<size_t>(std::min<sf_count_t>(info.frames, maxFrames)));
   constexpr sf_count_t kBlockFrames = 4096;
   const size_t channels = static_cast<size_t>(info.channels);
   std::vector<float> block(static_cast<size_t>(kBlockFrames) * channels);

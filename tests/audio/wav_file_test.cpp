@@ -118,7 +118,8 @@ TEST(WavReader, EveryEncodingLayoutAndRateMixedToMono) {
 
 TEST(WavReader, ContentThatIsNotANumberOrCutShort) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  const WavRecording odd = readWavFile(sndfileWrite({0.5f, nan, -inf, inf, -0.25f}, 1, 8000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+  const WavRecording odd =
+      readWavFile(sndfileWrite({0.5f, nan, -inf, inf, -0.25f}, 1, 8000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
   ASSERT_EQ(odd.error, WavError::None) << odd.detail;
   EXPECT_EQ(odd.samples, (std::vector<float>{0.5f, 0, 0, 0, -0.25f}));
 
@@ -150,7 +151,8 @@ TEST(WavReader, TypedErrorsAndNothingOnStderr) {
   } cases[] = {
       {"empty", "", WavError::NotWav},
       {"text", "This is a list of sounds, not a recording.\r\n", WavError::NotWav},
-      {"AIFF", sndfileWrite(std::vector<float>(100, 0.5f), 1, 8000, SF_FORMAT_AIFF | SF_FORMAT_PCM_16), WavError::NotWav},
+      {"AIFF", sndfileWrite(std::vector<float>(100, 0.5f), 1, 8000, SF_FORMAT_AIFF | SF_FORMAT_PCM_16),
+       WavError::NotWav},
       {"header cut in fmt", good.substr(0, 30), WavError::Damaged},
       {"no channels", noChannels, WavError::Damaged},
       {"no rate", noRate, WavError::Damaged},

@@ -20,7 +20,8 @@ Bytes sndfileWrite(const std::vector<float>& interleaved, int channels, int rate
     sf_close(f);
     char buffer[65536];
     ssize_t got = 0;
-    for (off_t at = 0; written && (got = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += got) out.append(buffer, static_cast<size_t>(got));
+    for (off_t at = 0; written && (got = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += got)
+      out.append(buffer, static_cast<size_t>(got));
   }
   std::fclose(scratch);
   return out;
