@@ -1,8 +1,10 @@
 // Writes the seed corpus of every fuzz target: CORPUS/<target>/<seed>.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "archive/audio_formats.h"
+#include "audio/wav_file.h"
 #include "exchange/cosmo_format.h"
 #include "exchange/exchange_formats.h"
 #include "fixtures.h"
@@ -91,6 +93,15 @@ int main(int argc, char** argv) {
     package += bodies[r];
   }
   ok = ok && seed(root, "player_package_fuzz", "package", package);
+
+  // A tenth of a second of a falling tone, then as much silence.
+  std::vector<int16_t> recording(1600, 0);
+  double phase = 0;
+  for (size_t i = 0; i < 800; ++i) {
+    recording[i] = static_cast<int16_t>(12000 * std::sin(phase));
+    phase += 2 * 3.14159265 * (1200.0 - i) / 8000;
+  }
+  ok = ok && seed(root, "wav_file_fuzz", "tone", writeWavFile(recording, 8000));
 
   if (!ok) {
     std::fprintf(stderr, "ombrelix-mkcorpus: cannot write into %s\n", root.c_str());
