@@ -19,9 +19,11 @@
 namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
-// Track lengths stay below 2^28 pulses: every delta is then a 4-byte number
-// at most, and libsmf's int sums cannot overflow.
-constexpr uint32_t kMaxPulses = (1u << 28) - 1;
+// Track lengths stay below 2^30 pulses, so that libsmf's int sums of them
+// cannot overflow.
+constexpr uint32_t kMaxPulses = (1u << 30) - 1;
+// The largest delta a 4-byte variable-length number holds.
+constexpr uint32_t kMaxDelta = (1u << 28) - 1;
 constexpr size_t kMaxFileBytes = 64u << 20;
 
 bool hasTag(const Bytes& b, size_t at, const char* tag) { return sliceBytes(b, static_cast<int64_t>(at), 4) == tag; }
@@ -49,6 +51,16 @@ void appendVarLength(Bytes& b, uint32_t v) {
 
 // A variable-length number of at most 4 bytes; false when the data ends first
 // or the number goes on longer.
+// A delta too long for 4 bytes goes on after empty text events.
+void appendDelta(Bytes& b, uint32_t delta) {
+  while (delta > kMaxDelta) {
+    appendVarLength(b, kMaxDelta);
+    b += Bytes("\xFF\x01\x00", 3);
+    delta -= kMaxDelta;
+  }
+  appendVarLength(b, delta);
+}
+
 bool readVarLength(const Bytes& b, size_t& pos, uint32_t& value) {
   value = 0;
   for (int i = 0; i < 4; ++i) {
@@ -147,7 +159,7 @@ Bytes trackChunk(const Bytes& body) {
 }
 
 void appendEndOfTrack(Bytes& body, uint32_t delta) {
-  appendVarLength(body, delta);
+  appendDelta(body, delta);
   body += Bytes("\xFF\x2F\x00", 3);
 }
 
@@ -245,7 +257,7 @@ MidiFileContent readMidiFile(const Bytes& input) {
   Bytes body;
   uint32_t at = 0;
   for (const TempoChange& t : tempos) {
-    appendVarLength(body, t.pulses - at);
+    appendDelta(body, t.pulses - at);
     body += Bytes("\xFF\x51\x03", 3);
     appendU8(body, t.tempo >> 16);
     appendU8(body, t.tempo >> 8);
@@ -259,7 +271,7 @@ MidiFileContent readMidiFile(const Bytes& input) {
     body.clear();
     at = 0;
     for (const PlainEvent& e : track.events) {
-      appendVarLength(body, e.pulses - at);
+      appendDelta(body, e.pulses - at);
       body.append(reinterpret_cast<const char*>(e.bytes), e.size);
       at = e.pulses;
     }

@@ -16,9 +16,9 @@ struct OplPitch {
 
 double oplFrequency(OplPitch pitch);
 // The F-number and block nearest to the frequency: the lowest block whose
-// F-number still fits in 10 bits, which keeps the F-number at 512 or more and
-// the error below 1.7 cents. Frequencies beyond the chip's range give the
-// nearest pitch it has.
+// F-number still fits in 10 bits, which keeps the F-number at 512 or more
+// (from 24.3 Hz up) and the error below 1.7 cents. Frequencies beyond the
+// chip's range give the nearest pitch it has.
 OplPitch oplPitchForFrequency(double hz);
 
 double frequencyOfNote(double note);

@@ -131,6 +131,20 @@ TEST(MidiExport, KeyChangesWithinOneInstant) {
   EXPECT_EQ(bent[3], NoteEvent(200, 0x80, 69));
 }
 
+// More than 2^28 ticks (5.5 days at 560) between two events: the pause
+// cannot be one delta of the file, and still reads back whole.
+TEST(MidiExport, VeryLongPausesReadBackWhole) {
+  std::vector<ImfRecord> tail = {{0xA0, 0x44, 0}, {0xB0, 0x32, 32767}};
+  for (int i = 0; i < 8200; ++i) tail.push_back({0, 0, 32767});
+  tail.push_back({0xB0, 0x12, 0});
+  const int64_t end = 8201LL * 32767;
+  const Bytes midi = convertImfToMidi(songOf(tail), 560);
+  std::vector<NoteEvent> notes = notesOf(midi, 560);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), NoteEvent(end, 0x80, 69));
+  EXPECT_NEAR(readMidiFile(midi).lengthSeconds, end / 560.0, 1e-6);
+}
+
 TEST(MidiExport, RhythmModeDrumsGoToChannelTen) {
   const Bytes song = recordsOf({{0xBD, 0x20, 0}, {0xBD, 0x30, 100}, {0xBD, 0x20, 100}, {0xBD, 0x29, 50}, {0xBD, 0x20, 10}});
   const Bytes midi = convertImfToMidi(song, 560);
