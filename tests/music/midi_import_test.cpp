@@ -374,6 +374,10 @@ TEST(MidiImport, DamagedAndUnusualFilesAreTakenAsFarAsTheyGo) {
                                      true, 2 * kPpqn);
   EXPECT_EQ(convertMidiToImf(midiFileOf(0, kPpqn, {chatty}), optionsAt(560)).songRecords, plainRecords);
 
+  // Running status that goes on after a meta event, as many files have it.
+  const Bytes runOn = Bytes("\0\x90\x3C\x64\0\xFF\x01\0\x60\x3C\0\0\x40\x64\x60\xFF\x2F\0", 18);
+  EXPECT_EQ(convertMidiToImf(midiFileOf(0, kPpqn, {runOn}), optionsAt(560)).songRecords, plainRecords);
+
   // An unknown chunk before the track is skipped.
   Bytes withChunk = plain.substr(0, 14) + "XFIH" + Bytes("\0\0\0\x02", 4) + "ab" + plain.substr(14);
   EXPECT_EQ(convertMidiToImf(withChunk, optionsAt(560)).songRecords, plainRecords);
