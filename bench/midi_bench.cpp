@@ -1,4 +1,4 @@
-// MIDI conversion speed: a 5-minute, 16-channel file (about 48,000 notes,
+// MIDI conversion speed: a 5-minute, 16-channel file (some 40,000 notes,
 // far more than a 64K song holds, so the conversion ends early while the
 // whole file is still read), a 5-minute file sparse enough to convert whole,
 // and the way back from a full song to MIDI.

@@ -4,17 +4,23 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
+#include <cstdlib>
 
 // libsmf 1.3 trusts its input: it asserts (and so aborts) on a track without
 // End of Track, reads past the buffer when a chunk is longer than the file,
 // takes a meta event's length as one byte, overflows its pulse counts, and
 // leaks when the header is refused. So the file is walked here first, event
 // by event with bounds checks, and rewritten in a form that libsmf reads
-// without any of those paths: one tempo track in front holding every tempo
-// change (which also keeps libsmf's tempo map linear), then each track with
-// its channel messages only, every status byte written out, an End of Track
-// closing it. libsmf then builds the tempo map and merges the tracks in time.
+// without any of those paths: a tempo track holding every tempo change, then
+// one track with the channel messages of all tracks merged in time (at equal
+// times in the order of the tracks), every status byte written out, an End of
+// Track closing each. With only two tracks libsmf's per-event search for the
+// next track and its tempo map stay linear. libsmf then computes each event's
+// time in seconds from the tempo map.
+//
+// libsmf frees a track's events one by one, each found by a search from the
+// front: quadratic in the events of a track. The events are freed here
+// directly (they are malloc'd event records and buffers) before smf_delete.
 
 namespace {
 
@@ -24,7 +30,9 @@ constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
 constexpr uint32_t kMaxPulses = (1u << 30) - 1;
 // The largest delta a 4-byte variable-length number holds.
 constexpr uint32_t kMaxDelta = (1u << 28) - 1;
-constexpr size_t kMaxFileBytes = 64u << 20;
+// Far more than a 64K song can hold; keeps libsmf's event records (about
+// 100 bytes each) within some hundred megabytes.
+constexpr size_t kMaxFileBytes = 4u << 20;
 
 bool hasTag(const Bytes& b, size_t at, const char* tag) { return sliceBytes(b, static_cast<int64_t>(at), 4) == tag; }
 
@@ -84,7 +92,6 @@ struct TempoChange {
 };
 
 struct PlainTrack {
-  std::vector<PlainEvent> events;
   uint32_t endPulses = 0;
   bool cutShort = false;
 };
@@ -93,7 +100,7 @@ int dataBytesOf(uint8_t status) { return (status & 0xF0) == 0xC0 || (status & 0x
 
 // Reads one MTrk body. Meta events other than tempo and sysex are skipped;
 // running status carries over them, as most players allow.
-PlainTrack readTrack(const Bytes& body, std::vector<TempoChange>& tempos) {
+PlainTrack readTrack(const Bytes& body, std::vector<PlainEvent>& events, std::vector<TempoChange>& tempos) {
   PlainTrack track;
   size_t pos = 0;
   uint32_t pulses = 0;
@@ -145,7 +152,7 @@ PlainTrack readTrack(const Bytes& body, std::vector<TempoChange>& tempos) {
       if (pos >= body.size() || (byteAt(body, pos) & 0x80)) return cut();
       e.bytes[i] = byteAt(body, pos++);
     }
-    track.events.push_back(e);
+    events.push_back(e);
   }
   // The chunk ends without End of Track: the track ends with its last event.
   track.endPulses = pulses;
@@ -186,6 +193,20 @@ struct QuietSmfLog {
   QuietSmfLog& operator=(const QuietSmfLog&) = delete;
 };
 
+void deleteSmf(smf_t* smf) {
+  for (int i = 1; i <= smf->number_of_tracks; ++i) {
+    smf_track_t* track = smf_get_track_by_number(smf, i);
+    for (guint k = 0; k < track->events_array->len; ++k) {
+      smf_event_t* event = static_cast<smf_event_t*>(g_ptr_array_index(track->events_array, k));
+      free(event->midi_buffer);
+      free(event);
+    }
+    g_ptr_array_set_size(track->events_array, 0);
+    track->number_of_events = 0;
+  }
+  smf_delete(smf);
+}
+
 }  // namespace
 
 MidiFileContent readMidiFile(const Bytes& input) {
@@ -199,7 +220,11 @@ MidiFileContent readMidiFile(const Bytes& input) {
   const uint32_t format = readBigU16(file, 8);
   const uint32_t declaredTracks = readBigU16(file, 10);
   const uint32_t division = readBigU16(file, 12);
-  if (headerLength < 6 || file.size() < 14 || file.size() > kMaxFileBytes || declaredTracks == 0 || division == 0) {
+  if (file.size() > kMaxFileBytes) {
+    content.error = MidiReadError::TooLarge;
+    return content;
+  }
+  if (headerLength < 6 || file.size() < 14 || declaredTracks == 0 || division == 0) {
     content.error = MidiReadError::Damaged;
     return content;
   }
@@ -229,6 +254,7 @@ MidiFileContent readMidiFile(const Bytes& input) {
   }
 
   std::vector<TempoChange> tempos;
+  std::vector<PlainEvent> events;
   std::vector<PlainTrack> tracks;
   size_t pos = 8 + static_cast<size_t>(headerLength);
   while (pos + 8 <= file.size() && tracks.size() < declaredTracks) {
@@ -236,7 +262,7 @@ MidiFileContent readMidiFile(const Bytes& input) {
     const Bytes body = sliceBytes(file, static_cast<int64_t>(pos) + 8, length);
     const bool truncated = body.size() < length;
     if (hasTag(file, pos, "MTrk")) {
-      tracks.push_back(readTrack(body, tempos));
+      tracks.push_back(readTrack(body, events, tempos));
       if (truncated) tracks.back().cutShort = true;
     }
     pos += 8 + static_cast<size_t>(length);
@@ -250,7 +276,7 @@ MidiFileContent readMidiFile(const Bytes& input) {
   Bytes plain = "MThd";
   appendBigU32(plain, 6);
   appendBigU16(plain, 1);
-  appendBigU16(plain, static_cast<uint32_t>(tracks.size() + 1));
+  appendBigU16(plain, 2);
   appendBigU16(plain, ppqn);
   if (smpte) tempos = {{0, smpteTempo}};
   std::stable_sort(tempos.begin(), tempos.end(), [](const TempoChange& a, const TempoChange& b) { return a.pulses < b.pulses; });
@@ -266,18 +292,21 @@ MidiFileContent readMidiFile(const Bytes& input) {
   }
   appendEndOfTrack(body, 0);
   plain += trackChunk(body);
+  uint32_t end = 0;
   for (const PlainTrack& track : tracks) {
     if (track.cutShort) ++content.tracksCutShort;
-    body.clear();
-    at = 0;
-    for (const PlainEvent& e : track.events) {
-      appendDelta(body, e.pulses - at);
-      body.append(reinterpret_cast<const char*>(e.bytes), e.size);
-      at = e.pulses;
-    }
-    appendEndOfTrack(body, track.endPulses - at);
-    plain += trackChunk(body);
+    end = std::max(end, track.endPulses);
   }
+  std::stable_sort(events.begin(), events.end(), [](const PlainEvent& a, const PlainEvent& b) { return a.pulses < b.pulses; });
+  body.clear();
+  at = 0;
+  for (const PlainEvent& e : events) {
+    appendDelta(body, e.pulses - at);
+    body.append(reinterpret_cast<const char*>(e.bytes), e.size);
+    at = e.pulses;
+  }
+  appendEndOfTrack(body, end - at);
+  plain += trackChunk(body);
   if (plain.size() > static_cast<size_t>(INT_MAX)) {
     content.error = MidiReadError::Damaged;
     return content;
@@ -300,6 +329,6 @@ MidiFileContent readMidiFile(const Bytes& input) {
     content.events.push_back(e);
   }
   content.lengthSeconds = smf_get_length_seconds(smf);
-  smf_delete(smf);
+  deleteSmf(smf);
   return content;
 }

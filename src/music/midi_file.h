@@ -13,6 +13,7 @@ enum class MidiReadError {
   NotMidi,            // no "MThd" header (also not inside a RIFF RMID file)
   UnsupportedFormat,  // format 2 (independent sequences) or higher
   Damaged,            // a header that cannot be read, or no track chunk
+  TooLarge,           // more than 4 MiB
 };
 
 struct MidiChannelEvent {

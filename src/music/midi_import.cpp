@@ -418,6 +418,9 @@ MidiImportResult convertMidiToImf(const Bytes& midiFile, const MidiImportOptions
     case MidiReadError::Damaged:
       result.error = MidiImportError::Damaged;
       return result;
+    case MidiReadError::TooLarge:
+      result.error = MidiImportError::TooLarge;
+      return result;
   }
   Converter converter(options, kMaxSongBytes / kImfRecordBytes);
   return converter.run(midi);
@@ -463,6 +466,8 @@ std::string midiImportErrorText(MidiImportError error) {
       return "This MIDI file is of format 2 (separate sequences); only formats 0 and 1 convert.";
     case MidiImportError::Damaged:
       return "This MIDI file is damaged.";
+    case MidiImportError::TooLarge:
+      return "This MIDI file is larger than 4 MB, far more than a song can hold.";
     case MidiImportError::NoNotes:
       return "This MIDI file holds no notes.";
   }

@@ -36,6 +36,7 @@ enum class MidiImportError {
   NotMidi,
   UnsupportedFormat,  // format 2
   Damaged,
+  TooLarge,  // more than 4 MiB, far beyond what a song holds
   NoNotes,
 };
 

@@ -423,6 +423,7 @@ TEST(MidiImport, RefusedFilesSayWhy) {
       {"SMPTE of 23 frames", patched(12, Bytes("\xE9\x28", 2)), MidiImportError::Damaged},
       {"header only", good.substr(0, 14), MidiImportError::Damaged},
       {"no track chunk", patched(14, "MTrx"), MidiImportError::Damaged},
+      {"more than 4 MiB", good + Bytes(4 << 20, '\0'), MidiImportError::TooLarge},
       {"only a tempo", midiFileOf(0, kPpqn, {midiTrackBody({{0, midiTempo(400000)}})}), MidiImportError::NoNotes},
       {"only drums without instrument", midiFileOf(0, kPpqn, {midiTrackBody({{0, midiNoteOn(9, 20, 100)}})}), MidiImportError::NoNotes},
   };
