@@ -16,7 +16,7 @@ constexpr int kVoices = kOplVoices;
 constexpr int kDrumChannel = 9;
 constexpr int kMaxDelay = 32767;
 constexpr int kSilentLevel = 63;
-// B7 at block 7 with the largest F-number is the top of the chip (6208 Hz).
+// F-number 1023 at block 7 (6208 Hz, just above note 114) is the top of the chip.
 constexpr double kHighestNote = 114.0;
 constexpr double kTotalLevelStepDb = 0.75;
 
