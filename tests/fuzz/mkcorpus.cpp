@@ -9,6 +9,7 @@
 #include "exchange/exchange_formats.h"
 #include "fixtures.h"
 #include "fixtures_audiot.h"
+#include "fixtures_midi.h"
 #include "platform/files.h"
 
 namespace {
@@ -102,6 +103,17 @@ int main(int argc, char** argv) {
     phase += 2 * 3.14159265 * (1200.0 - i) / 8000;
   }
   ok = ok && seed(root, "wav_file_fuzz", "tone", writeWavFile(recording, 8000));
+  std::vector<MidiFixtureEvent> scale = {{0, midiProgram(0, 24)}, {0, midiController(0, 64, 127)}};
+  for (int i = 0; i < 8; ++i) {
+    scale.push_back({static_cast<uint32_t>(i * 96), midiNoteOn(i % 3 == 2 ? 9 : 0, 60 + 2 * i, 100)});
+    scale.push_back({static_cast<uint32_t>(i * 96 + 90), midiNoteOff(i % 3 == 2 ? 9 : 0, 60 + 2 * i)});
+  }
+  scale.push_back({100, midiPitchBend(0, 12000)});
+  scale.push_back({200, midiMeta(0x01, "text")});
+  const Bytes tempo = midiTrackBody({{0, midiTempo(500000)}, {192, midiTempo(300000)}});
+  ok = ok && seed(root, "midi_fuzz", "scale", Bytes(1, '\0') + midiFileOf(1, 96, {tempo, midiTrackBody(scale)}));
+  ok = ok && seed(root, "midi_fuzz", "format0", Bytes(1, '\5') + midiFileOf(0, 96, {midiTrackBody(scale, false)}));
+  ok = ok && seed(root, "midi_fuzz", "dense", Bytes(1, '\1') + denseMidiSong(4, 16, 24));
 
   if (!ok) {
     std::fprintf(stderr, "ombrelix-mkcorpus: cannot write into %s\n", root.c_str());
