@@ -17,8 +17,8 @@ void add(Bytes& records, int reg, int value, int delay = 0) {
   appendImfRecord(records, {static_cast<uint8_t>(reg), static_cast<uint8_t>(value), static_cast<int16_t>(delay)});
 }
 
-// Nine FM voices with feedback, each keyed on again every 40 to 110 ms with a
-// new note, for a minute at 560 ticks a second.
+// Nine FM voices with feedback, one of them given a new note (or a key-off)
+// every 11 ms on average, for a minute at 560 ticks a second.
 Bytes busySong() {
   std::mt19937 rng(17);
   Bytes records;
@@ -34,12 +34,14 @@ Bytes busySong() {
   int ticks = 0;
   while (ticks < kSongSeconds * kKeenSongTempo) {
     const int ch = static_cast<int>(rng() % 9);
-    const int delay = static_cast<int>(rng() % 8);
-    add(records, 0xB0 + ch, 0x10);
+    const int delay = static_cast<int>(rng() % 13);
+    const int keyOn = rng() % 4 != 0 ? 0x20 : 0;
     add(records, 0xA0 + ch, static_cast<int>(0x80 + rng() % 0x80));
-    add(records, 0xB0 + ch, static_cast<int>(0x21 | (2 + rng() % 4) << 2), delay);
+    add(records, 0xB0 + ch, static_cast<int>(keyOn | 1 | (2 + rng() % 4) << 2), delay);
     ticks += delay;
   }
+  // The length word counts at most 64K of records.
+  if (records.size() > kMaxSongBytes) records.resize(kMaxSongBytes - kMaxSongBytes % kImfRecordBytes);
   Bytes song;
   appendU16(song, static_cast<uint32_t>(records.size()));
   return song + records;

@@ -80,8 +80,13 @@ TEST(SongRender, LastsItsTicksAtTheGamesTempo) {
     EXPECT_EQ(stream->totalTicks, 1234u);
     EXPECT_EQ(stream->totalSamples, c.samples);
   }
-  // Delays are unsigned: FFFF is 65535 ticks, not -1.
+  // Delays are unsigned: FFFF is 65535 ticks, not -1, and a note held for
+  // 8000 ticks (hex; one sample each at this tempo) sounds all that time.
   EXPECT_EQ(songTicks(recordsOf({rec(0, 0, 0xFFFF), rec(0, 0, 0x8000)})), 65535u + 32768u);
+  const std::vector<int16_t> held = wholeSong(songOf({voice(0), keyOn(0, 200, 5, 0x8000), {rec(0xB0, 0, 4410)}}), 44100);
+  ASSERT_EQ(held.size(), 0x8000u + 4410u);
+  EXPECT_GT(rmsLevel(held, 0x8000 - 4410, 0x8000), 1000.0);
+  EXPECT_LT(rmsLevel(held, 0x8000 + 2205, held.size()), 20.0);
 }
 
 TEST(SongRender, TypeZeroAndTypeOneDataSoundAlike) {

@@ -31,6 +31,8 @@ std::vector<int16_t> renderTones(Form form, const std::vector<unsigned>& values)
   return renderPcSpeakerBytes(tones);
 }
 
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+
 class PcSpeakerTone : public testing::TestWithParam<ToneCase> {};
 
 TEST_P(PcSpeakerTone, PlaysAtTheGamesPitchForItsSteps) {
@@ -135,6 +137,8 @@ struct NoteCase {
   uint8_t fNumber;
   uint8_t octave;
 };
+
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << "F-number " << int{c.fNumber} << " block " << int{c.octave}; }
 
 class AdLibPitch : public testing::TestWithParam<NoteCase> {};
 

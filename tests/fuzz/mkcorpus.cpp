@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
       ok = ok && seed(root, "import_fuzz", "bitmap" + n, buildSoundBitmap(archive.entries[i].data));
     }
     if (i >= archive.firstSong) ok = ok && seed(root, "imf_song_fuzz", "song" + n, Bytes("\x64\x03", 2) + archive.entries[i].data);
+    if (i >= archive.firstSong) ok = ok && seed(root, "song_render_fuzz", "song" + n, Bytes(1, '\0') + archive.entries[i].data);
+    else if (!archive.entries[i].data.empty())
+      ok = ok && seed(root, "song_render_fuzz", "sound" + n, Bytes(1, '\4') + archive.entries[i].instrument + archive.entries[i].data);
   }
   ExportSettings settings;
   settings.extension = ".CK4";
