@@ -4,6 +4,8 @@
 #include <cmath>
 #include <span>
 
+#include "audio/opl_chip.h"
+
 namespace {
 
 constexpr double kSquareLevel = 9000.0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/opl_chip.h"
+#include "audio/sample_rate.h"
 #include "platform/bytes.h"
 
 // The input clock of the programmable interval timer, in Hz.

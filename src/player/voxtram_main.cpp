@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +46,8 @@ constexpr const char* kUsage =
     "                       messages of the audio libraries are dropped as well\n"
     "  SDL_AUDIODRIVER=disk together with SDL_DISKAUDIOFILE=FILE: the raw samples go to\n"
     "                       FILE at playing speed\n"
-    "Exit status: 0 played, stopped or written; 1 file unreadable or no sound; 2 bad command line.\n";
+    "Exit status: 0 played, stopped or written; 1 file unreadable or no sound; 2 bad command line.\n"
+    "voxtram --help shows this text.\n";
 
 // The device asks for this many samples at a time (11.6 ms): a stop is heard
 // within two of them.
@@ -52,7 +55,7 @@ constexpr Uint16 kDeviceBufferSamples = 512;
 constexpr Uint32 kPollMilliseconds = 2;
 // A device that stops taking samples is given up this long after the sound
 // should have ended.
-constexpr Uint32 kStallMilliseconds = 1000;
+constexpr uint64_t kStallMilliseconds = 1000;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -165,9 +168,9 @@ void fillDeviceBuffer(void* user, Uint8* stream, int bytes) {
 
 // Waits up to `ms`, or until `until` turns true; false when a stop came first.
 template <typename Done>
-bool waitFor(Uint32 ms, Done until) {
-  const Uint32 limit = SDL_GetTicks() + ms;
-  while (!until() && !SDL_TICKS_PASSED(SDL_GetTicks(), limit)) {
+bool waitFor(uint64_t ms, Done until) {
+  const uint64_t limit = SDL_GetTicks64() + ms;
+  while (!until() && SDL_GetTicks64() < limit) {
     if (stopRequested) return false;
     SDL_Delay(kPollMilliseconds);
   }
@@ -209,8 +212,8 @@ bool playOnDevice(Playback& playback, std::string& reason) {
     SDL_Quit();
     return false;
   }
-  const Uint32 bufferMs = static_cast<Uint32>((have.samples * 1000 + kSampleRate - 1) / kSampleRate);
-  const Uint32 lengthMs = static_cast<Uint32>(std::min<uint64_t>(playback.length() * 1000 / kSampleRate, UINT32_MAX / 2));
+  const uint64_t bufferMs = (have.samples * 1000ull + kSampleRate - 1) / kSampleRate;
+  const uint64_t lengthMs = playback.length() * 1000 / kSampleRate;
   SDL_PauseAudioDevice(dev, 0);
   // Once the last samples are with the device, one buffer's time lets them
   // be heard.
@@ -278,6 +281,10 @@ bool loadPlayback(const Request& request, Playback& playback, std::string& fault
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   Request request;
   if (!parseRequest(argc, argv, request)) {
     std::fputs(kUsage, stderr);

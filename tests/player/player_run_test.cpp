@@ -329,6 +329,12 @@ TEST(Voxtram, BadCommandLinesShowTheUsage) {
     EXPECT_NE(r.stdErr.find("--song FILE [--rate N]"), std::string::npos) << args;
     EXPECT_TRUE(r.wave.empty()) << args;
   }
+  // Asked for, the usage goes to standard output.
+  ScratchFolder dir;
+  const Rendered help = runVoxtramWith(dir, "", "usage.txt", "--help >usage.txt");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.stdErr, "");
+  EXPECT_NE(help.wave.find("--words FILE"), std::string::npos) << help.wave;
 }
 
 // ---- on a device: SDL's disk driver plays at the device's pace into a file ----
