@@ -29,21 +29,11 @@ bool splitMinutes(const std::string& line, float& minutes, float& seconds) {
 
 }  // namespace
 
-ImfRecord readImfRecord(const Bytes& records, size_t offset) {
-  ImfRecord r;
-  r.registerNumber = byteAt(records, static_cast<int64_t>(offset));
-  r.value = byteAt(records, static_cast<int64_t>(offset) + 1);
-  r.delay = readS16(records, static_cast<int64_t>(offset) + 2);
-  return r;
-}
-
 void appendImfRecord(Bytes& out, const ImfRecord& record) {
   appendU8(out, record.registerNumber);
   appendU8(out, record.value);
   appendU16(out, static_cast<uint16_t>(record.delay));
 }
-
-size_t recordCount(const Bytes& records) { return records.size() / kImfRecordBytes; }
 
 Bytes partialRecord(const Bytes& records) {
   return sliceFrom(records, static_cast<int64_t>(recordCount(records) * kImfRecordBytes));
@@ -60,26 +50,6 @@ Bytes songTagBytes(const SongTagBlock& tags) {
   appendU8(out, 0);
   out += "ZOPHIR";
   return out;
-}
-
-ImfSong parseSong(const Bytes& data) {
-  ImfSong song;
-  if (data.size() >= 2 && data[0] == '\0' && data[1] == '\0') {
-    song.songType = 0;
-    song.songRecords = data;
-    return song;
-  }
-  song.songType = 1;
-  const size_t length = readU16(data, 0);
-  const Bytes rest = sliceFrom(data, 2);
-  song.songRecords = rest.substr(0, std::min(length, rest.size()));
-  // Recognised by its length alone: the 01 00 and the marker are not examined.
-  if (rest.size() > length && rest.size() - length == kSongTagBytes) {
-    const Bytes tail = rest.substr(length);
-    song.songName = tail.substr(2, kSongNameBytes);
-    song.songComment = tail.substr(18, kSongCommentBytes);
-  }
-  return song;
 }
 
 float songTotalTicks(const Bytes& records) {

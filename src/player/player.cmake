@@ -6,9 +6,9 @@
 # its own sources, and the checksum reaches the editor through a small
 # generated library of its own.
 
-add_executable(voxtram src/player/voxtram_main.cpp src/player/voxtram/sound_render.cpp)
+add_executable(voxtram src/player/voxtram_main.cpp src/player/voxtram/play_sound.cpp)
 target_include_directories(voxtram PRIVATE src)
-target_link_libraries(voxtram PRIVATE PkgConfig::SDL2 PkgConfig::ADPLUG)
+target_link_libraries(voxtram PRIVATE PkgConfig::SDL2 ombrelix_audio)
 
 add_executable(ombrelix-playerpack src/player/voxtram/pack_player.cpp src/player/sha256.cpp)
 target_include_directories(ombrelix-playerpack PRIVATE src)

@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
       ok = ok && seed(root, "import_fuzz", "bitmap" + n, buildSoundBitmap(archive.entries[i].data));
     }
     if (i >= archive.firstSong) ok = ok && seed(root, "imf_song_fuzz", "song" + n, Bytes("\x64\x03", 2) + archive.entries[i].data);
+    if (i >= archive.firstSong) ok = ok && seed(root, "song_render_fuzz", "song" + n, Bytes(1, '\0') + archive.entries[i].data);
+    else if (!archive.entries[i].data.empty())
+      ok = ok && seed(root, "song_render_fuzz", "sound" + n, Bytes(1, '\4') + archive.entries[i].instrument + archive.entries[i].data);
   }
   // Wolfenstein's music chunks: a song with its tag, and a bare-tag stub.
   Bytes wolfTag("\x01\x00Wonderin\0IMF\0\x07\x01\\sound\\WONDERIN.IMF\0", 37);

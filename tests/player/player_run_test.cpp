@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
+#include "audio/signal_measures.h"
 #include "fixtures.h"
 #include "platform/files.h"
 #include "player/player.h"
@@ -154,11 +160,11 @@ struct Rendered {
   Bytes wave;
 };
 
-// Runs voxtram in the folder on SOUND.DAT; `env` goes before the command.
-Rendered runVoxtram(const ScratchFolder& dir, const Bytes& sound, const std::string& env, const std::string& wave) {
-  dir.write("SOUND.DAT", sound);
-  const std::string cmd = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 " + env + " '" + kVoxtram +
-                          "' SOUND.DAT 2>voxtram.err";
+// Runs voxtram in the folder with `args`; `env` goes before the command.
+Rendered runVoxtramWith(const ScratchFolder& dir, const std::string& env, const std::string& wave,
+                        const std::string& args) {
+  const std::string cmd = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 " + env + " '" + kVoxtram + "' " +
+                          args + " 2>voxtram.err";
   Rendered r;
   const int status = std::system(cmd.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -167,32 +173,23 @@ Rendered runVoxtram(const ScratchFolder& dir, const Bytes& sound, const std::str
   return r;
 }
 
-// The frequency of samples [from, to) from the sign changes of the wave.
-double crossingFrequency(const std::vector<int16_t>& s, size_t from, size_t to) {
-  int changes = 0, sign = 0;
-  for (size_t i = from; i < to && i < s.size(); ++i) {
-    const int now = s[i] > 0 ? 1 : s[i] < 0 ? -1 : 0;
-    if (now != 0 && sign != 0 && now != sign) ++changes;
-    if (now != 0) sign = now;
-  }
-  return changes / 2.0 / (static_cast<double>(to - from) / 44100.0);
+Rendered runVoxtram(const ScratchFolder& dir, const Bytes& sound, const std::string& env, const std::string& wave) {
+  dir.write("SOUND.DAT", sound);
+  return runVoxtramWith(dir, env, wave, "SOUND.DAT");
 }
 
-double rms(const std::vector<int16_t>& s, size_t from, size_t to) {
-  double sum = 0;
-  for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
-  return std::sqrt(sum / static_cast<double>(to - from));
+Bytes pcSound(const Bytes& tones) {
+  Bytes sound;
+  appendU32(sound, static_cast<uint32_t>(tones.size()));
+  appendU16(sound, 9);
+  return sound + tones + Bytes(1, '\0');
 }
 
 TEST(Voxtram, PcSpeakerTonesAtTheirPitchAndLength) {
   // 70 tones of 40 (497 Hz), 14 silent ones, 70 tones of 20 (994 Hz).
-  Bytes tones = Bytes(70, '\x28') + Bytes(14, '\0') + Bytes(70, '\x14');
-  Bytes sound;
-  appendU32(sound, static_cast<uint32_t>(tones.size()));
-  appendU16(sound, 9);
-  sound += tones + Bytes(1, '\0');
+  const Bytes sound = pcSound(Bytes(70, '\x28') + Bytes(14, '\0') + Bytes(70, '\x14'));
   ScratchFolder dir;
-  const Rendered r = runVoxtram(dir, sound, "VOXTRAM_WAV=pc.wav", "pc.wav");
+  const Rendered r = runVoxtram(dir, sound, "VOXTRAM_VERBOSE=1 VOXTRAM_WAV=pc.wav", "pc.wav");
   ASSERT_EQ(r.status, 0) << r.stdErr;
   EXPECT_NE(r.stdErr.find("pc.wav"), std::string::npos) << r.stdErr;
   ASSERT_GE(r.wave.size(), 44u);
@@ -203,7 +200,7 @@ TEST(Voxtram, PcSpeakerTonesAtTheirPitchAndLength) {
   const std::vector<int16_t> s = waveSamples(r.wave);
   ASSERT_EQ(s.size(), 154u * 315u);  // 1.1 s
   EXPECT_NEAR(crossingFrequency(s, 0, 70 * 315), 1193182.0 / 2400, 4.0);
-  EXPECT_EQ(rms(s, 70 * 315, 84 * 315), 0.0);
+  EXPECT_EQ(rmsLevel(s, 70 * 315, 84 * 315), 0.0);
   EXPECT_NEAR(crossingFrequency(s, 84 * 315, 154 * 315), 1193182.0 / 1200, 4.0);
 }
 
@@ -229,15 +226,16 @@ TEST(Voxtram, AdLibNotesSoundForTheirTime) {
   const std::vector<int16_t> s = waveSamples(r.wave);
   ASSERT_EQ(s.size(), 180u * 44100u / 280u);
   const size_t keyOff = 120 * 44100 / 280;
-  EXPECT_GT(rms(s, 0, keyOff), 1000.0);
+  EXPECT_GT(rmsLevel(s, 0, keyOff), 1000.0);
   EXPECT_NEAR(crossingFrequency(s, 2000, keyOff), 200.0 * 49716 / 32768, 6.0);
   // The fast release has died away well before the end.
-  EXPECT_LT(rms(s, keyOff + 2205, s.size()), 50.0);
+  EXPECT_LT(rmsLevel(s, keyOff + 2205, s.size()), 50.0);
 }
 
 TEST(Voxtram, WithoutAudioDeviceItWritesTheWave) {
   ScratchFolder dir;
-  const Rendered r = runVoxtram(dir, adLibSound(Bytes(28, '\x80')), "SDL_AUDIODRIVER=dummy", "PLAYSOUND.WAV");
+  const Rendered r =
+      runVoxtram(dir, adLibSound(Bytes(28, '\x80')), "VOXTRAM_VERBOSE=1 SDL_AUDIODRIVER=dummy", "PLAYSOUND.WAV");
   ASSERT_EQ(r.status, 0) << r.stdErr;
   EXPECT_NE(r.stdErr.find("no audio device"), std::string::npos) << r.stdErr;
   EXPECT_EQ(r.wave.size(), 44u + 2u * (28u * 44100u / 280u));
@@ -247,11 +245,173 @@ TEST(Voxtram, RefusesOtherFiles) {
   // Sizes that fit neither layout: a length field too large, a stray byte.
   for (const Bytes& file : {bytesOf({0x10, 0, 0, 0, 1, 0, 5, 0}), bytesOf({0x01, 0, 0, 0, 1, 0, 5, 0, 0, 9})}) {
     ScratchFolder dir;
-    const Rendered r = runVoxtram(dir, file, "VOXTRAM_WAV=x.wav", "x.wav");
+    const Rendered r = runVoxtram(dir, file, "VOXTRAM_VERBOSE=1 VOXTRAM_WAV=x.wav", "x.wav");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.stdErr.find("holds no PC speaker or AdLib sound"), std::string::npos) << r.stdErr;
     EXPECT_TRUE(r.wave.empty());
   }
+}
+
+TEST(Voxtram, SaysNothingUnlessAsked) {
+  // ALSA with a device that does not exist prints its own error lines; they
+  // must not reach the editor's screen any more than voxtram's reports.
+  const std::string noDevice = "SDL_AUDIODRIVER=alsa AUDIODEV=ombrelix_no_such_device";
+  const Bytes sound = pcSound(Bytes(14, '\x28'));
+  {
+    ScratchFolder dir;
+    const Rendered r = runVoxtram(dir, sound, noDevice, "PLAYSOUND.WAV");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.stdErr, "");
+    EXPECT_EQ(r.wave.size(), 44u + 2u * 14u * 315u);
+  }
+  {
+    ScratchFolder dir;
+    const Rendered r = runVoxtram(dir, sound, "VOXTRAM_VERBOSE=1 " + noDevice, "PLAYSOUND.WAV");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.stdErr.find("voxtram: no audio device"), std::string::npos) << r.stdErr;
+    EXPECT_NE(r.stdErr.find("voxtram: sound written to PLAYSOUND.WAV"), std::string::npos) << r.stdErr;
+  }
+  {
+    ScratchFolder dir;
+    const Rendered r = runVoxtramWith(dir, "VOXTRAM_WAV=x.wav", "x.wav", "MISSING.DAT");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stdErr, "");
+  }
+}
+
+TEST(Voxtram, WordFormSoundsAtTheKeenEnginesPitchAndRate) {
+  // 73 words of 2000, the end word and a word after it: 1193182 / 2000 Hz
+  // for 73 steps of 8192 / 1193182 s.
+  Bytes words;
+  for (int i = 0; i < 73; ++i) appendU16(words, 2000);
+  appendU16(words, 0xFFFF);
+  appendU16(words, 1000);
+  ScratchFolder dir;
+  dir.write("TONES.BIN", words);
+  const Rendered r = runVoxtramWith(dir, "VOXTRAM_WAV=w.wav", "w.wav", "--words tones.bin");
+  ASSERT_EQ(r.status, 0) << r.stdErr;
+  const std::vector<int16_t> s = waveSamples(r.wave);
+  ASSERT_EQ(s.size(), 22102u);
+  EXPECT_NEAR(crossingFrequency(s, 0, s.size() - 200), 596.591, 1.0);
+}
+
+TEST(Voxtram, SongsAtTheirTempo) {
+  // 616 ticks: one sustained note on channel 0 for the whole song.
+  Bytes records = bytesOf({0x20, 0x21, 0, 0, 0x23, 0x21, 0, 0, 0x40, 0x3F, 0, 0, 0x43, 0, 0, 0, 0x60, 0xF0, 0, 0,
+                           0x63, 0xF0, 0, 0, 0x80, 0x0F, 0, 0, 0x83, 0x0F, 0, 0, 0xA0, 200, 0, 0, 0xB0, 0x34, 0x68, 0x02});
+  Bytes song;
+  appendU16(song, static_cast<uint32_t>(records.size()));
+  song += records;
+  const struct {
+    const char* rate;
+    size_t samples;
+  } cases[] = {{"", 48510}, {"--rate 560", 48510}, {"--rate 700", 38808}, {"--rate 280", 97020}};
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("SONG.IMF", song);
+    const Rendered r = runVoxtramWith(dir, "VOXTRAM_WAV=s.wav", "s.wav", std::string("--song SONG.IMF ") + c.rate);
+    ASSERT_EQ(r.status, 0) << c.rate << r.stdErr;
+    const std::vector<int16_t> s = waveSamples(r.wave);
+    EXPECT_EQ(s.size(), c.samples) << c.rate;
+    EXPECT_NEAR(crossingFrequency(s, 1000, s.size()), 200.0 * 49716 / 32768, 1.0) << c.rate;
+  }
+}
+
+TEST(Voxtram, BadCommandLinesShowTheUsage) {
+  const char* const cases[] = {"--song",         "--words",          "--rate 700",   "--song S.IMF --rate 0",
+                               "--song S.IMF --rate x", "--song S.IMF --rate", "A.DAT B.DAT", "--song A --words B",
+                               "--loud"};
+  for (const char* args : cases) {
+    ScratchFolder dir;
+    const Rendered r = runVoxtramWith(dir, "VOXTRAM_WAV=x.wav", "x.wav", args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.stdErr.find("Usage: voxtram"), std::string::npos) << args;
+    EXPECT_NE(r.stdErr.find("--song FILE [--rate N]"), std::string::npos) << args;
+    EXPECT_TRUE(r.wave.empty()) << args;
+  }
+  // Asked for, the usage goes to standard output.
+  ScratchFolder dir;
+  const Rendered help = runVoxtramWith(dir, "", "usage.txt", "--help >usage.txt");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.stdErr, "");
+  EXPECT_NE(help.wave.find("--words FILE"), std::string::npos) << help.wave;
+}
+
+// ---- on a device: SDL's disk driver plays at the device's pace into a file ----
+
+struct DeviceRun {
+  int status = -1;
+  double seconds = 0;       // from the start to the end of voxtram
+  double afterSignal = 0;   // from the signal to the end, when one was sent
+  size_t deviceSamples = 0; // what the device took
+};
+
+DeviceRun playOnDiskDevice(const ScratchFolder& dir, const std::string& args, int signal, int signalAfterMs) {
+  const std::string cmd = "cd '" + dir.path() + "' && exec env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk " +
+                          "SDL_DISKAUDIOFILE=device.raw '" + kVoxtram + "' " + args + " 2>voxtram.err";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  DeviceRun run;
+  if (pid < 0) return run;
+  std::chrono::steady_clock::time_point signalled;
+  if (signal != 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(signalAfterMs));
+    signalled = std::chrono::steady_clock::now();
+    ::kill(pid, signal);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const auto end = std::chrono::steady_clock::now();
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.seconds = std::chrono::duration<double>(end - start).count();
+  if (signal != 0) run.afterSignal = std::chrono::duration<double>(end - signalled).count();
+  run.deviceSamples = dir.read("device.raw").size() / 2;
+  return run;
+}
+
+TEST(Voxtram, AStopSignalEndsASongAtOnce) {
+  // A song of about a minute, stopped after half a second.
+  Bytes records = bytesOf({0x20, 0x21, 0, 0, 0x23, 0x21, 0, 0, 0x43, 0, 0, 0, 0x60, 0xF0, 0, 0, 0x63, 0xF0, 0, 0,
+                           0x80, 0x0F, 0, 0, 0x83, 0x0F, 0, 0, 0xA0, 200, 0, 0, 0xB0, 0x34, 0xFF, 0x82});
+  Bytes song;
+  appendU16(song, static_cast<uint32_t>(records.size()));
+  song += records;
+  for (int signal : {SIGTERM, SIGINT}) {
+    ScratchFolder dir;
+    dir.write("SONG.IMF", song);
+    const DeviceRun run = playOnDiskDevice(dir, "--song SONG.IMF", signal, 500);
+    EXPECT_EQ(run.status, 0) << signal << dir.read("voxtram.err");
+    // 50 ms of device time, with room for a loaded machine; the song itself
+    // would go on for a minute.
+    EXPECT_LT(run.afterSignal, 0.5) << signal;
+    EXPECT_GT(run.deviceSamples, 44100u / 10) << signal;
+    EXPECT_LT(run.deviceSamples, static_cast<size_t>(run.seconds * 44100) + 2 * 512) << signal;
+  }
+}
+
+TEST(Voxtram, ASoundEffectEndsWithinABufferOfItsEnd) {
+  // Half a second of tones: the device gets all of it and at most about one
+  // more buffer of 512 samples (two when a buffer boundary falls just so). A
+  // busy machine can hold voxtram up for a buffer or two, so the best of three
+  // runs counts.
+  ScratchFolder dir;
+  dir.write("SOUND.DAT", pcSound(Bytes(70, '\x28')));
+  constexpr size_t kMost = 22050 + 3 * 512;
+  DeviceRun best;
+  best.deviceSamples = SIZE_MAX;
+  for (int attempt = 0; attempt < 3 && best.deviceSamples > kMost; ++attempt) {
+    const DeviceRun run = playOnDiskDevice(dir, "SOUND.DAT", 0, 0);
+    ASSERT_EQ(run.status, 0) << dir.read("voxtram.err");
+    ASSERT_GE(run.deviceSamples, 22050u);
+    if (run.deviceSamples < best.deviceSamples) best = run;
+  }
+  EXPECT_LE(best.deviceSamples, kMost);
+  EXPECT_LT(best.seconds, 0.5 + 0.3);
 }
 
 }  // namespace
