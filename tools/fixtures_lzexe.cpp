@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -127,7 +129,51 @@ class CodeWriter {
   uint16_t written_ = 0;
 };
 
+Bytes runsImage(size_t n, std::mt19937& rng) {
+  const char values[] = {'\0', '\xFF', '\x90', 'K'};
+  Bytes b;
+  while (b.size() < n) b += Bytes(1 + rng() % 2000, rng() % 5 == 4 ? static_cast<char>(rng()) : values[rng() % 4]);
+  b.resize(n);
+  return b;
+}
+
+// The mix a game executable compresses from.
+Bytes programImage(size_t n, std::mt19937& rng) {
+  std::vector<Bytes> snippets(300);
+  for (auto& s : snippets)
+    for (int k = 2 + static_cast<int>(rng() % 12); k > 0; --k) s.push_back(static_cast<char>(rng()));
+  Bytes b;
+  while (b.size() < n) {
+    const uint32_t kind = rng() % 10;
+    if (kind < 6) {
+      b += snippets[rng() % snippets.size()];
+      if (rng() % 3 == 0) b.push_back(static_cast<char>(rng()));
+    } else if (kind < 8) {
+      for (int k = 0; k < 8; ++k) appendU16(b, 0x1000 + rng() % 64);
+    } else if (kind < 9) {
+      b += "Press a key " + std::to_string(rng() % 1000);
+    } else {
+      b += Bytes(rng() % 200, '\0');
+    }
+  }
+  b.resize(n);
+  return b;
+}
+
 }  // namespace
+
+Bytes syntheticLoadImage(LoadImageKind kind, size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  switch (kind) {
+    case LoadImageKind::Runs: return runsImage(size, rng);
+    case LoadImageKind::Program: return programImage(size, rng);
+    case LoadImageKind::Zeros: return Bytes(size, '\0');
+    case LoadImageKind::Random: break;
+  }
+  Bytes b(size, '\0');
+  for (auto& c : b) c = static_cast<char>(rng());
+  return b;
+}
 
 Bytes buildMzExecutable(const MzProgram& program, uint32_t headerAlign) {
   const size_t used = 0x1C + 4 * program.relocations.size();
@@ -213,10 +259,12 @@ LzexeStream compressLzexe(const Bytes& image) {
     lead = static_cast<int16_t>(lead + code.takeWritten());
     const bool behind = int{lead} - length < 0;
     lead = static_cast<int16_t>(lead - length);
-    if (behind) do {
+    if (behind) {
+      do {
         ++leadParagraphs;
         lead = static_cast<int16_t>(lead + 16);
       } while (lead < 0);
+    }
     sinceMark = static_cast<uint16_t>(sinceMark + length);
     if (sinceMark >= 0xA000) {
       code.bit(false);

@@ -27,6 +27,15 @@ struct MzProgram {
   uint16_t cs = 0;
 };
 
+enum class LoadImageKind {
+  Runs,     // runs of one value, 1 to 2000 bytes long
+  Random,   // noise: mostly literals
+  Program,  // recurring code snippets with changing operands, word tables, text, zero runs
+  Zeros,
+};
+// A load image of that kind, the same for the same seed.
+Bytes syntheticLoadImage(LoadImageKind kind, size_t size, uint32_t seed);
+
 // An MZ file: the 28 header bytes, the relocation table at 0x1C, zero bytes
 // up to a multiple of headerAlign (16 or 512), then the image.
 Bytes buildMzExecutable(const MzProgram& program, uint32_t headerAlign = 16);

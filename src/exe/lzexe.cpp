@@ -1,6 +1,7 @@
 #include "exe/lzexe.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -76,31 +77,32 @@ bool readRelocations090(const Bytes& exe, size_t at, size_t end, std::vector<Rel
 //                bits, or when they are 0 a third byte: 0 ends the stream,
 //                1 marks the decompressor's segment change, n is length n + 1.
 // Writes the image into out from outStart on and returns its length.
-Result<size_t, LzexeError> decompress(const Bytes& exe, size_t at, size_t end, Bytes& out, size_t outStart) {
-  const auto* in = reinterpret_cast<const uint8_t*>(exe.data());
+Result<size_t, LzexeError> decompress(const Bytes& exe, size_t from, size_t end, Bytes& out, size_t outStart) {
+  // One code reads at most a flag word and three bytes. With that much zero
+  // padding behind the input no read needs a check of its own: a code that
+  // ran past the end shows before the next one starts, or before the end
+  // mark is taken.
+  constexpr size_t kCodeBytes = 5;
+  constexpr size_t kLongestCopy = 256;
+  std::vector<uint8_t> input(end - from + kCodeBytes, 0);
+  std::memcpy(input.data(), exe.data() + from, end - from);
+  const uint8_t* in = input.data();
+  const size_t inEnd = end - from;
+  size_t at = 0;
+
   const size_t outEnd = outStart + kMaxLzexeImage;
+  uint8_t* dst = nullptr;
   // Programs rarely pack to less than a quarter; the buffer doubles when they do.
-  out.resize(std::min(outEnd, outStart + std::max<size_t>(0x10000, 4 * (end - at))));
-  auto* dst = reinterpret_cast<uint8_t*>(out.data());
-  size_t pos = outStart;
-  // Room for n more bytes, within the limit.
-  auto room = [&](size_t n) {
-    if (n > outEnd - pos) return false;
-    if (n > out.size() - pos) {
-      out.resize(std::min(outEnd, std::max(pos + n, 2 * out.size())));
-      dst = reinterpret_cast<uint8_t*>(out.data());
-    }
-    return true;
+  auto grow = [&](size_t atLeast) {
+    out.resize(std::min(outEnd, std::max({atLeast, 2 * out.size(), outStart + 4 * inEnd})));
+    dst = reinterpret_cast<uint8_t*>(out.data());
   };
+  grow(outStart + kLongestCopy);
+  size_t pos = outStart;
+
   uint32_t flags = 0;
   int left = 0;
-  bool broken = false;
-
   auto fetchWord = [&] {
-    if (end - at < 2) {
-      broken = true;
-      return;
-    }
     flags = static_cast<uint32_t>(in[at]) | (static_cast<uint32_t>(in[at + 1]) << 8);
     at += 2;
     left = 16;
@@ -111,21 +113,14 @@ Result<size_t, LzexeError> decompress(const Bytes& exe, size_t at, size_t end, B
     if (--left == 0) fetchWord();
     return b;
   };
-  auto byte = [&]() -> uint32_t {
-    if (at >= end) {
-      broken = true;
-      return 0;
-    }
-    return in[at++];
-  };
 
   fetchWord();
-  while (!broken) {
+  for (;;) {
+    if (at > inEnd) return LzexeError::BadCompressedStream;
+    if (out.size() - pos < kLongestCopy && out.size() < outEnd) grow(pos + kLongestCopy);
     if (bit()) {
-      const uint32_t v = byte();
-      if (broken) break;
-      if (!room(1)) return LzexeError::OutputTooLarge;
-      dst[pos++] = static_cast<uint8_t>(v);
+      if (pos == outEnd) return LzexeError::OutputTooLarge;
+      dst[pos++] = in[at++];
       continue;
     }
     uint32_t distance = 0;
@@ -134,26 +129,36 @@ Result<size_t, LzexeError> decompress(const Bytes& exe, size_t at, size_t end, B
       length = bit() << 1;
       length |= bit();
       length += 2;
-      distance = 0x100 - byte();
+      distance = 0x100 - in[at++];
     } else {
-      const uint32_t lo = byte();
-      const uint32_t hi = byte();
+      const uint32_t lo = in[at];
+      const uint32_t hi = in[at + 1];
+      at += 2;
       distance = 0x2000 - (lo | ((hi & 0xF8) << 5));
       length = (hi & 0x07) + 2;
       if (length == 2) {
-        const uint32_t extra = byte();
-        if (broken) break;
-        if (extra == 0) return pos - outStart;
+        const uint32_t extra = in[at++];
+        if (extra == 0) {
+          if (at > inEnd) return LzexeError::BadCompressedStream;
+          return pos - outStart;
+        }
         if (extra == 1) continue;
         length = extra + 1;
       }
     }
-    if (broken) break;
     if (distance > pos - outStart) return LzexeError::BadCompressedStream;
-    if (!room(length)) return LzexeError::OutputTooLarge;
-    for (const size_t stop = pos + length; pos < stop; ++pos) dst[pos] = dst[pos - distance];
+    if (length > outEnd - pos) return LzexeError::OutputTooLarge;
+    uint8_t* to = dst + pos;
+    const uint8_t* source = to - distance;
+    if (distance >= length) {
+      std::memcpy(to, source, length);
+    } else if (distance == 1) {
+      std::memset(to, *source, length);
+    } else {
+      for (uint32_t i = 0; i < length; ++i) to[i] = source[i];
+    }
+    pos += length;
   }
-  return LzexeError::BadCompressedStream;
 }
 
 }  // namespace
@@ -200,7 +205,7 @@ Result<UnpackedExe, LzexeError> unpackLzexe(const Bytes& exe) {
   const size_t tableEnd = seg + segmentBytes;
   const bool tableOk = v090 ? readRelocations090(exe, seg + tableAt, tableEnd, relocations)
                             : readRelocations091(exe, seg + tableAt, tableEnd, relocations);
-  if (!tableOk || relocations.size() > 0xFFFF) return LzexeError::RelocationTableDamaged;
+  if (!tableOk) return LzexeError::RelocationTableDamaged;
 
   const size_t headerUsed = kRelocTableAt + 4 * relocations.size();
   const size_t headerSize = (headerUsed + kHeaderAlign - 1) / kHeaderAlign * kHeaderAlign;
@@ -221,7 +226,8 @@ Result<UnpackedExe, LzexeError> unpackLzexe(const Bytes& exe) {
   putU16(out, 0x08, static_cast<uint32_t>(headerSize / 16));
   // The packer added its own needs to the allocation words: the extra
   // paragraphs, the segment's paragraphs and 9 more; maxalloc was held at
-  // FFFF when the sum would overflow, which cannot be undone.
+  // FFFF when the sum would overflow, which cannot be undone. It never
+  // writes a maxalloc of 0, so such a file keeps both words as they are.
   uint32_t minAlloc = u16(exe, 0x0A);
   uint32_t maxAlloc = u16(exe, 0x0C);
   if (maxAlloc != 0) {
