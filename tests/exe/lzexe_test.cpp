@@ -304,6 +304,8 @@ TEST(UnpackLzexe, DamagedParametersAndTablesGiveTheirError) {
                    LzexeError::RelocationTableDamaged});
   cases.push_back({"count beyond the table", v90, withTable(v90, hex("02 00 34 12") + fifteenFrames),
                    LzexeError::RelocationTableDamaged});
+  cases.push_back({"count far beyond the file", v90, withTable(v90, hex("FF FF 34 12") + fifteenFrames),
+                   LzexeError::RelocationTableDamaged});
 
   for (const Damage& d : cases) {
     SCOPED_TRACE(versionName(d.version) + " " + d.name);
@@ -332,6 +334,9 @@ TEST(UnpackLzexe, BrokenStreamsAreRefused) {
       // Seven literals, a short copy and two segment marks use fifteen flags and
       // fourteen bytes; the sixteenth flag needs a word that is not there.
       {"out of words", hex("7F D0 41 41 41 41 41 41 41 FF 00 F0 01 00 F0 01")},
+      // Fourteen literals, then a copy whose second flag is the sixteenth: its
+      // word and all three bytes lie past the end.
+      {"out of words inside a copy", hex("FF BF 41 41 41 41 41 41 41 41 41 41 41 41 41 41")},
       {"out of bytes in a literal", hex("FF FF 41 41 41 41 41 41 41 41 41 41 41 41 41 41")},
       {"out of bytes in a copy", hex("FF 5F 41 41 41 41 41 41 41 41 41 41 41 41 41 F9")},
   };
