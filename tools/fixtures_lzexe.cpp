@@ -334,6 +334,8 @@ Bytes packRelocations090(const std::vector<MzRelocation>& relocations) {
 Bytes assembleLzexe(const LzexeParts& parts) {
   const bool v090 = parts.version == LzexeVersion::V090;
   // The decompressor's segment: parameter block, code, relocation table.
+  // 0.90's block has a ninth word after the checksum that no unpacker reads
+  // and whose meaning is not documented; it is written as 0.
   const uint32_t paramBytes = v090 ? 0x12 : 0x0E;
   const uint32_t tableAt = v090 ? 0x19D : 0x158;
   constexpr char kFiller = '\xCC';

@@ -75,7 +75,7 @@ TEST(UnpackLzexe, PackedProgramsComeBackByteForByte) {
       {"random 2K, entries a few bytes apart", LoadImageKind::Random, 2048, every(0x20, 7, 0x400), 0x100, 0x2000},
       {"runs past a segment mark, entries far apart", LoadImageKind::Runs, 50000, {0x100, 0x1300, 0x9000, 0xC3F1}, 0x800,
        0xFFFF},
-      {"Keen-sized program, entries in every 64K frame", LoadImageKind::Program, 300000, every(0x30, 0x13579, 0xF0000),
+      {"Keen-sized program, entries in most 64K frames", LoadImageKind::Program, 300000, every(0x30, 0x13579, 0xF0000),
        0x2345, 0xFFFF},
       // The packer's minalloc passes FFFF and wraps; it must wrap back.
       {"random 300K, entries 0x30000 apart", LoadImageKind::Random, 300000, {0x5, 0x30005, 0x30006}, 0xFFF0, 0x0400},
