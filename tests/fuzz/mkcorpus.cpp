@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
       {"program", LoadImageKind::Program, 3000, 97, 3000},
       {"far-entries", LoadImageKind::Random, 300, 0x9F13, 0x60000},
       {"runs", LoadImageKind::Runs, 20000, 0, 0},
+      // At the limit on the load image's size: a few changed bytes pass it.
+      {"mebibyte", LoadImageKind::Zeros, kMaxLzexeImage, 0, 0},
   };
   for (const LzexeSeed& s : lzexeSeeds)
     for (const LzexeVersion v : {LzexeVersion::V090, LzexeVersion::V091}) {
