@@ -400,6 +400,7 @@ Bytes packLzexe(const Bytes& plainExe, LzexeVersion version, LzexeCodeCounts* co
     program.relocations.push_back({readU16(plainExe, tableAt + 4 * i), readU16(plainExe, tableAt + 4 * i + 2)});
 
   const std::vector<uint32_t> linear = sortedLinear(program.relocations);
+  if (!linear.empty() && linear.back() > 0xFFFFF) return {};
   if (version == LzexeVersion::V091) {
     for (size_t i = 0; i < linear.size(); ++i)
       if (linear[i] == (i == 0 ? 0 : linear[i - 1])) return {};

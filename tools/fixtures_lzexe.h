@@ -83,9 +83,9 @@ Bytes packRelocations091(const std::vector<MzRelocation>& relocations);
 Bytes packRelocations090(const std::vector<MzRelocation>& relocations);
 
 // A plain MZ file packed. Empty when the packer cannot express the file:
-// not an MZ file, an entry at linear address 0 or two at the same address
-// (0.91 counts distances, and a distance of 0 has no code), more than 65535
-// entries in one 64K frame (0.90), or a decompressor segment over 64K. A
-// load image of 0 bytes comes back from the real packer as one zero byte, and
-// from this one too.
+// not an MZ file, an entry beyond the first MiB, for 0.91 an entry at linear
+// address 0 or two at the same address (the table counts distances, and a
+// distance of 0 has no code), for 0.90 more than 65535 entries in one 64K
+// frame, or a decompressor segment over 64K. A load image of 0 bytes comes
+// back from the real packer as one zero byte, and from this one too.
 Bytes packLzexe(const Bytes& plainExe, LzexeVersion version, LzexeCodeCounts* counts = nullptr);
