@@ -10,6 +10,7 @@
 #include "fixtures.h"
 #include "fixtures_audiot.h"
 #include "fixtures_midi.h"
+#include "fixtures_lzexe.h"
 #include "platform/files.h"
 
 namespace {
@@ -117,6 +118,33 @@ int main(int argc, char** argv) {
   ok = ok && seed(root, "midi_fuzz", "scale", Bytes(1, '\0') + midiFileOf(1, 96, {tempo, midiTrackBody(scale)}));
   ok = ok && seed(root, "midi_fuzz", "format0", Bytes(1, '\5') + midiFileOf(0, 96, {midiTrackBody(scale, false)}));
   ok = ok && seed(root, "midi_fuzz", "dense", Bytes(1, '\1') + denseMidiSong(4, 16, 24));
+  struct LzexeSeed {
+    const char* name;
+    LoadImageKind kind;
+    size_t size;
+    uint32_t relocationStride;  // 0: none
+    uint32_t relocationsBelow;
+  };
+  const LzexeSeed lzexeSeeds[] = {
+      {"tiny", LoadImageKind::Program, 1, 0, 0},
+      {"program", LoadImageKind::Program, 3000, 97, 3000},
+      {"far-entries", LoadImageKind::Random, 300, 0x9F13, 0x60000},
+      {"runs", LoadImageKind::Runs, 20000, 0, 0},
+      // At the limit on the load image's size: a few changed bytes pass it.
+      {"mebibyte", LoadImageKind::Zeros, kMaxLzexeImage, 0, 0},
+  };
+  for (const LzexeSeed& s : lzexeSeeds)
+    for (const LzexeVersion v : {LzexeVersion::V090, LzexeVersion::V091}) {
+      MzProgram program;
+      program.image = syntheticLoadImage(s.kind, s.size, static_cast<uint32_t>(s.size));
+      for (uint32_t at = 0x10; s.relocationStride != 0 && at < s.relocationsBelow; at += s.relocationStride)
+        program.relocations.push_back({static_cast<uint16_t>(at & 0x0F), static_cast<uint16_t>(at >> 4)});
+      program.ip = 0x10;
+      program.ss = 0x20;
+      program.sp = 0x200;
+      const std::string name = std::string(v == LzexeVersion::V090 ? "v090-" : "v091-") + s.name;
+      ok = ok && seed(root, "lzexe_fuzz", name, packLzexe(buildMzExecutable(program), v));
+    }
 
   if (!ok) {
     std::fprintf(stderr, "ombrelix-mkcorpus: cannot write into %s\n", root.c_str());
