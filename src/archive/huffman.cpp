@@ -6,7 +6,8 @@
 // kLookupBits bits decode to from the root: up to three whole codes (the
 // common case, one step for several output bytes), an inner node after all
 // of the bits (a long code, finished bit by bit), or a child outside the
-// tables.
+// tables. Each lookup waits on the one before, so long chunks are decoded in
+// parts at once (decodeInParts).
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -190,38 +191,6 @@ constexpr size_t kSlack = 4;
 constexpr size_t kBytesPerRound = 3 * kMaxCodesPerStep;
 static_assert(3 * kLookupBits <= 57 - kLookupBits);
 
-// Whether a round may run: its loads stay inside the payload, its writes
-// inside the room, and it starts before `until`.
-bool roundFits(const CodedBits& c, const Cursor& k, uint64_t until) {
-  return ((k.pos + 2 * kLookupBits) >> 3) + 8 <= c.size && k.len + kBytesPerRound <= k.room && k.pos < until;
-}
-
-uint64_t bitsAt(const CodedBits& c, uint64_t pos) { return load64(c.bytes + (pos >> 3)) >> (pos & 7); }
-
-// One round; w holds the bits from k.pos on. Returns false when it met an
-// entry without a code (the cursor then stands at it). Inlined, so that the
-// cursor and the bits in hand stay in registers.
-[[gnu::always_inline]] inline bool decodeRound(const CodedBits& c, Cursor& k, uint64_t& w) {
-  const uint32_t e1 = c.fromRoot[w & kLookupMask];
-  putCodes(k.out + k.len, e1);
-  k.len += codesOf(e1);
-  w >>= bitsOf(e1);
-  const uint32_t e2 = c.fromRoot[w & kLookupMask];
-  putCodes(k.out + k.len, e2);
-  k.len += codesOf(e2);
-  w >>= bitsOf(e2);
-  const uint64_t at = k.pos + bitsOf(e1) + bitsOf(e2);
-  const uint64_t ahead = load64(c.bytes + (at >> 3));
-  const uint32_t e3 = c.fromRoot[w & kLookupMask];
-  putCodes(k.out + k.len, e3);
-  k.len += codesOf(e3);
-  w = ahead >> ((at & 7) + bitsOf(e3));
-  k.pos = at + bitsOf(e3);
-  // An entry without a code uses no bits, so the lookups after it met it
-  // again: the last one tells.
-  return codesOf(e3) != 0;
-}
-
 // One careful step: an entry of the lookup, or one code walked bit by bit
 // (a code longer than the lookup, or the last bits of the payload). When the
 // room cannot take all of an entry's codes, `cut` writes those that fit (the
@@ -271,35 +240,96 @@ void decodeStep(const CodedBits& c, Cursor& k, bool cut) {
   k.stopped = true;
 }
 
+// What a round works on: the bits from `pos` on in hand, and where the next
+// byte goes.
+struct RoundState {
+  uint64_t pos;
+  uint64_t w;
+  char* dst;
+};
+
+// The last places a round may start at: its loads stay inside the payload,
+// its writes inside the room, and it starts before `until`.
+struct RoundLimits {
+  uint64_t pos;  // a round starts only before this bit
+  const char* dst;
+};
+
+RoundLimits roundLimits(const CodedBits& c, const Cursor& k, uint64_t until) {
+  // The third lookup's load starts at most 2 kLookupBits past pos and reads
+  // eight bytes.
+  const uint64_t loadsEnd = c.size >= 8 ? (c.size - 7) * 8 : 0;
+  const uint64_t end = loadsEnd > 2 * kLookupBits ? loadsEnd - 2 * kLookupBits : 0;
+  const char* dst = k.room >= kBytesPerRound ? k.out + (k.room - kBytesPerRound) : nullptr;
+  return {std::min(until, end), dst};
+}
+
+bool roundFits(const RoundState& r, const RoundLimits& l) { return r.pos < l.pos && l.dst && r.dst <= l.dst; }
+
+uint64_t bitsAt(const uint8_t* bytes, uint64_t pos) { return load64(bytes + (pos >> 3)) >> (pos & 7); }
+
+// One round. Returns false when it met an entry without a code (the state
+// then stands at it). Inlined, so that the state stays in registers.
+[[gnu::always_inline]] inline bool decodeRound(const uint32_t* fromRoot, const uint8_t* bytes, RoundState& r) {
+  const uint32_t e1 = fromRoot[r.w & kLookupMask];
+  putCodes(r.dst, e1);
+  r.dst += codesOf(e1);
+  r.w >>= bitsOf(e1);
+  const uint32_t e2 = fromRoot[r.w & kLookupMask];
+  putCodes(r.dst, e2);
+  r.dst += codesOf(e2);
+  r.w >>= bitsOf(e2);
+  const uint64_t at = r.pos + bitsOf(e1) + bitsOf(e2);
+  const uint64_t ahead = load64(bytes + (at >> 3));
+  const uint32_t e3 = fromRoot[r.w & kLookupMask];
+  putCodes(r.dst, e3);
+  r.dst += codesOf(e3);
+  r.w = ahead >> ((at & 7) + bitsOf(e3));
+  r.pos = at + bitsOf(e3);
+  // An entry without a code uses no bits, so the lookups after it met it
+  // again: the last one tells.
+  return codesOf(e3) != 0;
+}
+
 // Rounds of several decodes at once (their lookups do not wait on each
 // other) until one of them cannot go on; an entry without a code is taken by
-// a careful step of that decode alone. The rounds work on copies of the
-// cursors and of the payload's record: writes through char pointers could
-// alias the originals, which would then be read again after each write.
+// a careful step of that decode alone. The rounds keep their state in
+// locals: writes through char pointers could alias anything in memory, which
+// would then be read again after each write.
 template <size_t N>
-void decodeRounds(const CodedBits& payload, std::array<Cursor*, N> cursors, const std::array<uint64_t, N>& until) {
-  const CodedBits c = payload;
-  std::array<Cursor, N> k;
-  std::array<uint64_t, N> w;
+void decodeRounds(const CodedBits& c, std::array<Cursor*, N> cursors, const std::array<uint64_t, N>& until) {
+  std::array<RoundLimits, N> limits;
+  std::array<RoundState, N> r;
   for (size_t i = 0; i < N; ++i) {
-    if (!roundFits(c, *cursors[i], until[i])) return;
-    k[i] = *cursors[i];
-    w[i] = bitsAt(c, k[i].pos);
+    const Cursor& k = *cursors[i];
+    limits[i] = roundLimits(c, k, until[i]);
+    r[i] = {k.pos, 0, k.out + k.len};
+    if (!roundFits(r[i], limits[i])) return;
+    r[i].w = bitsAt(c.bytes, k.pos);
   }
+  const uint32_t* fromRoot = c.fromRoot;
+  const uint8_t* bytes = c.bytes;
   for (bool more = true; more;) {
     for (size_t i = 0; i < N; ++i)
-      if (!decodeRound(c, k[i], w[i])) [[unlikely]] {
+      if (!decodeRound(fromRoot, bytes, r[i])) [[unlikely]] {
         // The room takes a whole entry here, so the step never cuts one.
-        decodeStep(c, k[i], false);
-        if (!roundFits(c, k[i], until[i]) || k[i].stopped) {
+        Cursor& k = *cursors[i];
+        k.pos = r[i].pos;
+        k.len = static_cast<size_t>(r[i].dst - k.out);
+        decodeStep(c, k, false);
+        r[i] = {k.pos, 0, k.out + k.len};
+        if (k.stopped || !roundFits(r[i], limits[i])) {
           more = false;
           continue;
         }
-        w[i] = bitsAt(c, k[i].pos);
+        r[i].w = bitsAt(bytes, k.pos);
       }
-    for (size_t i = 0; i < N; ++i) more &= roundFits(c, k[i], until[i]);
+    for (size_t i = 0; i < N; ++i) more &= roundFits(r[i], limits[i]);
   }
-  for (size_t i = 0; i < N; ++i) *cursors[i] = k[i];
+  for (size_t i = 0; i < N; ++i) {
+    cursors[i]->pos = r[i].pos;
+    cursors[i]->len = static_cast<size_t>(r[i].dst - cursors[i]->out);
+  }
 }
 
 // Decodes until the cursor stops or reaches `until`.
@@ -311,7 +341,7 @@ void decodeUntil(const CodedBits& c, Cursor& k, uint64_t until, bool cut) {
 }
 
 // Payloads this long are decoded in kParts parts at once.
-constexpr size_t kParts = 2;
+constexpr size_t kParts = 3;
 constexpr size_t kSplitBytes = 2048;
 // The entry starts noted at the start of each later part.
 constexpr size_t kMeetingMarks = 32;
