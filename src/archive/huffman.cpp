@@ -40,37 +40,6 @@ constexpr unsigned codesOf(uint32_t e) { return (e >> 6) & 3; }
 
 bool validChild(int v) { return v >= 0 && v <= 510; }
 
-enum class StepKind : uint8_t { Leaf, Inner, Broken };
-
-// The first code read from a pattern of kLookupBits bits.
-struct FirstCode {
-  uint8_t value;  // the leaf's byte, or the node reached after all of the bits
-  uint8_t bits;   // bits up to the leaf
-  StepKind kind;
-};
-
-// Fills the patterns whose low `depth` bits are `path` (read from `node`
-// onwards) with the code they start with. Depth never passes kLookupBits, so
-// a dictionary with loops ends here too.
-void fillFirstCodes(const HuffmanTables& t, int node, unsigned depth, uint32_t path, std::vector<FirstCode>& first) {
-  for (uint32_t bit = 0; bit < 2; ++bit) {
-    const int v = bit ? t.right[static_cast<size_t>(node)] : t.left[static_cast<size_t>(node)];
-    const uint32_t p = path | bit << depth;
-    const unsigned d = depth + 1;
-    FirstCode c{};
-    if (!validChild(v))
-      c = {0, static_cast<uint8_t>(d), StepKind::Broken};
-    else if (v < 256)
-      c = {static_cast<uint8_t>(v), static_cast<uint8_t>(d), StepKind::Leaf};
-    else if (d < kLookupBits) {
-      fillFirstCodes(t, v - 256, d, p, first);
-      continue;
-    } else
-      c = {static_cast<uint8_t>(v - 256), static_cast<uint8_t>(d), StepKind::Inner};
-    for (uint32_t q = p; q < kLookupSize; q += 1u << d) first[q] = c;
-  }
-}
-
 }  // namespace
 
 struct HuffmanLookup {
@@ -79,29 +48,63 @@ struct HuffmanLookup {
 
 namespace {
 
-std::shared_ptr<const HuffmanLookup> buildLookup(const HuffmanTables& t) {
-  std::vector<FirstCode> first(kLookupSize);
-  fillFirstCodes(t, kRoot, 0, 0, first);
-  auto lookup = std::make_shared<HuffmanLookup>();
-  for (uint32_t pattern = 0; pattern < kLookupSize; ++pattern) {
-    const FirstCode& c = first[pattern];
-    if (c.kind != StepKind::Leaf) {
-      lookup->fromRoot[pattern] = c.kind == StepKind::Broken ? kBrokenEntry : uint32_t{c.value} << 8;
-      continue;
-    }
-    // The codes after the first start again at the root; one counts only
-    // when all of its bits lie inside the pattern.
-    static_assert(kMaxCodesPerStep == 3);
-    const FirstCode& b = first[pattern >> c.bits];
-    const bool two = b.kind == StepKind::Leaf && c.bits + b.bits <= kLookupBits;
-    const uint32_t bitsTwo = c.bits + (two ? b.bits : 0u);
-    const FirstCode& d = first[pattern >> bitsTwo];
-    const bool three = two && d.kind == StepKind::Leaf && bitsTwo + d.bits <= kLookupBits;
-    const uint32_t bytes = c.value | (two ? uint32_t{b.value} << 8 : 0u) | (three ? uint32_t{d.value} << 16 : 0u);
-    const uint32_t codes = 1u + two + three;
-    const uint32_t bits = bitsTwo + (three ? d.bits : 0u);
-    lookup->fromRoot[pattern] = bytes << 8 | codes << 6 | bits;
+// A path from the root to a leaf.
+struct LeafPath {
+  uint32_t path;  // its bits, the first lowest
+  uint32_t bits;
+  uint32_t value;  // the leaf's byte
+};
+using LeafPaths = std::array<std::vector<LeafPath>, kLookupBits + 1>;  // by their count of bits
+
+// Writes entry e for the patterns whose low `bits` bits are `path`.
+void fillEntries(HuffmanLookup& lookup, uint32_t path, uint32_t bits, uint32_t e) {
+  for (uint32_t q = path; q < kLookupSize; q += 1u << bits) lookup.fromRoot[q] = e;
+}
+
+// Follows every path of at most kLookupBits bits on from `node`: lists those
+// that end at a leaf and writes the entries of those that meet a child
+// outside 0 to 510 or are still at an inner node after kLookupBits bits.
+// Depth never passes kLookupBits, so a dictionary with loops ends here too.
+void followPaths(const HuffmanTables& t, int node, uint32_t depth, uint32_t path, HuffmanLookup& lookup,
+                 LeafPaths& leaves) {
+  for (uint32_t bit = 0; bit < 2; ++bit) {
+    const int v = bit ? t.right[static_cast<size_t>(node)] : t.left[static_cast<size_t>(node)];
+    const uint32_t p = path | bit << depth;
+    const uint32_t d = depth + 1;
+    if (!validChild(v))
+      fillEntries(lookup, p, d, kBrokenEntry);
+    else if (v < 256)
+      leaves[d].push_back({p, d, static_cast<uint32_t>(v)});
+    else if (d < kLookupBits)
+      followPaths(t, v - 256, d, p, lookup, leaves);
+    else
+      lookup.fromRoot[p] = static_cast<uint32_t>(v - 256) << 8;
   }
+}
+
+uint32_t entryOf(uint32_t bytes, uint32_t codes, uint32_t bits) { return bytes << 8 | codes << 6 | bits; }
+
+std::shared_ptr<const HuffmanLookup> buildLookup(const HuffmanTables& t) {
+  auto lookup = std::make_shared<HuffmanLookup>();
+  LeafPaths leaves;
+  followPaths(t, kRoot, 0, 0, *lookup, leaves);
+  // Every pattern starts with one code; those with room for a second and a
+  // third whole code after it (each from the root again) take them too. The
+  // longer entries are written over the shorter ones of the same start.
+  static_assert(kMaxCodesPerStep == 3);
+  for (const std::vector<LeafPath>& firsts : leaves)
+    for (const LeafPath& a : firsts) {
+      fillEntries(*lookup, a.path, a.bits, entryOf(a.value, 1, a.bits));
+      for (uint32_t bitsB = 1; a.bits + bitsB <= kLookupBits; ++bitsB)
+        for (const LeafPath& b : leaves[bitsB]) {
+          const uint32_t pathAB = a.path | b.path << a.bits, bitsAB = a.bits + b.bits;
+          fillEntries(*lookup, pathAB, bitsAB, entryOf(a.value | b.value << 8, 2, bitsAB));
+          for (uint32_t bitsC = 1; bitsAB + bitsC <= kLookupBits; ++bitsC)
+            for (const LeafPath& c : leaves[bitsC])
+              fillEntries(*lookup, pathAB | c.path << bitsAB, bitsAB + bitsC,
+                          entryOf(a.value | b.value << 8 | c.value << 16, 3, bitsAB + bitsC));
+        }
+    }
   return lookup;
 }
 
