@@ -291,8 +291,16 @@ constexpr int kModulator[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
 constexpr int kSemitoneFnum[12] = {0x157, 0x16B, 0x181, 0x198, 0x1B0, 0x1CA, 0x1E5, 0x202, 0x220, 0x241, 0x263, 0x287};
 constexpr int kMajorScale[7] = {0, 2, 4, 5, 7, 9, 11};
 
-int pick(std::mt19937& rng, int low, int high) { return low + static_cast<int>(rng() % static_cast<uint32_t>(high - low + 1)); }
+int pick(std::mt19937& rng, int low, int high) {
+  return low + static_cast<int>(rng() % static_cast<uint32_t>(high - low + 1));
+}
 bool chance(std::mt19937& rng, int percent) { return static_cast<int>(rng() % 100) < percent; }
+// Two fields of a register value, drawn in this order (the order of the
+// draws within one expression would be the compiler's choice).
+int fields(std::mt19937& rng, int highLow, int highHigh, int shift, int lowLow, int lowHigh) {
+  const int high = pick(rng, highLow, highHigh);
+  return high << shift | pick(rng, lowLow, lowHigh);
+}
 
 struct RegisterWrite {
   int tick;
@@ -306,15 +314,15 @@ void voiceWrites(std::mt19937& rng, int channel, int tick, std::vector<RegisterW
   const int multiple[] = {0x01, 0x21, 0x31, 0x02, 0x11, 0x22};
   w.push_back({tick, 1, 0x20 + op, multiple[rng() % 6]});
   w.push_back({tick, 1, 0x20 + op + 3, multiple[rng() % 6]});
-  w.push_back({tick, 1, 0x40 + op, pick(rng, 0x08, 0x2F) | (chance(rng, 30) ? 0x40 : 0)});
+  w.push_back({tick, 1, 0x40 + op, fields(rng, 0, 1, 6, 0x08, 0x2F)});
   w.push_back({tick, 1, 0x40 + op + 3, pick(rng, 0x00, 0x0C)});
   w.push_back({tick, 1, 0x60 + op, 0xF0 | pick(rng, 0x01, 0x0F)});
-  w.push_back({tick, 1, 0x60 + op + 3, pick(rng, 0x0C, 0x0F) << 4 | pick(rng, 0x01, 0x08)});
-  w.push_back({tick, 1, 0x80 + op, pick(rng, 0x00, 0x0F) << 4 | pick(rng, 0x02, 0x0F)});
-  w.push_back({tick, 1, 0x80 + op + 3, pick(rng, 0x00, 0x0F) << 4 | pick(rng, 0x02, 0x0F)});
+  w.push_back({tick, 1, 0x60 + op + 3, fields(rng, 0x0C, 0x0F, 4, 0x01, 0x08)});
+  w.push_back({tick, 1, 0x80 + op, fields(rng, 0x00, 0x0F, 4, 0x02, 0x0F)});
+  w.push_back({tick, 1, 0x80 + op + 3, fields(rng, 0x00, 0x0F, 4, 0x02, 0x0F)});
   w.push_back({tick, 1, 0xE0 + op, chance(rng, 70) ? 0 : pick(rng, 1, 3)});
   w.push_back({tick, 1, 0xE0 + op + 3, chance(rng, 70) ? 0 : pick(rng, 1, 3)});
-  w.push_back({tick, 1, 0xC0 + channel, pick(rng, 0, 7) << 1 | (chance(rng, 20) ? 1 : 0)});
+  w.push_back({tick, 1, 0xC0 + channel, fields(rng, 0, 7, 1, 0, 1)});
 }
 
 void noteWrites(std::mt19937& rng, int channel, int start, int end, int semitone, int block, int velocityPercent,
@@ -443,12 +451,17 @@ std::vector<Bytes> gameShapedChunks(uint32_t seed) {
   std::mt19937 rng(seed);
   constexpr int kSounds = 60, kSongs = 16;
   std::vector<Bytes> chunks;
-  for (int i = 0; i < kSounds; ++i)
-    chunks.push_back(pcSoundChunk(effectValues(rng, pick(rng, 8, 150), 10, 250), pick(rng, 1, 20) * 5,
-                                  named("PCSOUND" + std::to_string(i))));
-  for (int i = 0; i < kSounds; ++i)
-    chunks.push_back(adlibSoundChunk(generatedInstrument(rng), pick(rng, 2, 6), effectValues(rng, pick(rng, 8, 100), 0x40, 0xFF),
-                                     pick(rng, 1, 20) * 5, named("ADSOUND" + std::to_string(i))));
+  for (int i = 0; i < kSounds; ++i) {
+    const Bytes tones = effectValues(rng, pick(rng, 8, 150), 10, 250);
+    chunks.push_back(pcSoundChunk(tones, pick(rng, 1, 20) * 5, named("PCSOUND" + std::to_string(i))));
+  }
+  for (int i = 0; i < kSounds; ++i) {
+    const Bytes instrument = generatedInstrument(rng);
+    const int octave = pick(rng, 2, 6);
+    const Bytes notes = effectValues(rng, pick(rng, 8, 100), 0x40, 0xFF);
+    const int priority = pick(rng, 1, 20) * 5;
+    chunks.push_back(adlibSoundChunk(instrument, octave, notes, priority, named("ADSOUND" + std::to_string(i))));
+  }
   chunks.insert(chunks.end(), kSounds, Bytes());
   for (int i = 0; i < kSongs; ++i)
     chunks.push_back(imfSongChunk(gameShapedSongRecords(static_cast<uint32_t>(rng())), "SONG" + std::to_string(i),

@@ -375,7 +375,10 @@ void decodeInParts(const CodedBits& c, Cursor& a) {
   std::array<uint64_t, kParts + 1> start;
   for (size_t i = 0; i <= kParts; ++i) start[i] = static_cast<uint64_t>(c.size * i / kParts) * 8;
   size_t rooms = 0;
-  for (size_t i = 1; i < kParts; ++i) rooms += static_cast<size_t>(std::min<uint64_t>(a.room, start[i + 1] - start[i])) + kSlack;
+  // A part's room is as many bytes as its bits (or the chunk's room); past
+  // that it stops and the true decode goes on from there.
+  auto roomOf = [&](size_t i) { return static_cast<size_t>(std::min<uint64_t>(a.room, start[i + 1] - start[i])); };
+  for (size_t i = 1; i < kParts; ++i) rooms += roomOf(i) + kSlack;
   // Left uninitialised: only the bytes the parts write are read.
   const auto buffer = std::make_unique_for_overwrite<char[]>(rooms);
   char* unused = buffer.get();
@@ -383,11 +386,9 @@ void decodeInParts(const CodedBits& c, Cursor& a) {
     Part& p = parts[i];
     p.end = start[i + 1];
     if (i == 0) continue;
-    // A part's room is as many bytes as its bits; past that it stops and the
-    // true decode goes on from there.
     p.cursor.pos = start[i];
     p.cursor.out = unused;
-    p.cursor.room = static_cast<size_t>(std::min<uint64_t>(a.room, start[i + 1] - start[i]));
+    p.cursor.room = roomOf(i);
     unused += p.cursor.room + kSlack;
     while (!p.cursor.stopped && p.markCount < kMeetingMarks) {
       p.marks[p.markCount++] = {p.cursor.pos, p.cursor.len};

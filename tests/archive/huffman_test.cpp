@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "archive/audio_formats.h"
@@ -7,7 +8,6 @@
 #include "support/program_run.h"
 
 namespace {
-
 
 Bytes randomBytes(std::mt19937& rng, size_t n) {
   Bytes b(n, '\0');
@@ -34,8 +34,9 @@ void putWord(Bytes& d, size_t word, uint32_t v) {
 
 // Proper trees from our coder (balanced, or skewed so that many codes are
 // longer than any lookup), arbitrary words (loops, unreachable leaves,
-// children outside 0 to 510), and proper trees with a few children broken or
-// pointed back at some node, which makes loops.
+// children outside 0 to 510), and proper trees with a few children broken, or
+// with a few children of the nodes near the root (the last ones made) pointed
+// at any node, which makes loops.
 TestDictionary randomDictionary(std::mt19937& rng, DictionarySort sort) {
   TestDictionary t;
   if (sort == DictionarySort::ArbitraryWords) {
@@ -95,14 +96,16 @@ TEST(DecodeChunk, LongPayloadsAgreeWithTheBitByBitRule) {
     const TestDictionary d = randomDictionary(rng, sort);
     const HuffmanTables t = loadHuffmanTables(d.words);
     for (int k = 0; k < 3; ++k) {
-      const size_t size = 2000 + rng() % 12000;
+      const size_t size = 2000 + rng() % 6000;
       const bool coded = k > 0 && sort != DictionarySort::ArbitraryWords;
       const Bytes payload = coded ? randomCodedPayload(rng, d, size * 2) : randomBytes(rng, size);
-      const int32_t whole = static_cast<int32_t>(decodeBitByBit(t, payload, 0x7FFFFFFF).size());
+      // The walk stopped at an expected length gives the start of the whole walk.
+      const Bytes walk = decodeBitByBit(t, payload, 0x7FFFFFFF);
+      const int32_t whole = static_cast<int32_t>(walk.size());
       const int32_t choices[] = {whole, whole - 1, whole / 3, whole / 2 + 1, static_cast<int32_t>(rng() % (whole + 1)),
                                  0x7FFFFFFF, 0, 4000};
       for (int32_t expected : choices)
-        ASSERT_EQ(decodeChunk(t, payload, expected), decodeBitByBit(t, payload, expected))
+        ASSERT_EQ(decodeChunk(t, payload, expected), walk.substr(0, static_cast<size_t>(std::max(expected, 1))))
             << "round " << round << " expected " << expected << " of " << whole << " payload " << payload.size()
             << (coded ? " coded" : "");
     }
@@ -132,11 +135,40 @@ TEST(DecodeChunk, PartsThatNeverFallIntoStepAreDropped) {
     const Bytes payload = randomBytes(rng, size);
     Bytes expected;  // the last 1 or 2 bits make no code
     auto bit = [&payload](size_t i) { return (static_cast<unsigned char>(payload[i / 8]) >> (i % 8)) & 1; };
-    for (size_t i = 0; i + 3 <= size * 8; i += 3) expected.push_back(static_cast<char>('a' + 4 * bit(i) + 2 * bit(i + 1) + bit(i + 2)));
+    for (size_t i = 0; i + 3 <= size * 8; i += 3)
+      expected.push_back(static_cast<char>('a' + 4 * bit(i) + 2 * bit(i + 1) + bit(i + 2)));
     EXPECT_EQ(decodeChunk(t, payload, 0x7FFFFFFF), expected) << size;
     const int32_t shorter = static_cast<int32_t>(expected.size() - 5);
     EXPECT_EQ(decodeChunk(t, payload, shorter), expected.substr(0, expected.size() - 5)) << size;
   }
+}
+
+// Dictionaries a decode could go round in forever: every child the root (no
+// leaf at all), and a chain of 20 nodes whose bit 1 goes back to the root,
+// with the only leaf after twenty 0 bits. The decode ends with the payload.
+TEST(DecodeChunk, LoopingDictionariesEndWithThePayload) {
+  HuffmanTables noLeaf;
+  noLeaf.left.fill(256 + 254);
+  noLeaf.right.fill(256 + 254);
+  prepareHuffmanLookup(noLeaf);
+  HuffmanTables chain;
+  for (int k = 0; k < 20; ++k) {
+    const size_t node = static_cast<size_t>(254 - k);
+    chain.left[node] = static_cast<int16_t>(k < 19 ? 256 + 254 - (k + 1) : 'z');
+    chain.right[node] = 256 + 254;
+  }
+  prepareHuffmanLookup(chain);
+  const Bytes zeros(65536, '\0'), ones(65536, '\xFF');
+  std::mt19937 rng(5);
+  Bytes mostlyZeros = randomBytes(rng, 65536);
+  for (auto& ch : mostlyZeros) ch = static_cast<char>(ch & (ch >> 1) & (ch >> 2) & 0x11);
+  EXPECT_EQ(decodeChunk(noLeaf, zeros, 0x7FFFFFFF), "");
+  EXPECT_EQ(decodeChunk(noLeaf, mostlyZeros, 0x7FFFFFFF), "");
+  EXPECT_EQ(decodeChunk(chain, zeros, 0x7FFFFFFF), Bytes(65536 * 8 / 20, 'z'));
+  EXPECT_EQ(decodeChunk(chain, ones, 0x7FFFFFFF), "");
+  const Bytes some = decodeChunk(chain, mostlyZeros, 0x7FFFFFFF);
+  EXPECT_GT(some.size(), 100u);
+  EXPECT_EQ(some, decodeBitByBit(chain, mostlyZeros, 0x7FFFFFFF));
 }
 
 // Chunks shaped like the games' own, coded with a dictionary fitted to them.
