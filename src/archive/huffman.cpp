@@ -161,7 +161,6 @@ bool isPassThroughDictionary(const Bytes& dictionary) {
   return dictionary.size() >= 8 && dictionary.compare(0, 8, Bytes("\x00\x00\x80\x00\x40\x00\xC0\x00", 8)) == 0;
 }
 
-
 namespace {
 
 // The coded bits of one chunk and the dictionary they are read with.
@@ -206,6 +205,8 @@ void decodeStep(const CodedBits& c, Cursor& k, bool cut) {
   int node = kRoot;
   uint64_t pos = k.pos;
   if (pos + kLookupBits <= c.bits) {
+    // The lookup's bits lie in the next three bytes.
+    static_assert(7 + kLookupBits <= 24);
     uint64_t w = 0;
     const size_t at = static_cast<size_t>(pos >> 3);
     for (size_t i = 0; i < 3 && at + i < c.size; ++i) w |= uint64_t{c.bytes[at + i]} << (8 * i);
