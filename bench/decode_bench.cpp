@@ -47,11 +47,11 @@ const Fixture& fixture() {
   return f;
 }
 
-// The games' expander: the node numbers of the dictionary are made into
-// node references once, then each bit takes the bit-0 or bit-1 child of the
-// current node; a child below 256 is an output byte and the walk goes back
-// to the head node, 254. It stops at the expanded length (or, as the games
-// never need to, where the payload ends).
+// The games' expander: the dictionary is prepared once (the games turn its
+// node numbers into node addresses there), then each bit takes the bit-0 or
+// bit-1 child of the current node; a child below 256 is an output byte and
+// the walk goes back to the head node, 254. It stops at the expanded length
+// (or, as the games never need to, where the payload ends).
 struct WalkNode {
   uint16_t bit0, bit1;
 };
