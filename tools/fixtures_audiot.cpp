@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <queue>
+#include <random>
 #include <tuple>
 
 namespace {
@@ -280,4 +281,190 @@ Bytes decodeBitByBit(const HuffmanTables& t, const Bytes& payload, int32_t expec
     }
   }
   return out;
+}
+
+namespace {
+
+// The modulator operator of AdLib channels 0 to 8; the carrier is 3 higher.
+constexpr int kModulator[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+// F-numbers of the twelve semitones from C within one block.
+constexpr int kSemitoneFnum[12] = {0x157, 0x16B, 0x181, 0x198, 0x1B0, 0x1CA, 0x1E5, 0x202, 0x220, 0x241, 0x263, 0x287};
+constexpr int kMajorScale[7] = {0, 2, 4, 5, 7, 9, 11};
+
+int pick(std::mt19937& rng, int low, int high) {
+  return low + static_cast<int>(rng() % static_cast<uint32_t>(high - low + 1));
+}
+bool chance(std::mt19937& rng, int percent) { return static_cast<int>(rng() % 100) < percent; }
+// Two fields of a register value, drawn in this order (the order of the
+// draws within one expression would be the compiler's choice).
+int fields(std::mt19937& rng, int highLow, int highHigh, int shift, int lowLow, int lowHigh) {
+  const int high = pick(rng, highLow, highHigh);
+  return high << shift | pick(rng, lowLow, lowHigh);
+}
+
+struct RegisterWrite {
+  int tick;
+  int order;  // key-off before other writes of the same tick
+  int reg;
+  int value;
+};
+
+void voiceWrites(std::mt19937& rng, int channel, int tick, std::vector<RegisterWrite>& w) {
+  const int op = kModulator[channel];
+  const int multiple[] = {0x01, 0x21, 0x31, 0x02, 0x11, 0x22};
+  w.push_back({tick, 1, 0x20 + op, multiple[rng() % 6]});
+  w.push_back({tick, 1, 0x20 + op + 3, multiple[rng() % 6]});
+  w.push_back({tick, 1, 0x40 + op, fields(rng, 0, 1, 6, 0x08, 0x2F)});
+  w.push_back({tick, 1, 0x40 + op + 3, pick(rng, 0x00, 0x0C)});
+  w.push_back({tick, 1, 0x60 + op, 0xF0 | pick(rng, 0x01, 0x0F)});
+  w.push_back({tick, 1, 0x60 + op + 3, fields(rng, 0x0C, 0x0F, 4, 0x01, 0x08)});
+  w.push_back({tick, 1, 0x80 + op, fields(rng, 0x00, 0x0F, 4, 0x02, 0x0F)});
+  w.push_back({tick, 1, 0x80 + op + 3, fields(rng, 0x00, 0x0F, 4, 0x02, 0x0F)});
+  w.push_back({tick, 1, 0xE0 + op, chance(rng, 70) ? 0 : pick(rng, 1, 3)});
+  w.push_back({tick, 1, 0xE0 + op + 3, chance(rng, 70) ? 0 : pick(rng, 1, 3)});
+  w.push_back({tick, 1, 0xC0 + channel, fields(rng, 0, 7, 1, 0, 1)});
+}
+
+void noteWrites(std::mt19937& rng, int channel, int start, int end, int semitone, int block, int velocityPercent,
+                std::vector<RegisterWrite>& w) {
+  semitone = ((semitone % 12) + 12) % 12;
+  const int fnum = kSemitoneFnum[semitone];
+  if (chance(rng, velocityPercent)) w.push_back({start, 1, 0x40 + kModulator[channel] + 3, pick(rng, 0x00, 0x10)});
+  w.push_back({start, 1, 0xA0 + channel, fnum & 0xFF});
+  w.push_back({start, 2, 0xB0 + channel, 0x20 | block << 2 | fnum >> 8});
+  w.push_back({end, 0, 0xB0 + channel, block << 2 | fnum >> 8});
+}
+
+Bytes generatedInstrument(std::mt19937& rng) {
+  Bytes b;
+  for (int k = 0; k < 10; ++k) appendU8(b, static_cast<uint32_t>(k < 2 ? pick(rng, 0, 0x3F) : pick(rng, 0, 0xFF)));
+  return padded(b, 16);
+}
+
+// Tone or note values in the shapes the games' effects have.
+Bytes effectValues(std::mt19937& rng, int length, int low, int high) {
+  Bytes b;
+  const int shape = pick(rng, 0, 3);
+  const int a = pick(rng, low, high), z = pick(rng, low, high);
+  const int hold = pick(rng, 1, 3), gapEvery = chance(rng, 30) ? pick(rng, 2, 6) : 0;
+  int steps[4];
+  for (int& s : steps) s = pick(rng, low, high);
+  for (int i = 0; i < length; ++i) {
+    int v = a;
+    if (shape == 0) v = a + (z - a) * i / std::max(1, length - 1);
+    if (shape == 1) v = a + static_cast<int>(std::lround(12 * std::sin(i * 0.7)));
+    if (shape == 2) v = steps[(i / hold) % 4];
+    if (shape == 3) v = pick(rng, std::min(a, z), std::max(a, z));
+    if (gapEvery && i % gapEvery == gapEvery - 1) v = 0;
+    appendU8(b, static_cast<uint32_t>(std::clamp(v, 0, 255)));
+  }
+  return b;
+}
+
+}  // namespace
+
+Bytes gameShapedSongRecords(uint32_t seed) {
+  std::mt19937 rng(seed);
+  const int stepTicks[] = {35, 40, 45, 48, 56, 60, 70, 80};
+  const int step = stepTicks[rng() % 8];
+  const int channels = pick(rng, 5, 9);
+  const int key = pick(rng, 0, 11);
+  std::vector<RegisterWrite> w;
+  w.push_back({0, 0, 0x01, 0x20});
+  w.push_back({0, 0, 0xBD, 0x00});
+  for (int ch = 0; ch < channels; ++ch) voiceWrites(rng, ch, 0, w);
+
+  // Each section: a chord root per bar and one bar pattern per voice, played
+  // over its bars; the song plays sections in an order with repeats.
+  struct Note {
+    int step, length, degree;
+  };
+  const int sectionCount = pick(rng, 3, 5);
+  std::vector<std::vector<std::vector<Note>>> patterns(static_cast<size_t>(sectionCount));
+  std::vector<std::vector<int>> roots(static_cast<size_t>(sectionCount));
+  for (int s = 0; s < sectionCount; ++s) {
+    for (int bar = 0; bar < 4; ++bar) roots[static_cast<size_t>(s)].push_back(pick(rng, 0, 6));
+    for (int ch = 0; ch < channels; ++ch) {
+      std::vector<Note> p;
+      const int role = ch == 0 ? 0 : ch == 1 ? 1 : ch >= channels - 2 ? 4 : ch == 2 ? 3 : 2;
+      if (role == 0) {  // lead: a walk on the scale
+        int degree = pick(rng, 0, 6);
+        for (int at = 0; at < 16;) {
+          const int len = pick(rng, 1, 4);
+          if (!chance(rng, 20)) p.push_back({at, std::min(len, 16 - at), degree});
+          degree += pick(rng, -2, 2);
+          at += len;
+        }
+      } else if (role == 1) {  // bass on the beats
+        const int every = chance(rng, 50) ? 4 : 2;
+        for (int at = 0; at < 16; at += every) p.push_back({at, every, chance(rng, 75) ? 0 : 4});
+      } else if (role == 2) {  // chord tones held over half bars
+        const int tone = (ch % 3) * 2;
+        p.push_back({0, 8, tone});
+        p.push_back({8, 8, tone});
+      } else if (role == 3) {  // arpeggio
+        for (int at = 0; at < 16; ++at) p.push_back({at, 1, (at % 3) * 2});
+      } else {  // drums: a short fixed note on the beats
+        const int first = ch == channels - 1 ? 4 : 0;
+        for (int at = first; at < 16; at += 8) p.push_back({at, 1, 0});
+        if (chance(rng, 40)) p.push_back({first + 6, 1, 0});
+      }
+      patterns[static_cast<size_t>(s)].push_back(p);
+    }
+  }
+  std::vector<int> order;
+  while (order.size() < 12) {
+    const int s = pick(rng, 0, sectionCount - 1);
+    for (int r = pick(rng, 1, 2); r > 0; --r) order.push_back(s);
+  }
+
+  int bar = 0;
+  for (int s : order) {
+    if (chance(rng, 25)) voiceWrites(rng, pick(rng, 0, channels - 1), bar * 16 * step, w);
+    for (int b = 0; b < 4; ++b, ++bar) {
+      const int root = roots[static_cast<size_t>(s)][static_cast<size_t>(b)];
+      for (int ch = 0; ch < channels; ++ch) {
+        const int block = ch == 0 ? 5 : ch == 1 ? 2 : ch >= channels - 2 ? 1 + (ch - channels + 2) * 4 : 4;
+        for (const Note& n : patterns[static_cast<size_t>(s)][static_cast<size_t>(ch)]) {
+          const int start = (bar * 16 + n.step) * step;
+          const int end = start + n.length * step - (n.length > 1 ? step / 4 : 0);
+          const int degree = ch >= channels - 2 ? 0 : root + n.degree;
+          const int semitone = key + kMajorScale[((degree % 7) + 7) % 7];
+          noteWrites(rng, ch, start, end, semitone, block, ch == 0 ? 30 : 5, w);
+        }
+      }
+    }
+  }
+  std::stable_sort(w.begin(), w.end(), [](const RegisterWrite& a, const RegisterWrite& b) {
+    return std::tie(a.tick, a.order) < std::tie(b.tick, b.order);
+  });
+  Bytes records;
+  imfWrite(records, 0, 0, 0);
+  for (size_t i = 0; i < w.size(); ++i) {
+    const int delay = i + 1 < w.size() ? w[i + 1].tick - w[i].tick : step * 4;
+    imfWrite(records, w[i].reg, w[i].value, delay);
+  }
+  return records;
+}
+
+std::vector<Bytes> gameShapedChunks(uint32_t seed) {
+  std::mt19937 rng(seed);
+  constexpr int kSounds = 60, kSongs = 16;
+  std::vector<Bytes> chunks;
+  for (int i = 0; i < kSounds; ++i) {
+    const Bytes tones = effectValues(rng, pick(rng, 8, 150), 10, 250);
+    chunks.push_back(pcSoundChunk(tones, pick(rng, 1, 20) * 5, named("PCSOUND" + std::to_string(i))));
+  }
+  for (int i = 0; i < kSounds; ++i) {
+    const Bytes instrument = generatedInstrument(rng);
+    const int octave = pick(rng, 2, 6);
+    const Bytes notes = effectValues(rng, pick(rng, 8, 100), 0x40, 0xFF);
+    const int priority = pick(rng, 1, 20) * 5;
+    chunks.push_back(adlibSoundChunk(instrument, octave, notes, priority, named("ADSOUND" + std::to_string(i))));
+  }
+  chunks.insert(chunks.end(), kSounds, Bytes());
+  for (int i = 0; i < kSongs; ++i)
+    chunks.push_back(imfSongChunk(gameShapedSongRecords(static_cast<uint32_t>(rng())), "SONG" + std::to_string(i),
+                                  "A generated song shaped like the games' own."));
+  return chunks;
 }

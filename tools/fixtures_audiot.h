@@ -65,3 +65,14 @@ Bytes buildFixtureExecutable(const Bytes& header, const Bytes& dictionary, int g
 std::vector<Bytes> keen4DemoChunks();
 // The demo compressed: AUDIO.CK4, AUDIOHED.CK4, AUDIODCT.CK4.
 AudiotFiles buildKeen4Demo();
+
+// The chunks of a generated archive shaped like a Keen 4-6 game's: 60 PC
+// sounds (tone glides, vibratos, arpeggios and noise bursts with gaps), 60
+// AdLib sounds (an instrument and note runs), 60 empty digitised-sound chunks
+// and 16 IMF songs of about a minute each, which hold most of the bytes.
+std::vector<Bytes> gameShapedChunks(uint32_t seed);
+// The records of one generated IMF song: instrument set-up of 5 to 9
+// channels, then sections of 16-step bars (lead, bass, chords, arpeggio and
+// drum voices, key-on and key-off writes, some level and instrument changes)
+// with delays on the last write of each tick.
+Bytes gameShapedSongRecords(uint32_t seed);

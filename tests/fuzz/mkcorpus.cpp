@@ -45,6 +45,15 @@ int main(int argc, char** argv) {
   appendU32(decode, 12);
   decode += "Hello, Keen!";
   ok = ok && seed(root, "decode_chunk_fuzz", "passthrough", decode);
+  // A song chunk long enough to be decoded in parts, with a fitted dictionary.
+  const std::vector<Bytes> shaped = gameShapedChunks(1);
+  Bytes sample;
+  for (const Bytes& c : shaped) sample += c;
+  const HuffmanCoder coder = buildHuffmanCoder(sample);
+  Bytes song = coder.dictionary.substr(0, 1020);
+  appendU32(song, static_cast<uint32_t>(shaped.back().size()));
+  song += huffmanEncode(coder, shaped.back());
+  ok = ok && seed(root, "decode_chunk_fuzz", "song", song);
 
   // The Keen 4 demo as one AUDIOT input: header length, storage, header,
   // dictionary, data.
