@@ -6,7 +6,7 @@
 #include "app/errors.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
+#include "platform/numbers.h"
 
 int parseSndFile(const Bytes& file, SoundArchive& a) {
   int count = readS16(file, 6);

@@ -28,11 +28,6 @@ void boxLine(Console& console, const std::string& text, int width, int mode);
 // The first item of a typed line: leading blanks and tabs skipped, up to the
 // first comma (or blank, when stopAtBlank), or the text inside double quotes.
 std::string answerItem(const std::string& line, bool stopAtBlank);
-// The decimal number at the start of a text (sign, digits, fraction,
-// exponent); 0 when the text does not begin with one.
-double leadingNumber(const std::string& text);
-// Rounds to the nearest whole number, a half to the even neighbour.
-double roundHalfEven(double v);
 
 std::string askLine(Console& console, const std::string& prompt, bool questionMark);
 // The typed number as a fraction.

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
+#include "platform/numbers.h"
 
 namespace {
 

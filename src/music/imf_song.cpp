@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/dialogs.h"
+#include "platform/numbers.h"
 
 namespace {
 
