@@ -130,7 +130,7 @@ void commandLoop(Workspace& ws) {
       case ' ':
         if (soundRow) playSelected(ws);
         break;
-      case kKeyEsc: exitProgram(ws);
+      case kKeyEsc: exitProgram();
       case 'A': ws.selectedColumn = 3; break;
       case kKeyEnter:
       case 'N':

@@ -1,10 +1,9 @@
 #include "app/errors.h"
 
-#include <cstdlib>
-
 #include "app/workspace.h"
 #include "console/dialogs.h"
 #include "platform/files.h"
+#include "platform/program_exit.h"
 
 namespace {
 
@@ -76,10 +75,7 @@ void cleanUp(Workspace& ws) {
   closeConsole(ws.console);
 }
 
-void exitProgram(Workspace& ws) {
-  cleanUp(ws);
-  std::exit(0);
-}
+void exitProgram() { throw ProgramExit{0}; }
 
 void reportProblem(Workspace& ws, const std::string& fileName, const std::string& message) {
   clearScreen(ws.console);
@@ -88,7 +84,7 @@ void reportProblem(Workspace& ws, const std::string& fileName, const std::string
   printText(ws.console, std::string(40, '*') + "\r\n\n");
   printText(ws.console, message);
   readKey(ws);
-  exitProgram(ws);
+  exitProgram();
 }
 
 void reportError(Workspace& ws, const std::string& fileName, int code) {

@@ -7,10 +7,11 @@ struct Workspace;
 // Shows the error screen for a file and an error code, waits for a key and
 // ends the program.
 [[noreturn]] void reportError(Workspace& ws, const std::string& fileName, int code);
-// Ends the program: deletes the player files this run wrote, restores the
-// console, exit status 0.
-[[noreturn]] void exitProgram(Workspace& ws);
-// The clean-up of exitProgram without ending the process.
+// Ends the program with exit status 0: unwinds to main (ProgramExit), which
+// runs cleanUp.
+[[noreturn]] void exitProgram();
+// The clean-up at the end of every run: deletes the player files this run
+// wrote and restores the console.
 void cleanUp(Workspace& ws);
 // A problem that does not end the program: the text, then a wait for one key.
 void showNotice(Workspace& ws, const std::string& text);

@@ -50,7 +50,7 @@ void identify(Workspace& ws) {
     case 4: loadAudioArchive(ws); break;
     case 5:
       askLine(ws.console, "Not supported yet!", false);
-      exitProgram(ws);
+      exitProgram();
     default: break;
   }
 }

@@ -14,13 +14,14 @@
 #include "exchange/rebuild.h"
 #include "music/song_editor.h"
 #include "platform/files.h"
+#include "platform/program_exit.h"
 #include "player/player.h"
 
 namespace {
 
 [[noreturn]] void acknowledgeAndExit(Workspace& ws, const std::string& message) {
   askLine(ws.console, message, false);
-  exitProgram(ws);
+  exitProgram();
 }
 
 // Cuts the SND data out of a game executable into a SOUNDS file beside it.
@@ -46,7 +47,7 @@ namespace {
   // sound: the cut reaches at least that end, so no sound loses its tail.
   const Bytes sounds = length < 0 ? rest : sliceBytes(rest, 0, std::max<int64_t>(length, sndSoundsEnd(rest)));
   writeWholeFile(ws, ws.folder + "SOUNDS" + ws.extension, sounds);
-  exitProgram(ws);
+  exitProgram();
 }
 
 }  // namespace
@@ -113,10 +114,20 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
     ws.selectedRow = 3;
     a.entries[3].data = ws.fileBytes;
     editSong(ws);
-    exitProgram(ws);
+    exitProgram();
   }
   if (ws.extension == ".TXT") createCosmoArchive(ws);
 
   identify(ws);
   commandLoop(ws);
+}
+
+int runProgram(Workspace& ws, const std::string& commandLine) {
+  try {
+    openConsole(ws.console);
+    startProgram(ws, commandLine);
+  } catch (const ProgramExit& end) {
+    cleanUp(ws);
+    return end.status;
+  }
 }

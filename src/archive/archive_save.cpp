@@ -103,7 +103,7 @@ bool saveArchive(Workspace& ws) {
   }
   if (ws.archiveType < 1 || ws.archiveType > 4) {
     askLine(ws.console, "Not implemented", true);
-    exitProgram(ws);
+    exitProgram();
   }
 
   std::vector<std::pair<std::string, Bytes>> files;

@@ -27,7 +27,7 @@ void extractCosmoArchive(Workspace& ws) {
   }
   writeWholeFile(ws, ws.folder + ws.target + ".TXT", list);
   printText(ws.console, "done.\n");
-  exitProgram(ws);
+  exitProgram();
 }
 
 void createCosmoArchive(Workspace& ws) {
@@ -58,5 +58,5 @@ void createCosmoArchive(Workspace& ws) {
     addCosmoMember(archive, index++, line, data);
   }
   writeWholeFile(ws, ws.folder + archiveName, archive);
-  exitProgram(ws);
+  exitProgram();
 }

@@ -14,7 +14,7 @@ void raiseFault(Workspace& ws, const ImportSource& source, const ImportOutcome& 
     case ImportFault::UnknownKind:
       printText(ws.console, "File is unknown sound type!" + numberText(outcome.kind) + " :" + source.name + "\n");
       readKey(ws);
-      exitProgram(ws);
+      exitProgram();
     case ImportFault::NotOurWave: reportError(ws, ws.folder + source.name, 10);
     case ImportFault::NotMonochrome: reportError(ws, source.name, 12);
     case ImportFault::NotSoundHeight: reportError(ws, source.name, 13);

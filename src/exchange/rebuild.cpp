@@ -85,7 +85,7 @@ void rebuildFromList(Workspace& ws) {
   // Lists edited on other systems may end their lines with LF alone. The
   // repaired list replaces the old one whole, or not at all.
   const Bytes list = repairLineEnds(ws.fileBytes);
-  if (list != ws.fileBytes && !writeWholeFile(ws, listPath, list)) exitProgram(ws);
+  if (list != ws.fileBytes && !writeWholeFile(ws, listPath, list)) exitProgram();
   printText(ws.console, "Importing sounds from " + listPath + "...");
 
   fileExists(ws, ws.folder + "LIST.DAT", true);
@@ -139,5 +139,5 @@ void rebuildFromList(Workspace& ws) {
   ws.folder.clear();
   ws.lastKey = "Q";
   if (saveArchive(ws)) printText(ws.console, "done.\n");
-  exitProgram(ws);
+  exitProgram();
 }

@@ -146,6 +146,21 @@ TEST(PlayerRun, AnErrorRemovesThePlayerFiles) {
   for (const char* name : {"PLAYSND.BAT", "VOXTRAM.EXE"}) EXPECT_FALSE(dir.exists(name)) << name;
 }
 
+TEST(PlayerRun, AKeyScriptThatRunsOutStillRemovesThePlayerFilesOnce) {
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", twoSounds());
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+  EXPECT_EQ(r.exitStatus, 3) << r.stdErr;
+  EXPECT_TRUE(dir.exists("OUT.WAV")) << "the sound was played before the script ran out";
+  for (const char* name : {"PLAYSOUND.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"})
+    EXPECT_FALSE(dir.exists(name)) << name;
+  // The clean-up closes the console once: one final screen.
+  const std::string dumps = dir.read(".screens");
+  size_t finals = 0;
+  for (size_t at = dumps.find("--- exit\n"); at != std::string::npos; at = dumps.find("--- exit\n", at + 1)) ++finals;
+  EXPECT_EQ(finals, 1u);
+}
+
 // ---- the player itself ----
 
 struct Rendered {
