@@ -87,7 +87,10 @@ void paste(Workspace& ws) {
 void commandLoop(Workspace& ws) {
   SoundArchive& a = ws.archive;
   ws.selectedRow = 0;
-  if (ws.archiveType == 2 || ws.archiveType == 3 || ws.archiveType == 4 || ws.archiveType == 7) ws.soundForm = 1;
+  const ArchiveType t = ws.archiveType;
+  if (t == ArchiveType::AudioPlain || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough ||
+      t == ArchiveType::ShortData)
+    ws.soundForm = SoundForm::Byte;
   for (;;) {
     drawSoundList(ws);
     readKey(ws);
@@ -98,7 +101,7 @@ void commandLoop(Workspace& ws) {
     switch (k) {
       case kKeyDelete:
       case 'D':
-        if (ws.soundForm == 1) {
+        if (ws.soundForm == SoundForm::Byte) {
           if (confirm(ws, "You are about to delete the first IMF song in this archive, this will reduce the"
                           "number of music files by 1. Press enter to continue or any other key to abort.\n"))
             removeFirstSong(a);
@@ -110,7 +113,7 @@ void commandLoop(Workspace& ws) {
         }
         break;
       case kKeyInsert:
-        if (ws.soundForm == 2 &&
+        if (ws.soundForm == SoundForm::Word &&
             confirm(ws, "You are about to add a sound to the end of this archive, increasing the\n"
                         "number of sounds by 1. Press enter to continue or any other key to abort.\n"))
           appendSound(a);
@@ -147,8 +150,8 @@ void commandLoop(Workspace& ws) {
       case 'C': copy(ws); break;
       case 'E': exportSounds(ws, ExportMode::AskAll); break;
       case 'I': importSound(ws); break;
-      case 'S':
-      case 'Q': saveArchive(ws); break;
+      case 'S': saveArchive(ws, SaveMode::SaveAs); break;
+      case 'Q': saveArchive(ws, SaveMode::Quick); break;
       case 'V': paste(ws); break;
       case 'X':
         ws.soundClip.clear();

@@ -38,15 +38,15 @@ const char* const kMessages[28] = {
     "Not a valid COSMO list file!\n",
 };
 
-std::string messageOf(const Workspace& ws, const std::string& fileName, int code) {
+std::string messageOf(const Workspace& ws, const std::string& fileName, ErrorCode code) {
   switch (code) {
-    case 6: return "No extension for file name: " + fileName + "\n";
-    case 7: return "File name too long (Max 12 chars including extension.): " + fileName + "\n";
-    case 8: return "File name too short: " + fileName + "\n";
-    case 9:
+    case ErrorCode::NoExtension: return "No extension for file name: " + fileName + "\n";
+    case ErrorCode::NameTooLong: return "File name too long (Max 12 chars including extension.): " + fileName + "\n";
+    case ErrorCode::NameTooShort: return "File name too short: " + fileName + "\n";
+    case ErrorCode::SoundFileTooLong:
       return "Sound file exceeded maximum allowable file length of" + numberText(ws.listWord) +
              " \nPlease use smaller\\shorter\\less sounds when importing!\n";
-    case 14: {
+    case ErrorCode::NotImfLength: {
       // The size is that of the file concerned.
       const int64_t size = fileLength(ws.folder + fileName) >= 0 ? fileLength(ws.folder + fileName) : 0;
       return "File length error, file does not appear to be an IMF file! Size:" + numberText(size) +
@@ -54,7 +54,8 @@ std::string messageOf(const Workspace& ws, const std::string& fileName, int code
     }
     default: break;
   }
-  if (code >= 1 && code <= 27 && kMessages[code]) return kMessages[code];
+  const int number = static_cast<int>(code);
+  if (number >= 1 && number <= 27 && kMessages[number]) return kMessages[number];
   return {};
 }
 
@@ -87,7 +88,7 @@ void reportProblem(Workspace& ws, const std::string& fileName, const std::string
   exitProgram();
 }
 
-void reportError(Workspace& ws, const std::string& fileName, int code) {
+void reportError(Workspace& ws, const std::string& fileName, ErrorCode code) {
   reportProblem(ws, fileName, messageOf(ws, fileName, code));
 }
 

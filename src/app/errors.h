@@ -2,11 +2,13 @@
 #pragma once
 #include <string>
 
+#include "archive/error_code.h"
+
 struct Workspace;
 
 // Shows the error screen for a file and an error code, waits for a key and
 // ends the program.
-[[noreturn]] void reportError(Workspace& ws, const std::string& fileName, int code);
+[[noreturn]] void reportError(Workspace& ws, const std::string& fileName, ErrorCode code);
 // Ends the program with exit status 0: unwinds to main (ProgramExit), which
 // runs cleanUp.
 [[noreturn]] void exitProgram();

@@ -6,13 +6,13 @@
 
 bool fileExists(Workspace& ws, const std::string& path, bool required) {
   const bool present = fileLength(path) > 0;
-  if (!present && required) reportError(ws, path, 1);
+  if (!present && required) reportError(ws, path, ErrorCode::FileNotFound);
   return present;
 }
 
 Bytes readWholeFile(Workspace& ws, const std::string& path) {
   Bytes b;
-  if (!readFileBytes(path, b)) reportError(ws, path, 1);
+  if (!readFileBytes(path, b)) reportError(ws, path, ErrorCode::FileNotFound);
   return b;
 }
 

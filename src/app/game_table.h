@@ -3,20 +3,11 @@
 #include <cstdint>
 #include <string>
 
-enum ArchiveType : int16_t {
-  kTypeUnknown = 0,
-  kTypeSnd = 1,           // Keen 1-3 sound file, PC speaker sounds as 16-bit words
-  kTypeAudioPlain = 2,    // AUDIOT data, not compressed
-  kTypeAudioHuffman = 3,  // AUDIOT data, Huffman-compressed
-  kTypeAudioPassThrough = 4,  // AUDIOT data with the pass-through dictionary
-  kTypeUnsupported = 5,
-  kTypeEndsFFFF = 6,
-  kTypeShortData = 7,
-};
+#include "archive/archive_type.h"
 
 struct GameProfile {
   const char* name;
-  int16_t archiveType;
+  ArchiveType archiveType;
   int32_t headerOffset;
   int32_t dictionaryOffset;
   int32_t songTableValue;

@@ -12,7 +12,7 @@ void identifyGame(Workspace& ws) {
   const size_t n = f.size();
   bool fromTrailer = false;
   if (n >= 6 && f.compare(n - 4, 4, "MoZa") == 0) {
-    ws.archiveType = byteAt(f, n - 5);
+    ws.archiveType = archiveTypeOfByte(byteAt(f, n - 5));
     ws.gameIndex = byteAt(f, n - 6);
     fromTrailer = true;
   }
@@ -27,28 +27,29 @@ void identifyGame(Workspace& ws) {
   }
   if (ws.gameIndex == 0) {
     if (n >= 4 && (f.compare(0, 4, Bytes("SND\0", 4)) == 0 || f.compare(0, 4, Bytes("SPK\0", 4)) == 0))
-      ws.archiveType = 1;
-    if (n >= 2 && byteAt(f, n - 2) == 0xFF && byteAt(f, n - 1) == 0xFF && ws.archiveType < 1) ws.archiveType = 6;
-    if (ws.archiveType == 0) {
+      ws.archiveType = ArchiveType::Snd;
+    if (n >= 2 && byteAt(f, n - 2) == 0xFF && byteAt(f, n - 1) == 0xFF && ws.archiveType < ArchiveType::Snd)
+      ws.archiveType = ArchiveType::EndsFFFF;
+    if (ws.archiveType == ArchiveType::Unknown) {
       const int64_t first = readS32(f, 0);
-      ws.archiveType = first + 100 > static_cast<int64_t>(n) ? 7 : 2;
+      ws.archiveType = first + 100 > static_cast<int64_t>(n) ? ArchiveType::ShortData : ArchiveType::AudioPlain;
       ws.gameIndex = 34;
     } else {
       ws.gameIndex = 1;
     }
   }
   ws.exeName = std::string(gameRow(ws.gameIndex).name) + ".EXE";
-  if (ws.archiveType > 5) ws.gameIndex = -1;
+  if (ws.archiveType > ArchiveType::Unsupported) ws.gameIndex = -1;
 }
 
 void identify(Workspace& ws) {
   identifyGame(ws);
   switch (ws.archiveType) {
-    case 1: loadSndFile(ws); break;
-    case 2:
-    case 3:
-    case 4: loadAudioArchive(ws); break;
-    case 5:
+    case ArchiveType::Snd: loadSndFile(ws); break;
+    case ArchiveType::AudioPlain:
+    case ArchiveType::AudioHuffman:
+    case ArchiveType::AudioPassThrough: loadAudioArchive(ws); break;
+    case ArchiveType::Unsupported:
       askLine(ws.console, "Not supported yet!", false);
       exitProgram();
     default: break;

@@ -40,7 +40,7 @@ namespace {
   }
   size_t at = ws.fileBytes.find(Bytes("SND\0", 4));
   if (at == Bytes::npos) at = ws.fileBytes.find(Bytes("SPK\0", 4));
-  if (at == Bytes::npos) reportError(ws, ws.folder + ws.target, 11);
+  if (at == Bytes::npos) reportError(ws, ws.folder + ws.target, ErrorCode::NoSoundData);
   const int16_t length = readS16(ws.fileBytes, static_cast<int64_t>(at) + 4);
   const Bytes rest = sliceFrom(ws.fileBytes, static_cast<int64_t>(at));
   // The length field of some games is smaller than the end of their last

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_type.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
 #include "platform/bytes.h"
@@ -16,8 +17,8 @@ struct Workspace {
   std::string extension;  // the last four characters of the target, e.g. ".CK4"
   std::string exeName;
   int16_t gameIndex = 0;
-  int16_t archiveType = 0;
-  int16_t soundForm = 2;  // 2 word form (Keen 1-3 files), 1 byte form
+  ArchiveType archiveType = ArchiveType::Unknown;
+  SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
   std::string lastKey;
   int16_t selectedRow = 0;

@@ -65,9 +65,9 @@ Bytes buildSndSave(const SoundArchive& a) {
   return file + records + area;
 }
 
-AudioSave buildAudioSave(const SoundArchive& a, int archiveType, int gameIndex) {
+AudioSave buildAudioSave(const SoundArchive& a, ArchiveType archiveType, int gameIndex) {
   AudioSave s;
-  const bool raw = archiveType == 2;
+  const bool raw = archiveType == ArchiveType::AudioPlain;
   for (int i = 0; i < a.entryCount; ++i) {
     appendU32(s.header, static_cast<uint32_t>(s.data.size()));
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
@@ -84,24 +84,24 @@ AudioSave buildAudioSave(const SoundArchive& a, int archiveType, int gameIndex) 
   }
   appendU32(s.header, static_cast<uint32_t>(s.data.size()));
   appendU8(s.data, static_cast<uint32_t>(gameIndex));
-  appendU8(s.data, static_cast<uint32_t>(archiveType));
+  appendU8(s.data, archiveTypeByte(archiveType));
   s.data += "MoZa";
   return s;
 }
 
-bool saveArchive(Workspace& ws) {
+bool saveArchive(Workspace& ws, SaveMode mode) {
   // The name is the target without its extension: four characters, or fewer
   // for the short extensions a rebuild gives some rows (".8", ".").
   const size_t extensionLength =
       !ws.extension.empty() && ws.extension.size() < 4 && endsWith(ws.target, ws.extension) ? ws.extension.size() : 4;
   std::string name = upperCase(dropLast(ws.target, extensionLength));
-  const bool saveAs = upperCase(ws.lastKey) == "S";
+  const bool saveAs = mode == SaveMode::SaveAs;
   if (saveAs) {
     const std::string typed = askLine(ws.console, "Save sound(s) as: ", true);
     if (typed.empty()) return false;
     name = typed;
   }
-  if (ws.archiveType < 1 || ws.archiveType > 4) {
+  if (ws.archiveType < ArchiveType::Snd || ws.archiveType > ArchiveType::AudioPassThrough) {
     askLine(ws.console, "Not implemented", true);
     exitProgram();
   }
@@ -110,8 +110,8 @@ bool saveArchive(Workspace& ws) {
   if (patchScriptWanted(ws))
     files.emplace_back(ws.folder + "PATCH.TXT",
                        buildPatchScript(ws.gameIndex, ws.soundForm, ws.archive.firstSong, name, ws.extension));
-  int16_t newType = ws.archiveType;
-  if (ws.archiveType == 1) {
+  ArchiveType newType = ws.archiveType;
+  if (ws.archiveType == ArchiveType::Snd) {
     const Bytes snd = buildSndSave(ws.archive);
     if (snd.size() > kSndMaxLength) {
       showNotice(ws, "Sound file exceeded maximum allowable file length of" + numberText(ws.listWord) +
@@ -120,9 +120,9 @@ bool saveArchive(Workspace& ws) {
     }
     files.emplace_back(ws.folder + name + ws.extension, snd);
   } else {
-    if (ws.archiveType == 3) {
+    if (ws.archiveType == ArchiveType::AudioHuffman) {
       files.emplace_back(ws.folder + "AUDIODCT" + ws.extension, passThroughDictionary());
-      newType = 4;
+      newType = ArchiveType::AudioPassThrough;
     }
     AudioSave s = buildAudioSave(ws.archive, newType, ws.gameIndex);
     files.emplace_back(ws.folder + name + ws.extension, std::move(s.data));

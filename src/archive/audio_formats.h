@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_type.h"
+#include "archive/error_code.h"
 #include "archive/sound_archive.h"
 #include "platform/bytes.h"
+#include "platform/result.h"
 
 struct Workspace;
 
@@ -57,8 +60,8 @@ bool isPassThroughDictionary(const Bytes& dictionary);
 Bytes decodeChunk(const HuffmanTables& tables, const Bytes& payload, int32_t expectedLength);
 
 // Where an AUDIOT archive comes from once the files are read: the data file,
-// the AUDIOHED offsets and the chunk storage (2 raw, 3 Huffman, 4 uncoded
-// behind a length).
+// the AUDIOHED offsets and the chunk storage (AudioPlain raw, AudioHuffman
+// coded, AudioPassThrough uncoded behind a length).
 struct AudioArchiveCounts {
   int32_t entryCount = 0;
   int32_t pcCount = 0;
@@ -68,12 +71,13 @@ struct AudioArchiveCounts {
 // and songs (offsets past that chunk, counted from the end).
 AudioArchiveCounts countAudioChunks(const Bytes& header);
 // Fills the archive from the data file and header (entryCount must fit the
-// archive). `tables` is used for type 3 only.
-void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, const HuffmanTables& tables,
+// archive). `tables` is used for AudioHuffman only.
+void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
                        SoundArchive& archive);
 // The header found inside an executable by the backward scan from the data
-// length; empty with *errorCode 20 (length not found) or 21 (scan ran too low).
-Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCode);
+// length, or NoHeaderInExecutable (the length is not there) or
+// HeaderUnreadable (the scan ran too low).
+Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength);
 // The 1024 dictionary bytes found in an executable (zero-padded where the
 // executable ends); all zero when the dictionary's last node is not found.
 Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex);
@@ -86,21 +90,24 @@ void loadAudioArchive(Workspace& ws);
 // The SND file of a word-form archive.
 Bytes buildSndSave(const SoundArchive& archive);
 // The AUDIOT data file (chunks and the six-byte trailer) and its AUDIOHED,
-// for chunk storage 2 (raw, "!ID!" before the songs) or 4 (length prefixes).
+// for AudioPlain (raw, "!ID!" before the songs) or AudioPassThrough (length
+// prefixes).
 struct AudioSave {
   Bytes data;
   Bytes header;
 };
-AudioSave buildAudioSave(const SoundArchive& archive, int archiveType, int gameIndex);
+AudioSave buildAudioSave(const SoundArchive& archive, ArchiveType archiveType, int gameIndex);
 // The text of PATCH.TXT for game row `gameIndex` (CR LF line ends).
-Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const std::string& name,
+Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, const std::string& name,
                        const std::string& extension);
 // Whether a save of this workspace gets a PATCH.TXT (type 1, 3 or 4, a
 // game row with a header offset, and none in the folder yet).
 bool patchScriptWanted(Workspace& ws);
 
-// Saves the archive (S: save as, Q: quicksave, told by lastKey); false when
-// nothing was saved (cancelled, refused or failed, with its message shown).
-bool saveArchive(Workspace& ws);
+enum class SaveMode { Quick, SaveAs };
+// Saves the archive, under a name asked for (SaveAs) or under its own
+// (Quick); false when nothing was saved (cancelled, refused or failed, with
+// its message shown).
+bool saveArchive(Workspace& ws, SaveMode mode);
 // Writes PATCH.TXT beside the archive when the game needs one and none exists.
 void writePatchScript(Workspace& ws, const std::string& name);

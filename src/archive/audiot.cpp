@@ -76,7 +76,7 @@ AudioArchiveCounts countAudioChunks(const Bytes& header) {
   return c;
 }
 
-void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, const HuffmanTables& tables,
+void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
                        SoundArchive& a) {
   const std::vector<uint32_t> off = offsetsOf(header);
   const AudioArchiveCounts c = countAudioChunks(header);
@@ -85,7 +85,7 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, 
   a.songCount = c.songCount;
   a.firstSong = c.entryCount - c.songCount;
   const int64_t dataSize = static_cast<int64_t>(data.size());
-  const int64_t prefix = archiveType == 2 ? 0 : 4;
+  const int64_t prefix = archiveType == ArchiveType::AudioPlain ? 0 : 4;
   for (int32_t i = 0; i < c.entryCount; ++i) {
     SoundEntry& e = a.entries[static_cast<size_t>(i)];
     e = SoundEntry{};
@@ -97,7 +97,8 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, 
       continue;
     }
     const Bytes payload = data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const Bytes chunk = archiveType == 3 ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
+    const Bytes chunk =
+        archiveType == ArchiveType::AudioHuffman ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
     parseChunk(chunk, i, a.pcCount, e);
   }
   while (a.firstSong < a.entryCount && a.entries[static_cast<size_t>(a.firstSong)].data.empty()) {
@@ -107,8 +108,7 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, 
   for (int32_t i = a.firstSong; i < a.entryCount; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("[IMF SONG]\0", 11);
 }
 
-Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCode) {
-  *errorCode = 0;
+Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength) {
   auto asBytes = [](uint64_t v) {
     Bytes b;
     appendU32(b, static_cast<uint32_t>(v));
@@ -116,20 +116,14 @@ Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCo
   };
   size_t at = exe.find(asBytes(dataLength));
   if (at == Bytes::npos) at = exe.find(asBytes(dataLength - 4));
-  if (at == Bytes::npos) {
-    *errorCode = 20;
-    return {};
-  }
+  if (at == Bytes::npos) return failure(ErrorCode::NoHeaderInExecutable);
   // Walk back group by group from the end offset to the zero first offset.
   std::vector<Bytes> groups;
   int64_t p = static_cast<int64_t>(at) + 1;  // counted from 1
   for (;;) {
     groups.push_back(sliceBytes(exe, p - 1, 4));
     p -= 4;
-    if (p < 1000) {
-      *errorCode = 21;
-      return {};
-    }
+    if (p < 1000) return failure(ErrorCode::HeaderUnreadable);
     if (readU32(exe, p - 1) == 0) break;
   }
   Bytes header(4, '\0');
@@ -173,9 +167,9 @@ void loadAudioArchive(Workspace& ws) {
   bool exeLoaded = false;
   HuffmanTables tables;
   if (ws.gameIndex >= 34 && ws.gameIndex <= 36) {
-    ws.archiveType = 2;
+    ws.archiveType = ArchiveType::AudioPlain;
   } else {
-    ws.archiveType = 3;
+    ws.archiveType = ArchiveType::AudioHuffman;
     Bytes dictionary;
     const std::string dctPath = ws.folder + "AUDIODCT" + ws.extension;
     if (fileExists(ws, dctPath, false)) {
@@ -189,12 +183,12 @@ void loadAudioArchive(Workspace& ws) {
       if (dictionary == Bytes(dictionary.size(), '\0')) {
         printText(ws.console, "No audio dictionary in " + ws.folder + ws.exeName +
                                   ": reading the sounds as uncompressed.\n");
-        ws.archiveType = 2;
+        ws.archiveType = ArchiveType::AudioPlain;
       }
     }
-    if (ws.archiveType != 2) {
+    if (ws.archiveType != ArchiveType::AudioPlain) {
       if (isPassThroughDictionary(dictionary))
-        ws.archiveType = 4;
+        ws.archiveType = ArchiveType::AudioPassThrough;
       else
         tables = loadHuffmanTables(dictionary);
     }
@@ -206,11 +200,12 @@ void loadAudioArchive(Workspace& ws) {
     header = readWholeFile(ws, hedPath);
   } else {
     printText(ws.console, "Extracting AUDIOHEAD from executable...done.\n");
-    int code = 0;
-    header = findHeaderInExecutable(executableBytes(ws, exe, exeLoaded), ws.fileBytes.size(), &code);
-    if (code != 0) reportError(ws, ws.folder + ws.exeName, code);
+    const Result<Bytes, ErrorCode> found =
+        findHeaderInExecutable(executableBytes(ws, exe, exeLoaded), ws.fileBytes.size());
+    if (!found) reportError(ws, ws.folder + ws.exeName, found.error());
+    header = found.value();
   }
-  if (header.size() % 4 != 0) reportError(ws, hedPath, 15);
+  if (header.size() % 4 != 0) reportError(ws, hedPath, ErrorCode::HeaderLength);
 
   const AudioArchiveCounts c = countAudioChunks(header);
   if (c.entryCount > kMaxEntries)

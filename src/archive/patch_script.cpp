@@ -26,7 +26,7 @@ const char* songTablePlaces(int gameIndex) {
 
 }  // namespace
 
-Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const std::string& name,
+Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, const std::string& name,
                        const std::string& extension) {
   const GameProfile& row = gameRow(gameIndex);
   const std::string x = lastChars(extension, 3);
@@ -35,7 +35,7 @@ Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const st
   line("%ext " + x);
   line("");
   line("#Patch the sound files:");
-  if (soundForm == 1) {
+  if (soundForm == SoundForm::Byte) {
     line("%patchfile $" + hexDigits(static_cast<uint32_t>(row.headerOffset), 5) + " AUDIOHED" + extension +
          "\t#Audio header");
     line("%patchfile $" + hexDigits(static_cast<uint32_t>(row.dictionaryOffset), 5) + " AUDIODCT" + extension +
@@ -61,7 +61,9 @@ Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const st
 }
 
 bool patchScriptWanted(Workspace& ws) {
-  return (ws.archiveType == 1 || ws.archiveType == 3 || ws.archiveType == 4) && gameRow(ws.gameIndex).headerOffset > 0 &&
+  const ArchiveType t = ws.archiveType;
+  return (t == ArchiveType::Snd || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough) &&
+         gameRow(ws.gameIndex).headerOffset > 0 &&
          !fileExists(ws, ws.folder + "PATCH.TXT", false);
 }
 

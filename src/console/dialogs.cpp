@@ -26,19 +26,19 @@ std::string readKeyText(Console& console) {
   return translateKey(raw);
 }
 
-void boxLine(Console& console, const std::string& text, int width, int mode) {
+void boxLine(Console& console, const std::string& text, int width, BoxMode mode) {
   std::string line;
   if (text.empty()) {
-    line = mode == 0 ? "\xDA" : "\xC0";
+    line = mode == BoxMode::Top ? "\xDA" : "\xC0";
     line += std::string(width > 2 ? width - 2 : 0, '\xC4');
-    line += mode == 0 ? "\xBF" : "\xD9";
+    line += mode == BoxMode::Top ? "\xBF" : "\xD9";
   } else {
     std::string t = text;
     if (t.size() > 78) t = "..." + t.substr(t.size() - 75);
     const int pad = width - static_cast<int>(t.size()) - 2;
     line = "\xB3" + t + std::string(pad > 0 ? pad : 0, ' ') + "\xB3";
   }
-  if (mode == 1) line += "\n";
+  if (mode == BoxMode::BottomLineEnd) line += "\n";
   printText(console, line);
 }
 

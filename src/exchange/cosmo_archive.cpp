@@ -31,7 +31,7 @@ void extractCosmoArchive(Workspace& ws) {
 }
 
 void createCosmoArchive(Workspace& ws) {
-  if (!startsWith(ws.fileBytes, "::")) reportError(ws, ws.target, 27);
+  if (!startsWith(ws.fileBytes, "::")) reportError(ws, ws.target, ErrorCode::NotCosmoList);
   const std::string archiveName = dropLast(ws.target, 4);  // COSMO1.VOL.TXT gives COSMO1.VOL
   printText(ws.console, "Creating COSMO archive " + archiveName + "...\n");
 
@@ -51,7 +51,7 @@ void createCosmoArchive(Workspace& ws) {
   Bytes archive = emptyCosmoArchive();
   int index = 0;
   for (const std::string& line : members) {
-    if (line.size() > kCosmoNameSize) reportError(ws, line, 25);
+    if (line.size() > kCosmoNameSize) reportError(ws, line, ErrorCode::InvalidFileName);
     fileExists(ws, ws.folder + line, true);
     const Bytes data = readWholeFile(ws, ws.folder + line);
     printText(ws.console, "Importing " + line + " size" + numberText(static_cast<long long>(data.size())) + " ...\n");

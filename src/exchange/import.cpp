@@ -15,9 +15,9 @@ void raiseFault(Workspace& ws, const ImportSource& source, const ImportOutcome& 
       printText(ws.console, "File is unknown sound type!" + numberText(outcome.kind) + " :" + source.name + "\n");
       readKey(ws);
       exitProgram();
-    case ImportFault::NotOurWave: reportError(ws, ws.folder + source.name, 10);
-    case ImportFault::NotMonochrome: reportError(ws, source.name, 12);
-    case ImportFault::NotSoundHeight: reportError(ws, source.name, 13);
+    case ImportFault::NotOurWave: reportError(ws, ws.folder + source.name, ErrorCode::NotOurWave);
+    case ImportFault::NotMonochrome: reportError(ws, source.name, ErrorCode::BitmapNotMonochrome);
+    case ImportFault::NotSoundHeight: reportError(ws, source.name, ErrorCode::BitmapNotSoundHeight);
     case ImportFault::TooWide:
       reportProblem(ws, source.name,
                     "Bitmap is" + numberText(readU32(source.file, 18)) +
@@ -50,7 +50,7 @@ void importSound(Workspace& ws) {
     return;
   }
   source.file = readWholeFile(ws, path);
-  source.section = 2;
+  source.section = ListSection::AdLib;
   const std::string suffix = upperCase(lastChars(source.name, 3));
   if (suffix == "IMF") {
     ws.songClip = source.file;

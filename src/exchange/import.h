@@ -2,6 +2,7 @@
 #include <string>
 
 #include "archive/sound_archive.h"
+#include "exchange/exchange_formats.h"
 #include "platform/bytes.h"
 
 struct Workspace;
@@ -10,12 +11,12 @@ struct Workspace;
 void importSound(Workspace& ws);
 
 // A file handed to the readers: its content, its name for messages and the
-// section counter (2 inside the AdLib section of a list, and for the import
-// command), which decides whether an AdLib record brings its instrument.
+// list section it stands in, which decides whether an AdLib record brings
+// its instrument.
 struct ImportSource {
   Bytes file;
   std::string name;
-  int section = 2;
+  ListSection section = ListSection::AdLib;
 };
 
 // The readers, into one destination (the sound clipboard or an archive

@@ -19,20 +19,23 @@ int32_t wholeNumber(double v) { return static_cast<int32_t>(std::clamp(v, -21474
 // Game index, type, form, extension and save name from the LIST.DAT header.
 void takeListDatHeader(Workspace& ws, const Bytes& dat) {
   ws.gameIndex = byteAt(dat, 0);
-  ws.archiveType = byteAt(dat, 1);
+  ws.archiveType = archiveTypeOfByte(byteAt(dat, 1));
   // A game index outside the table names no row: byte form and "." alone.
-  const int16_t rowType = gameRow(ws.gameIndex).archiveType;
-  ws.soundForm = (rowType == kTypeSnd || rowType == kTypeUnsupported) ? 2 : 1;
+  const ArchiveType rowType = gameRow(ws.gameIndex).archiveType;
+  ws.soundForm =
+      (rowType == ArchiveType::Snd || rowType == ArchiveType::Unsupported) ? SoundForm::Word : SoundForm::Byte;
   std::string letters = extensionLetters(ws.gameIndex);
   letters.erase(0, std::min(letters.size(), letters.find_first_not_of(' ')));
   ws.extension = "." + letters;
-  const char* stem = ws.archiveType == kTypeSnd ? "SOUNDS" : ws.archiveType == kTypeAudioPlain ? "AUDIOT" : "AUDIO";
+  const char* stem = ws.archiveType == ArchiveType::Snd          ? "SOUNDS"
+                     : ws.archiveType == ArchiveType::AudioPlain ? "AUDIOT"
+                                                                 : "AUDIO";
   ws.target = stem + ws.extension;
   ws.listWord = readS16(dat, 4);
 }
 
 // One entry line: name and priority from the list, then the listed file.
-void importListedFile(Workspace& ws, const std::string& listPath, const ListLine& line, int section) {
+void importListedFile(Workspace& ws, const std::string& listPath, const ListLine& line, ListSection section) {
   SoundArchive& a = ws.archive;
   if (line.index < 0 || line.index >= kMaxEntries)
     reportProblem(ws, listPath,
@@ -42,13 +45,13 @@ void importListedFile(Workspace& ws, const std::string& listPath, const ListLine
   SoundEntry& e = a.entries[static_cast<size_t>(i)];
   if (line.hasName) e.name = line.name;
   e.priority = wholeNumber(line.priority);
-  if (section == 1) {
+  if (section == ListSection::PcSpeaker) {
     a.pcCount = std::max(a.pcCount, i);
     a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
-  } else if (section == 3) {
+  } else if (section == ListSection::Songs) {
     if (a.firstSong == 0) a.firstSong = i;
     a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
-  } else if (section == 2) {
+  } else if (section == ListSection::AdLib) {
     // Without songs after them the AdLib sounds are the last entries listed;
     // the count must reach them or they would not be saved.
     a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
@@ -80,7 +83,7 @@ void importListedFile(Workspace& ws, const std::string& listPath, const ListLine
 }  // namespace
 
 void rebuildFromList(Workspace& ws) {
-  if (!containsText(ws.fileBytes, "~")) reportError(ws, ws.target, 26);
+  if (!containsText(ws.fileBytes, "~")) reportError(ws, ws.target, ErrorCode::NotListFile);
   const std::string listPath = ws.folder + ws.target;
   // Lists edited on other systems may end their lines with LF alone. The
   // repaired list replaces the old one whole, or not at all.
@@ -93,11 +96,11 @@ void rebuildFromList(Workspace& ws) {
   takeListDatHeader(ws, dat);
 
   SoundArchive& a = ws.archive;
-  int section = 0;
+  ListSection section = ListSection::BeforeFirst;
   for (const std::string& text : splitTextLines(list)) {
     const ListLine line = parseListLine(text);
-    if (line.kind == ListLine::Section) ++section;
-    if (line.kind == ListLine::Entry) importListedFile(ws, listPath, line, section);
+    if (line.kind == ListLine::Kind::Section) section = nextSection(section);
+    if (line.kind == ListLine::Kind::Entry) importListedFile(ws, listPath, line, section);
   }
   // From the highest index to a count.
   ++a.pcCount;
@@ -107,7 +110,7 @@ void rebuildFromList(Workspace& ws) {
   // Word form: PC speaker sounds missing at the end of the list come back
   // empty, up to the count LIST.DAT gives.
   const int16_t listed = readS16(dat, 2);
-  if (listed > a.entryCount && ws.soundForm == 2) {
+  if (listed > a.entryCount && ws.soundForm == SoundForm::Word) {
     if (listed > kMaxEntries)
       reportProblem(ws, ws.folder + "LIST.DAT",
                     "LIST.DAT gives" + numberText(listed) + " entries; at most" + numberText(kMaxEntries) +
@@ -119,7 +122,7 @@ void rebuildFromList(Workspace& ws) {
   // Byte form without songs: the reserved entries after the AdLib sounds come
   // back empty up to LIST.DAT's count, and no entry is taken for a song, so
   // the saved file keeps its layout (an empty chunk after the sounds).
-  if (ws.soundForm == 1 && a.firstSong == 0) {
+  if (ws.soundForm == SoundForm::Byte && a.firstSong == 0) {
     if (listed > kMaxEntries)
       reportProblem(ws, ws.folder + "LIST.DAT",
                     "LIST.DAT gives" + numberText(listed) + " entries; at most" + numberText(kMaxEntries) +
@@ -137,7 +140,6 @@ void rebuildFromList(Workspace& ws) {
 
   // A quicksave into the working directory under the new target.
   ws.folder.clear();
-  ws.lastKey = "Q";
-  if (saveArchive(ws)) printText(ws.console, "done.\n");
+  if (saveArchive(ws, SaveMode::Quick)) printText(ws.console, "done.\n");
   exitProgram();
 }

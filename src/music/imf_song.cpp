@@ -65,11 +65,11 @@ Bytes songTagBytes(const SongTagBlock& tags) {
 ImfSong parseSong(const Bytes& data) {
   ImfSong song;
   if (data.size() >= 2 && data[0] == '\0' && data[1] == '\0') {
-    song.songType = 0;
+    song.songType = SongType::Bare;
     song.songRecords = data;
     return song;
   }
-  song.songType = 1;
+  song.songType = SongType::LengthWord;
   const size_t length = readU16(data, 0);
   const Bytes rest = sliceFrom(data, 2);
   song.songRecords = rest.substr(0, std::min(length, rest.size()));
@@ -192,13 +192,13 @@ Bytes exportedSongData(const ImfSong& song) {
   Bytes out;
   appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
   out += song.songRecords;
-  if (song.songType == 1 && song.songName.size() == kSongNameBytes)
+  if (song.songType == SongType::LengthWord && song.songName.size() == kSongNameBytes)
     out += songTagBytes({song.songName, song.songComment});
   return out;
 }
 
 Bytes storedSongData(const ImfSong& song) {
-  if (song.songType == 0) return song.songRecords;
+  if (song.songType == SongType::Bare) return song.songRecords;
   Bytes out;
   appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
   out += song.songRecords;

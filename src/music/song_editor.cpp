@@ -18,21 +18,22 @@ const char kTooLongToExport[] =
 void drawSongScreen(Workspace& ws, const ImfSong& song, float totalTicks) {
   Console& con = ws.console;
   clearScreen(con);
-  boxLine(con, "", 80, 0);
-  boxLine(con, " Editing IMF music.", 80, 0);
-  boxLine(con, " Type:            " + numberText(song.songType), 80, 0);
-  boxLine(con, " Duration:        " + numberText(wholeSeconds(totalTicks)) + " seconds at 560 ticks\\second", 80, 0);
-  boxLine(con, " Song name:       " + song.songName, 80, 0);
-  boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, 0);
-  if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, 0);
-  boxLine(con, "", 80, 2);
-  boxLine(con, "", 80, 0);
-  boxLine(con, " (1) Change type           (2) Change speed", 80, 0);
-  boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, 0);
-  boxLine(con, " (5) Change song tags", 80, 0);
-  boxLine(con, " ", 80, 0);
-  boxLine(con, " Press Esc to quit.", 80, 0);
-  boxLine(con, "", 80, 2);
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, " Editing IMF music.", 80, BoxMode::Top);
+  boxLine(con, " Type:            " + numberText(static_cast<int>(song.songType)), 80, BoxMode::Top);
+  boxLine(con, " Duration:        " + numberText(wholeSeconds(totalTicks)) + " seconds at 560 ticks\\second", 80,
+          BoxMode::Top);
+  boxLine(con, " Song name:       " + song.songName, 80, BoxMode::Top);
+  boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, BoxMode::Top);
+  if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
+  boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
+  boxLine(con, " (5) Change song tags", 80, BoxMode::Top);
+  boxLine(con, " ", 80, BoxMode::Top);
+  boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
   printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
 }
 
@@ -43,12 +44,12 @@ void changeSongType(Workspace& ws, ImfSong& song) {
             "This may of course be your intention. Type 0 is used by games like\n"
             "Cosmo's Cosmic Adventure, while Type 1 is used by all AUDIO.xxx games.\n");
   if (!askYesNo(ws.console, "Are you SURE you want to change the song type (y/n)")) return;
-  if (song.songType == 1) {
-    song.songType = 0;
+  if (song.songType == SongType::LengthWord) {
+    song.songType = SongType::Bare;
     song.songName.clear();
     song.songComment.clear();
   } else {
-    song.songType = 1;
+    song.songType = SongType::LengthWord;
   }
 }
 
@@ -80,7 +81,7 @@ void cropSongData(Workspace& ws, ImfSong& song, float totalTicks) {
             "Enter value of end of data segment to delete.\n"
             "(A value of 0 will be taken as the song end.)\n");
   const double end = cropEndTick(askLine(con, "", true), totalTicks);
-  if (start >= end) reportError(ws, song.songName, 18);
+  if (start >= end) reportError(ws, song.songName, ErrorCode::SegmentStartAfterEnd);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
 }
@@ -128,7 +129,7 @@ void editSong(Workspace& ws) {
       case '5':
       case 'T': changeTags(ws, song); break;
       case kKeyEsc:
-        if (song.songType == 1 && !fitsLengthWord(song)) {
+        if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
           showNotice(ws, kTooLongToStore);
           return;
         }

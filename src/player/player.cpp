@@ -98,13 +98,13 @@ std::vector<PackedFile> packedFiles(const Bytes& package) {
   return files;
 }
 
-Bytes buildPlaySound(const SoundArchive& archive, int row, int soundForm) {
+Bytes buildPlaySound(const SoundArchive& archive, int row, SoundForm soundForm) {
   if (row < 0 || row >= archive.entryCount || row >= static_cast<int>(archive.entries.size())) return {};
   const SoundEntry& entry = archive.entries[static_cast<size_t>(row)];
   if (entry.data.empty() || static_cast<int64_t>(row) >= 2 * static_cast<int64_t>(archive.pcCount)) return {};
   Bytes out;
   const uint32_t priority = static_cast<uint32_t>(entry.priority) & 0xFFFF;
-  if (soundForm == 2) {
+  if (soundForm == SoundForm::Word) {
     // Tone words become a byte per tone and the closing 0x00.
     const Bytes tones = pcWordsToBytes(entry.data);
     appendU32(out, static_cast<uint32_t>(tones.empty() ? 0 : tones.size() - 1));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_type.h"
 #include "archive/sound_archive.h"
 #include "platform/bytes.h"
 
@@ -28,7 +29,7 @@ std::vector<PackedFile> packedFiles(const Bytes& package);
 
 // The bytes of PLAYSOUND.DAT for entry `row`, laid out like a sound chunk of a
 // Keen 4-6 audio file; empty when the row is no sound row or its data is empty.
-Bytes buildPlaySound(const SoundArchive& archive, int row, int soundForm);
+Bytes buildPlaySound(const SoundArchive& archive, int row, SoundForm soundForm);
 
 // The SHA-256 (hex) of the OMBRELIX.DAT this build made, the only package
 // unpackPlayer accepts.

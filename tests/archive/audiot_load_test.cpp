@@ -56,7 +56,7 @@ TEST(AudiotLoad, CompressedNineOffsetHeader) {
   const AudiotFiles f = buildCompressedAudio(nineOffsetChunks());
   ASSERT_EQ(f.header.size(), 36u);
   SoundArchive a;
-  parseAudioArchive(f.data, f.header, 3, loadHuffmanTables(f.dictionary), a);
+  parseAudioArchive(f.data, f.header, ArchiveType::AudioHuffman, loadHuffmanTables(f.dictionary), a);
   expectNineOffsetArchive(a);
 }
 
@@ -98,7 +98,7 @@ TEST(AudiotLoad, PcChunkFieldsAndPriorityWords) {
     // A PC sound, an AdLib sound (never reached) and an empty chunk.
     const Bytes data = c + c;
     SoundArchive a;
-    parseAudioArchive(data, headerOf({0, 14, 28, 28}), 2, HuffmanTables{}, a);
+    parseAudioArchive(data, headerOf({0, 14, 28, 28}), ArchiveType::AudioPlain, HuffmanTables{}, a);
     ASSERT_EQ(a.pcCount, 1);
     EXPECT_EQ(a.entries[0].priority, p.priority) << p.word;
     EXPECT_EQ(a.entries[0].data, bytesOf({0x0A, 0x0B, 0x0C, 0x0D, 0}));
@@ -113,7 +113,7 @@ TEST(AudiotLoad, ShortAndDamagedChunksNeverReadOutsideTheFile) {
   SoundArchive a;
   // Chunk 0 has 5 bytes, chunk 1 six, chunk 2 goes backwards, chunk 3 ends past
   // the file, chunk 4 starts past it.
-  parseAudioArchive(data, headerOf({0, 5, 11, 8, 30, 900, 1000}), 2, HuffmanTables{}, a);
+  parseAudioArchive(data, headerOf({0, 5, 11, 8, 30, 900, 1000}), ArchiveType::AudioPlain, HuffmanTables{}, a);
   ASSERT_EQ(a.entryCount, 6);
   EXPECT_EQ(a.entries[0].name, kEmptyName);
   EXPECT_EQ(a.entries[1].data, sixBytes);
@@ -122,7 +122,7 @@ TEST(AudiotLoad, ShortAndDamagedChunksNeverReadOutsideTheFile) {
   // The AdLib layout of a chunk too short for its instrument still gives 17 bytes.
   SoundArchive b;
   const Bytes shortAdlib = bytesOf({0, 0, 0, 0, 7, 0, 0x21, 0x22});
-  parseAudioArchive(sixBytes + shortAdlib, headerOf({0, 6, 14, 14}), 2, HuffmanTables{}, b);
+  parseAudioArchive(sixBytes + shortAdlib, headerOf({0, 6, 14, 14}), ArchiveType::AudioPlain, HuffmanTables{}, b);
   ASSERT_EQ(b.pcCount, 1);
   EXPECT_EQ(b.entries[1].instrument, Bytes("\x21\x22", 2) + Bytes(15, '\0'));
   EXPECT_TRUE(b.entries[1].data.empty());
@@ -139,7 +139,7 @@ TEST(AudiotLoad, CompressedLengthIsTheStoredOne) {
   f.data[second + 2] = static_cast<char>(0xFF);
   f.data[second + 3] = 0x7F;
   SoundArchive a;
-  parseAudioArchive(f.data, f.header, 3, loadHuffmanTables(f.dictionary), a);
+  parseAudioArchive(f.data, f.header, ArchiveType::AudioHuffman, loadHuffmanTables(f.dictionary), a);
   EXPECT_EQ(a.entries[0].data, tones + Bytes(1, '\0'));
   EXPECT_GE(a.entries[2].data.size(), imfSongChunk(bytesOf({1, 2, 3, 4}), "S", "").size());
   EXPECT_LE(a.entries[2].data.size(), 8 * static_cast<size_t>(f.data.size() - second - 4));
@@ -152,7 +152,8 @@ TEST(AudiotLoad, SongsStartAtTheFirstNonEmptyChunk) {
   const Bytes data = pc + "ab" + "cd" + song;
   SoundArchive a;
   const uint32_t p = static_cast<uint32_t>(pc.size());
-  parseAudioArchive(data, headerOf({0, p, p, p + 2, p + 4, static_cast<uint32_t>(data.size())}), 2, HuffmanTables{}, a);
+  parseAudioArchive(data, headerOf({0, p, p, p + 2, p + 4, static_cast<uint32_t>(data.size())}),
+                    ArchiveType::AudioPlain, HuffmanTables{}, a);
   EXPECT_EQ(a.entryCount, 5);
   EXPECT_EQ(a.firstSong, 4);
   EXPECT_EQ(a.songCount, 1);
@@ -163,18 +164,21 @@ TEST(AudiotLoad, SongsStartAtTheFirstNonEmptyChunk) {
 
 TEST(AudiotExecutable, HeaderFoundByTheBackwardScan) {
   const Bytes header = headerOf({0, 120, 250, 400});
-  int code = -1;
-  EXPECT_EQ(findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 400, &code), header);
-  EXPECT_EQ(code, 0);
+  const Result<Bytes, ErrorCode> exact = findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 400);
+  ASSERT_TRUE(exact.ok());
+  EXPECT_EQ(exact.value(), header);
   // The data file may be 4 bytes longer than the header's end.
-  EXPECT_EQ(findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 404, &code), header);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 999, &code), "");
-  EXPECT_EQ(code, 20);
+  const Result<Bytes, ErrorCode> longer = findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 404);
+  ASSERT_TRUE(longer.ok());
+  EXPECT_EQ(longer.value(), header);
+  const Result<Bytes, ErrorCode> missing = findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 999);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), ErrorCode::NoHeaderInExecutable);
   // A header too close to the start of the file.
   const Bytes low = Bytes("MZ") + Bytes(300, 'q') + header + Bytes(50, 'q');
-  EXPECT_EQ(findHeaderInExecutable(low, 400, &code), "");
-  EXPECT_EQ(code, 21);
+  const Result<Bytes, ErrorCode> tooLow = findHeaderInExecutable(low, 400);
+  ASSERT_FALSE(tooLow.ok());
+  EXPECT_EQ(tooLow.error(), ErrorCode::HeaderUnreadable);
 }
 
 TEST(AudiotExecutable, DictionaryFoundBeforeItsLastNode) {
@@ -216,7 +220,7 @@ TEST(AudiotLoad, FilesBesideTheDataAndTheirConsoleLines) {
   run.dir.write("AUDIODCT.CK4", f.dictionary);
   run.ws.fileBytes = f.data;
   loadAudioArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, 3);
+  EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman);
   expectNineOffsetArchive(run.ws.archive);
   EXPECT_EQ(run.screen(),
             "Keen 4-6 type sound detected\nNumber of sounds: 8\nWhich are 2 PC\\Adlib sounds and 2 IMF songs\n");
@@ -230,7 +234,7 @@ TEST(AudiotLoad, HeaderAndDictionaryFromTheExecutable) {
     run.dir.write("KEEN4E.EXE", buildFixtureExecutable(f.header, f.dictionary, row));
     run.ws.fileBytes = f.data;
     loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, 3) << row;
+    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman) << row;
     expectNineOffsetArchive(run.ws.archive);
     EXPECT_EQ(run.screen(),
               "Extracting AUDIODCT from executable...done.\nExtracting AUDIOHEAD from executable...done.\n"
@@ -250,7 +254,7 @@ TEST(AudiotLoad, WithoutADictionaryAnywhereTheChunksAreReadAsTheyAre) {
   run.dir.write("WOLF3D.EXE", buildFixtureExecutable("", "", 43));
   run.ws.fileBytes = f.data;
   loadAudioArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, 2);
+  EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPlain);
   expectNineOffsetArchive(run.ws.archive);
   std::string flat;
   for (const char ch : run.screen())
@@ -270,7 +274,7 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     run.dir.write("AUDIODCT.CK4", "not a dictionary");
     run.ws.fileBytes = f.data;
     loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, 2);
+    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPlain);
     expectNineOffsetArchive(run.ws.archive);
   }
   // The pass-through dictionary: chunks stored uncoded behind their length.
@@ -288,7 +292,7 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     run.dir.write("AUDIODCT.CK4", passThroughDictionary());
     run.ws.fileBytes = data;
     loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, 4);
+    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPassThrough);
     expectNineOffsetArchive(run.ws.archive);
   }
 }

@@ -30,7 +30,7 @@ std::vector<Bytes> sampleChunks() {
 SoundArchive sampleArchive() {
   const AudiotFiles f = buildPlainAudio(sampleChunks());
   SoundArchive a;
-  parseAudioArchive(f.data, f.header, 2, HuffmanTables{}, a);
+  parseAudioArchive(f.data, f.header, ArchiveType::AudioPlain, HuffmanTables{}, a);
   return a;
 }
 
@@ -55,7 +55,7 @@ Bytes u32(uint32_t v) {
 
 TEST(AudiotSave, LengthPrefixedChunksAndTrailer) {
   const SoundArchive a = sampleArchive();
-  const AudioSave s = buildAudioSave(a, 4, 4);
+  const AudioSave s = buildAudioSave(a, ArchiveType::AudioPassThrough, 4);
   const std::vector<Bytes> chunks = sampleChunks();
   // PC and AdLib records come back as they were read; the priority 300 was
   // read modulo 256, so it is written as 44.
@@ -74,13 +74,13 @@ TEST(AudiotSave, LengthPrefixedChunksAndTrailer) {
   EXPECT_EQ(readU32(s.header, 32), expected.size());
 
   SoundArchive back;
-  parseAudioArchive(s.data, s.header, 4, HuffmanTables{}, back);
+  parseAudioArchive(s.data, s.header, ArchiveType::AudioPassThrough, HuffmanTables{}, back);
   expectSameArchive(a, back);
 }
 
 TEST(AudiotSave, UncompressedLayoutMarksTheSongs) {
   SoundArchive a = sampleArchive();
-  const AudioSave s = buildAudioSave(a, 2, 34);
+  const AudioSave s = buildAudioSave(a, ArchiveType::AudioPlain, 34);
   const uint32_t idAt = readU32(s.header, 4 * 5);
   EXPECT_EQ(readU32(s.header, 4 * 4), idAt);  // reserved chunk 4 empty
   EXPECT_EQ(s.data.substr(idAt, 4), "!ID!");  // chunk 5, right before the first song
@@ -88,7 +88,7 @@ TEST(AudiotSave, UncompressedLayoutMarksTheSongs) {
   EXPECT_EQ(s.data.substr(0, sampleChunks()[0].size()), sampleChunks()[0]);
   EXPECT_EQ(lastChars(s.data, 6), bytesOf({34, 2}) + "MoZa");
   SoundArchive back;
-  parseAudioArchive(s.data, s.header, 2, HuffmanTables{}, back);
+  parseAudioArchive(s.data, s.header, ArchiveType::AudioPlain, HuffmanTables{}, back);
   expectSameArchive(a, back);
 }
 
@@ -102,7 +102,7 @@ TEST(AudiotSave, RecordFieldsOfUnusualEntries) {
   a.entries[1].data = "\x05";
   a.entries[1].instrument = Bytes(17, 'i');
   a.entries[1].priority = 0x12345;
-  const AudioSave s = buildAudioSave(a, 2, 4);
+  const AudioSave s = buildAudioSave(a, ArchiveType::AudioPlain, 4);
   EXPECT_EQ(s.data, bytesOf({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) + "NAMELESS" + bytesOf({0, 0, 0, 0, 0x45, 0x23}) +
                         Bytes(17, 'i') + "\x05" + bytesOf({4, 2}) + "MoZa");
 }
@@ -148,7 +148,7 @@ struct SaveRun {
     ws.extension = lastChars(target, 4);
     ws.fileBytes = dir.read(target);
     identify(ws);
-    if (ws.archiveType >= 2) ws.soundForm = 1;
+    if (ws.archiveType >= ArchiveType::AudioPlain) ws.soundForm = SoundForm::Byte;
     clearScreen(ws.console);
   }
   std::string screen() const {
@@ -176,27 +176,25 @@ TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
   SaveRun run;
   writeCompressed(run.dir);
   run.open("AUDIOT.CK4");
-  ASSERT_EQ(run.ws.archiveType, 3);
+  ASSERT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman);
   const SoundArchive before = run.ws.archive;
-  run.ws.lastKey = "q";
-  saveArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, 4);
+  saveArchive(run.ws, SaveMode::Quick);
+  EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPassThrough);
   EXPECT_EQ(run.screen(), "");
   EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), passThroughDictionary());
   EXPECT_EQ(lastChars(run.dir.read("AUDIOT.CK4"), 6), bytesOf({4, 4}) + "MoZa");
-  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(4, 1, 6, "AUDIOT", ".CK4"));
+  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(4, SoundForm::Byte, 6, "AUDIOT", ".CK4"));
 
   SaveRun again;
   for (const char* name : {"AUDIOT.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}) again.dir.write(name, run.dir.read(name));
   again.open("AUDIOT.CK4");
   EXPECT_EQ(again.ws.gameIndex, 4);
-  EXPECT_EQ(again.ws.archiveType, 4);
+  EXPECT_EQ(again.ws.archiveType, ArchiveType::AudioPassThrough);
   expectSameArchive(before, again.ws.archive);
 
   // Saved as type 4, a second save writes no dictionary.
   std::filesystem::remove(again.dir.file("AUDIODCT.CK4"));
-  again.ws.lastKey = "Q";
-  saveArchive(again.ws);
+  saveArchive(again.ws, SaveMode::Quick);
   EXPECT_FALSE(again.dir.exists("AUDIODCT.CK4"));
   EXPECT_EQ(again.dir.read("AUDIOT.CK4"), run.dir.read("AUDIOT.CK4"));
 }
@@ -222,8 +220,7 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
     const Bytes data = run.dir.read("AUDIOT.CK4"), dct = run.dir.read("AUDIODCT.CK4"),
                 hed = run.dir.read("AUDIOHED.CK4");
     setFileFaults(c.failWrite, c.failRename);
-    run.ws.lastKey = "Q";
-    saveArchive(run.ws);
+    saveArchive(run.ws, SaveMode::Quick);
     std::string message = c.message;
     message.replace(message.find("{}"), 2, run.ws.folder);
     EXPECT_NE(run.screen().find("Press any key to continue."), std::string::npos) << message;
@@ -231,7 +228,7 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
     for (char ch : run.screen())
       if (ch != '\n') flat += ch;
     EXPECT_NE(flat.find(message), std::string::npos) << run.screen();
-    EXPECT_EQ(run.ws.archiveType, 3);
+    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman);
     EXPECT_EQ(run.files(), filesBefore);  // no temporary file is left behind
     EXPECT_EQ(run.dir.read("AUDIOT.CK4"), data);
     EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), dct);
@@ -244,15 +241,14 @@ TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   run.ws.target = "BIG.CK2";
   run.ws.extension = ".CK2";
   run.ws.gameIndex = 2;
-  run.ws.archiveType = 1;
+  run.ws.archiveType = ArchiveType::Snd;
   SoundArchive& a = run.ws.archive;
   a.entryCount = 2;
   a.pcCount = 2;
   a.firstSong = kNoSongs;
   a.entries[0].data = Bytes(40000, '\x01') + "\xFF\xFF";
   a.entries[1].data = Bytes(25500, '\x01') + "\xFF\xFF";
-  run.ws.lastKey = "Q";
-  saveArchive(run.ws);
+  saveArchive(run.ws, SaveMode::Quick);
   EXPECT_EQ(run.screen(),
             "Sound file exceeded maximum allowable file length of 65535\n"
             "Please use smaller\\shorter\\less sounds when importing!\nPress any key to continue.\n");
@@ -261,10 +257,10 @@ TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   // Just under the limit it is written, with the patch script of row 2.
   a.entries[1].data = Bytes(25479, '\x01') + "\xFF\xFF";
   clearScreen(run.ws.console);
-  saveArchive(run.ws);
+  saveArchive(run.ws, SaveMode::Quick);
   EXPECT_EQ(run.screen(), "");
   EXPECT_EQ(run.dir.read("BIG.CK2").size(), 65535u);
-  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(2, 2, kNoSongs, "BIG", ".CK2"));
+  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(2, SoundForm::Word, kNoSongs, "BIG", ".CK2"));
 }
 
 TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
@@ -274,18 +270,16 @@ TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
   run.ws.target = "sounds.CK2";
   run.ws.extension = ".CK2";
   run.ws.gameIndex = 1;
-  run.ws.archiveType = 1;
+  run.ws.archiveType = ArchiveType::Snd;
   SoundArchive& a = run.ws.archive;
   a.entryCount = 2;
   a.pcCount = 2;
   a.firstSong = kNoSongs;
   a.entries[0].data = bytesOf({0x10, 0x00, 0xFF, 0xFF});
-  run.ws.lastKey = "Q";
-  ASSERT_TRUE(saveArchive(run.ws));
+  ASSERT_TRUE(saveArchive(run.ws, SaveMode::Quick));
   EXPECT_EQ(run.dir.read("SOUNDS.CK2"), buildSndSave(a));
   EXPECT_EQ(run.ws.target, "sounds.CK2");
-  run.ws.lastKey = "s";
-  ASSERT_TRUE(saveArchive(run.ws));
+  ASSERT_TRUE(saveArchive(run.ws, SaveMode::SaveAs));
   EXPECT_EQ(run.dir.read("Other.CK2"), buildSndSave(a));
   EXPECT_EQ(run.ws.target, "Other.CK2");
 }

@@ -176,7 +176,7 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
   };
   for (const auto& c : cases) {
     Workspace ws;
-    ws.soundForm = 1;
+    ws.soundForm = SoundForm::Byte;
     SoundArchive& a = ws.archive;
     a.entryCount = 4;
     a.pcCount = 2;
@@ -203,7 +203,7 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
 
 TEST(FieldEditing, POnAPcSoundAfterAnAdLibSoundTakesItsValues) {
   Workspace ws;
-  ws.soundForm = 1;
+  ws.soundForm = SoundForm::Byte;
   SoundArchive& a = ws.archive;
   a.entryCount = 4;
   a.pcCount = 2;

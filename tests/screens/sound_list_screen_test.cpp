@@ -9,7 +9,7 @@ namespace {
 // A byte-form archive: 63 PC sounds, 63 AdLib sounds, reserved 126..155, songs 156..
 void fillAudioArchive(Workspace& ws) {
   SoundArchive& a = ws.archive;
-  ws.soundForm = 1;
+  ws.soundForm = SoundForm::Byte;
   a.entryCount = 170;
   a.pcCount = 63;
   a.firstSong = 156;
