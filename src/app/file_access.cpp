@@ -1,5 +1,7 @@
 #include "app/file_access.h"
 
+#include <utility>
+
 #include "app/errors.h"
 #include "app/workspace.h"
 #include "platform/files.h"
@@ -11,9 +13,9 @@ bool fileExists(Workspace& ws, const std::string& path, bool required) {
 }
 
 Bytes readWholeFile(Workspace& ws, const std::string& path) {
-  Bytes b;
-  if (!readFileBytes(path, b)) reportError(ws, path, ErrorCode::FileNotFound);
-  return b;
+  std::optional<Bytes> b = readFileBytes(path);
+  if (!b) reportError(ws, path, ErrorCode::FileNotFound);
+  return std::move(*b);
 }
 
 bool writeWholeFile(Workspace& ws, const std::string& path, const Bytes& content) {

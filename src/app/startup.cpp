@@ -57,8 +57,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
   ws.target = upperCase(commandLine);
   if (ws.target.empty()) {
     if (fileExists(ws, "OMBRELIX.TXT", false)) {
-      Bytes text;
-      readFileBytes("OMBRELIX.TXT", text);
+      const Bytes text = readFileBytes("OMBRELIX.TXT").value_or(Bytes());
       // The last line read counts, an empty one too.
       std::string last;
       size_t i = 0;

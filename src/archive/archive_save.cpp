@@ -129,8 +129,9 @@ bool saveArchive(Workspace& ws, SaveMode mode) {
     files.emplace_back(ws.folder + "AUDIOHED" + ws.extension, std::move(s.header));
   }
 
-  FileSetFailure failure;
-  if (!writeFilesAtomic(files, failure)) {
+  const Result<void, FileSetFailure> written = writeFilesAtomic(files);
+  if (!written) {
+    const FileSetFailure& failure = written.error();
     const std::string& path = files[failure.index].first;
     // The files already put in place are put back, which fails only when the
     // folder itself stops taking changes.

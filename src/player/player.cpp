@@ -66,8 +66,8 @@ bool playerReady(const Workspace& ws) { return usable(ws, "PLAYSND.BAT") && usab
 
 // Whether the file of that name holds exactly the package's bytes.
 bool sameAsPackaged(const PackedFile& file) {
-  Bytes there;
-  return readFileBytes(file.name, there) && there == file.data;
+  const std::optional<Bytes> there = readFileBytes(file.name);
+  return there && *there == file.data;
 }
 
 }  // namespace

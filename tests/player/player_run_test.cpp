@@ -123,9 +123,9 @@ TEST(PlayerRun, LeftoversOfAnEarlierRunAreUsedAndKept) {
   // A run that was killed leaves the unpacked player behind, exactly as the
   // package holds it: the next run plays with it and leaves it there.
   ScratchFolder dir;
-  Bytes built;
-  ASSERT_TRUE(readFileBytes(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT", built));
-  for (const PackedFile& f : packedFiles(built)) dir.write(f.name, f.data);
+  const std::optional<Bytes> built = readFileBytes(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT");
+  ASSERT_TRUE(built.has_value());
+  for (const PackedFile& f : packedFiles(*built)) dir.write(f.name, f.data);
   ASSERT_EQ(::chmod(dir.file("VOXTRAM.EXE").c_str(), 0755), 0);
   dir.write("SOUNDS.CK1", twoSounds());
   const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
