@@ -16,7 +16,7 @@
 namespace {
 
 SoundEntry& selectedEntry(Workspace& ws) {
-  return ws.archive.entries[std::clamp<int>(ws.selectedRow, 0, kMaxEntries)];
+  return ws.archive.entries[std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries)];
 }
 
 bool confirm(Workspace& ws, const std::string& warning) {
@@ -27,8 +27,8 @@ bool confirm(Workspace& ws, const std::string& warning) {
 
 void move(Workspace& ws, char key) {
   const SoundArchive& a = ws.archive;
-  int16_t& row = ws.selectedRow;
-  int16_t& col = ws.selectedColumn;
+  int16_t& row = ws.selection.selectedRow;
+  int16_t& col = ws.selection.selectedColumn;
   if (col < 3) {
     if (key == kKeyUp && row > 0) --row;
     if (key == kKeyDown && row < a.entryCount - 1) ++row;
@@ -45,40 +45,40 @@ void move(Workspace& ws, char key) {
 void copy(Workspace& ws) {
   const SoundEntry& e = selectedEntry(ws);
   if (e.data.empty()) return;
-  const int col = ws.selectedColumn;
+  const int col = ws.selection.selectedColumn;
   if (col == 0) {
-    (ws.selectedRow >= ws.archive.firstSong ? ws.songClip : ws.soundClip) = e.data;
+    (ws.selection.selectedRow >= ws.archive.firstSong ? ws.clips.songClip : ws.clips.soundClip) = e.data;
   } else if (col == 1) {
-    ws.priorityClip = e.priority;
+    ws.clips.priorityClip = e.priority;
   } else if (col == 2) {
-    ws.nameClip = e.name;
+    ws.clips.nameClip = e.name;
   } else if (!e.instrument.empty()) {
-    ws.instrumentClip = e.instrument;
+    ws.clips.instrumentClip = e.instrument;
   }
 }
 
 void paste(Workspace& ws) {
   SoundArchive& a = ws.archive;
   SoundEntry& e = selectedEntry(ws);
-  const int row = ws.selectedRow;
+  const int row = ws.selection.selectedRow;
   if (row < 2 * a.pcCount) {
-    const int col = ws.selectedColumn;
+    const int col = ws.selection.selectedColumn;
     if (col == 0) {
-      if (!ws.soundClip.empty()) e.data = ws.soundClip;
+      if (!ws.clips.soundClip.empty()) e.data = ws.clips.soundClip;
     } else if (col == 1) {
-      e.priority = ws.priorityClip;
+      e.priority = ws.clips.priorityClip;
     } else if (col == 2) {
-      e.name = ws.nameClip;
-    } else if (!ws.instrumentClip.empty()) {
-      e.instrument = ws.instrumentClip;
+      e.name = ws.clips.nameClip;
+    } else if (!ws.clips.instrumentClip.empty()) {
+      e.instrument = ws.clips.instrumentClip;
     }
   } else if (row < a.firstSong) {
-    if (!ws.songClip.empty() &&
+    if (!ws.clips.songClip.empty() &&
         confirm(ws, "You are going to paste a new IMF song into this soundfile,\n"
                     "press enter to continue or any other key to abort.\n"))
-      insertSongBeforeFirst(a, ws.songClip);
-  } else if (!ws.songClip.empty()) {
-    e.data = ws.songClip;
+      insertSongBeforeFirst(a, ws.clips.songClip);
+  } else if (!ws.clips.songClip.empty()) {
+    e.data = ws.clips.songClip;
   }
 }
 
@@ -86,22 +86,22 @@ void paste(Workspace& ws) {
 
 void commandLoop(Workspace& ws) {
   SoundArchive& a = ws.archive;
-  ws.selectedRow = 0;
-  const ArchiveType t = ws.archiveType;
+  ws.selection.selectedRow = 0;
+  const ArchiveType t = ws.file.archiveType;
   if (t == ArchiveType::AudioPlain || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough ||
       t == ArchiveType::ShortData)
-    ws.soundForm = SoundForm::Byte;
+    ws.file.soundForm = SoundForm::Byte;
   for (;;) {
     drawSoundList(ws);
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
     const char k = key.empty() ? '\xFF' : key[0];
-    const bool soundRow = ws.selectedRow < 2 * a.pcCount;
-    const bool songRow = ws.selectedRow >= a.firstSong;
+    const bool soundRow = ws.selection.selectedRow < 2 * a.pcCount;
+    const bool songRow = ws.selection.selectedRow >= a.firstSong;
     switch (k) {
       case kKeyDelete:
       case 'D':
-        if (ws.soundForm == SoundForm::Byte) {
+        if (ws.file.soundForm == SoundForm::Byte) {
           if (confirm(ws, "You are about to delete the first IMF song in this archive, this will reduce the"
                           "number of music files by 1. Press enter to continue or any other key to abort.\n"))
             removeFirstSong(a);
@@ -109,11 +109,11 @@ void commandLoop(Workspace& ws) {
                                "number of sounds by 1. Press enter to continue or any other key to abort.\n")) {
           removeLastSound(a);
           // The selection stays on the archive when its row was the one removed.
-          if (ws.selectedRow >= a.entryCount) ws.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
+          if (ws.selection.selectedRow >= a.entryCount) ws.selection.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
         }
         break;
       case kKeyInsert:
-        if (ws.soundForm == SoundForm::Word &&
+        if (ws.file.soundForm == SoundForm::Word &&
             confirm(ws, "You are about to add a sound to the end of this archive, increasing the\n"
                         "number of sounds by 1. Press enter to continue or any other key to abort.\n"))
           appendSound(a);
@@ -123,23 +123,23 @@ void commandLoop(Workspace& ws) {
       case kKeyLeft:
       case kKeyRight: move(ws, k); break;
       case kKeyPageUp:
-        if (ws.selectedRow > 10) ws.selectedRow -= 10;
+        if (ws.selection.selectedRow > 10) ws.selection.selectedRow -= 10;
         break;
       case kKeyPageDown:
-        if (ws.selectedRow < a.entryCount - 10) ws.selectedRow += 10;
+        if (ws.selection.selectedRow < a.entryCount - 10) ws.selection.selectedRow += 10;
         break;
-      case kKeyHome: ws.selectedRow = 0; break;
-      case kKeyEnd: ws.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
+      case kKeyHome: ws.selection.selectedRow = 0; break;
+      case kKeyEnd: ws.selection.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
       case ' ':
-        if (soundRow) playSelected(ws);
+        if (soundRow) playSound(ws.console, ws.player, buildPlaySound(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
         break;
       case kKeyEsc: exitProgram();
-      case 'A': ws.selectedColumn = 3; break;
+      case 'A': ws.selection.selectedColumn = 3; break;
       case kKeyEnter:
       case 'N':
       case 'P':
         if (soundRow) editField(ws);
-        if (ws.selectedRow >= a.firstSong) editSong(ws);
+        if (ws.selection.selectedRow >= a.firstSong) editSong(ws);
         break;
       case 'B':
       case 'R':
@@ -154,16 +154,16 @@ void commandLoop(Workspace& ws) {
       case 'Q': saveArchive(ws, SaveMode::Quick); break;
       case 'V': paste(ws); break;
       case 'X':
-        ws.soundClip.clear();
-        ws.songClip.clear();
-        ws.priorityClip = 0;
-        ws.nameClip.clear();
-        ws.instrumentClip.clear();
+        ws.clips.soundClip.clear();
+        ws.clips.songClip.clear();
+        ws.clips.priorityClip = 0;
+        ws.clips.nameClip.clear();
+        ws.clips.instrumentClip.clear();
         break;
       default: break;
     }
-    if (ws.selectedColumn > 19) ws.selectedColumn = 19;
-    if (ws.selectedRow >= 2 * a.pcCount) ws.selectedColumn = 0;
-    if (ws.selectedRow < a.pcCount) ws.selectedColumn = static_cast<int16_t>(ws.selectedColumn % 3);
+    if (ws.selection.selectedColumn > 19) ws.selection.selectedColumn = 19;
+    if (ws.selection.selectedRow >= 2 * a.pcCount) ws.selection.selectedColumn = 0;
+    if (ws.selection.selectedRow < a.pcCount) ws.selection.selectedColumn = static_cast<int16_t>(ws.selection.selectedColumn % 3);
   }
 }

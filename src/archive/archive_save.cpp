@@ -93,40 +93,40 @@ bool saveArchive(Workspace& ws, SaveMode mode) {
   // The name is the target without its extension: four characters, or fewer
   // for the short extensions a rebuild gives some rows (".8", ".").
   const size_t extensionLength =
-      !ws.extension.empty() && ws.extension.size() < 4 && endsWith(ws.target, ws.extension) ? ws.extension.size() : 4;
-  std::string name = upperCase(dropLast(ws.target, extensionLength));
+      !ws.file.extension.empty() && ws.file.extension.size() < 4 && endsWith(ws.file.target, ws.file.extension) ? ws.file.extension.size() : 4;
+  std::string name = upperCase(dropLast(ws.file.target, extensionLength));
   const bool saveAs = mode == SaveMode::SaveAs;
   if (saveAs) {
     const std::string typed = askLine(ws.console, "Save sound(s) as: ", true);
     if (typed.empty()) return false;
     name = typed;
   }
-  if (ws.archiveType < ArchiveType::Snd || ws.archiveType > ArchiveType::AudioPassThrough) {
+  if (ws.file.archiveType < ArchiveType::Snd || ws.file.archiveType > ArchiveType::AudioPassThrough) {
     askLine(ws.console, "Not implemented", true);
     exitProgram();
   }
 
   std::vector<std::pair<std::string, Bytes>> files;
   if (patchScriptWanted(ws))
-    files.emplace_back(ws.folder + "PATCH.TXT",
-                       buildPatchScript(ws.gameIndex, ws.soundForm, ws.archive.firstSong, name, ws.extension));
-  ArchiveType newType = ws.archiveType;
-  if (ws.archiveType == ArchiveType::Snd) {
+    files.emplace_back(ws.file.folder + "PATCH.TXT",
+                       buildPatchScript(ws.file.gameIndex, ws.file.soundForm, ws.archive.firstSong, name, ws.file.extension));
+  ArchiveType newType = ws.file.archiveType;
+  if (ws.file.archiveType == ArchiveType::Snd) {
     const Bytes snd = buildSndSave(ws.archive);
     if (snd.size() > kSndMaxLength) {
-      showNotice(ws, "Sound file exceeded maximum allowable file length of" + numberText(ws.listWord) +
+      showNotice(ws.console, "Sound file exceeded maximum allowable file length of" + numberText(ws.file.listWord) +
                          " \nPlease use smaller\\shorter\\less sounds when importing!");
       return false;
     }
-    files.emplace_back(ws.folder + name + ws.extension, snd);
+    files.emplace_back(ws.file.folder + name + ws.file.extension, snd);
   } else {
-    if (ws.archiveType == ArchiveType::AudioHuffman) {
-      files.emplace_back(ws.folder + "AUDIODCT" + ws.extension, passThroughDictionary());
+    if (ws.file.archiveType == ArchiveType::AudioHuffman) {
+      files.emplace_back(ws.file.folder + "AUDIODCT" + ws.file.extension, passThroughDictionary());
       newType = ArchiveType::AudioPassThrough;
     }
-    AudioSave s = buildAudioSave(ws.archive, newType, ws.gameIndex);
-    files.emplace_back(ws.folder + name + ws.extension, std::move(s.data));
-    files.emplace_back(ws.folder + "AUDIOHED" + ws.extension, std::move(s.header));
+    AudioSave s = buildAudioSave(ws.archive, newType, ws.file.gameIndex);
+    files.emplace_back(ws.file.folder + name + ws.file.extension, std::move(s.data));
+    files.emplace_back(ws.file.folder + "AUDIOHED" + ws.file.extension, std::move(s.header));
   }
 
   const Result<void, FileSetFailure> written = writeFilesAtomic(files);
@@ -135,12 +135,12 @@ bool saveArchive(Workspace& ws, SaveMode mode) {
     const std::string& path = files[failure.index].first;
     // The files already put in place are put back, which fails only when the
     // folder itself stops taking changes.
-    showNotice(ws, failure.incomplete ? "Could not replace " + path + "; the save is incomplete."
+    showNotice(ws.console, failure.incomplete ? "Could not replace " + path + "; the save is incomplete."
                                       : "Could not write " + path + " (nothing was changed).");
     return false;
   }
-  ws.archiveType = newType;
+  ws.file.archiveType = newType;
   // A quicksave keeps the target as it was typed (its case included).
-  if (saveAs) ws.target = name + ws.extension;
+  if (saveAs) ws.file.target = name + ws.file.extension;
   return true;
 }

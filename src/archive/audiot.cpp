@@ -10,6 +10,7 @@
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -148,14 +149,14 @@ namespace {
 // user name another one.
 const Bytes& executableBytes(Workspace& ws, Bytes& cache, bool& loaded) {
   if (loaded) return cache;
-  if (!fileExists(ws, ws.folder + ws.exeName, false)) {
-    printText(ws.console, "Cannot find " + ws.folder + ws.exeName + "\n");
+  if (!fileExists(ws.file.folder + ws.file.exeName)) {
+    printText(ws.console, "Cannot find " + ws.file.folder + ws.file.exeName + "\n");
     std::string typed = upperCase(askLine(ws.console, "Please enter name of another executable I can use", true));
     if (typed.size() < 4 || typed[typed.size() - 4] != '.') typed += ".EXE";
-    ws.exeName = typed;
-    fileExists(ws, ws.folder + ws.exeName, true);
+    ws.file.exeName = typed;
+    requireFile(ws.console, ws.file.folder + ws.file.exeName);
   }
-  cache = readWholeFile(ws, ws.folder + ws.exeName);
+  cache = readWholeFile(ws.console, ws.file.folder + ws.file.exeName);
   loaded = true;
   return cache;
 }
@@ -166,54 +167,54 @@ void loadAudioArchive(Workspace& ws) {
   Bytes exe;
   bool exeLoaded = false;
   HuffmanTables tables;
-  if (ws.gameIndex >= 34 && ws.gameIndex <= 36) {
-    ws.archiveType = ArchiveType::AudioPlain;
+  if (ws.file.gameIndex >= 34 && ws.file.gameIndex <= 36) {
+    ws.file.archiveType = ArchiveType::AudioPlain;
   } else {
-    ws.archiveType = ArchiveType::AudioHuffman;
+    ws.file.archiveType = ArchiveType::AudioHuffman;
     Bytes dictionary;
-    const std::string dctPath = ws.folder + "AUDIODCT" + ws.extension;
-    if (fileExists(ws, dctPath, false)) {
-      dictionary = readWholeFile(ws, dctPath);
+    const std::string dctPath = ws.file.folder + "AUDIODCT" + ws.file.extension;
+    if (fileExists(dctPath)) {
+      dictionary = readWholeFile(ws.console, dctPath);
     } else {
       printText(ws.console, "Extracting AUDIODCT from executable...done.\n");
-      dictionary = findDictionaryInExecutable(executableBytes(ws, exe, exeLoaded), ws.gameIndex);
+      dictionary = findDictionaryInExecutable(executableBytes(ws, exe, exeLoaded), ws.file.gameIndex);
       // Wolfenstein 3-D keeps its audio uncompressed and has no dictionary:
       // decoding with none would show garbage and a save would destroy the
       // data, so without a dictionary the chunks are read as they are.
       if (dictionary == Bytes(dictionary.size(), '\0')) {
-        printText(ws.console, "No audio dictionary in " + ws.folder + ws.exeName +
+        printText(ws.console, "No audio dictionary in " + ws.file.folder + ws.file.exeName +
                                   ": reading the sounds as uncompressed.\n");
-        ws.archiveType = ArchiveType::AudioPlain;
+        ws.file.archiveType = ArchiveType::AudioPlain;
       }
     }
-    if (ws.archiveType != ArchiveType::AudioPlain) {
+    if (ws.file.archiveType != ArchiveType::AudioPlain) {
       if (isPassThroughDictionary(dictionary))
-        ws.archiveType = ArchiveType::AudioPassThrough;
+        ws.file.archiveType = ArchiveType::AudioPassThrough;
       else
         tables = loadHuffmanTables(dictionary);
     }
   }
 
   Bytes header;
-  const std::string hedPath = ws.folder + "AUDIOHED" + ws.extension;
-  if (fileExists(ws, hedPath, false)) {
-    header = readWholeFile(ws, hedPath);
+  const std::string hedPath = ws.file.folder + "AUDIOHED" + ws.file.extension;
+  if (fileExists(hedPath)) {
+    header = readWholeFile(ws.console, hedPath);
   } else {
     printText(ws.console, "Extracting AUDIOHEAD from executable...done.\n");
     const Result<Bytes, ErrorCode> found =
-        findHeaderInExecutable(executableBytes(ws, exe, exeLoaded), ws.fileBytes.size());
-    if (!found) reportError(ws, ws.folder + ws.exeName, found.error());
+        findHeaderInExecutable(executableBytes(ws, exe, exeLoaded), ws.file.fileBytes.size());
+    if (!found) reportError(ws.console, ws.file.folder + ws.file.exeName, found.error());
     header = found.value();
   }
-  if (header.size() % 4 != 0) reportError(ws, hedPath, ErrorCode::HeaderLength);
+  if (header.size() % 4 != 0) reportError(ws.console, hedPath, ErrorCode::HeaderLength);
 
   const AudioArchiveCounts c = countAudioChunks(header);
   if (c.entryCount > kMaxEntries)
-    reportProblem(ws, hedPath,
+    reportProblem(ws.console, hedPath,
                   "The audio header lists" + numberText(c.entryCount) + " sounds; this editor holds at most" +
                       numberText(kMaxEntries) + ".\n");
   printText(ws.console, "Keen 4-6 type sound detected\nNumber of sounds:" + numberText(c.entryCount) + "\n");
   printText(ws.console, "Which are" + numberText(c.pcCount) + " PC\\Adlib sounds and" + numberText(c.songCount) +
                             " IMF songs\n");
-  parseAudioArchive(ws.fileBytes, header, ws.archiveType, tables, ws.archive);
+  parseAudioArchive(ws.file.fileBytes, header, ws.file.archiveType, tables, ws.archive);
 }

@@ -7,6 +7,7 @@
 #include "app/game_table.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -61,14 +62,14 @@ Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, co
 }
 
 bool patchScriptWanted(Workspace& ws) {
-  const ArchiveType t = ws.archiveType;
+  const ArchiveType t = ws.file.archiveType;
   return (t == ArchiveType::Snd || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough) &&
-         gameRow(ws.gameIndex).headerOffset > 0 &&
-         !fileExists(ws, ws.folder + "PATCH.TXT", false);
+         gameRow(ws.file.gameIndex).headerOffset > 0 &&
+         !fileExists(ws.file.folder + "PATCH.TXT");
 }
 
 void writePatchScript(Workspace& ws, const std::string& name) {
   if (!patchScriptWanted(ws)) return;
-  writeWholeFile(ws, ws.folder + "PATCH.TXT",
-                 buildPatchScript(ws.gameIndex, ws.soundForm, ws.archive.firstSong, name, ws.extension));
+  writeWholeFile(ws.console, ws.file.folder + "PATCH.TXT",
+                 buildPatchScript(ws.file.gameIndex, ws.file.soundForm, ws.archive.firstSong, name, ws.file.extension));
 }

@@ -58,9 +58,9 @@ int64_t sndSoundsEnd(const Bytes& file) {
 }
 
 void loadSndFile(Workspace& ws) {
-  const int count = parseSndFile(ws.fileBytes, ws.archive);
+  const int count = parseSndFile(ws.file.fileBytes, ws.archive);
   if (count < 0 || count > kMaxEntries)
-    reportProblem(ws, ws.folder + ws.target,
+    reportProblem(ws.console, ws.file.folder + ws.file.target,
                   "The file lists" + numberText(count) + " sounds; this editor holds at most" +
                       numberText(kMaxEntries) + ".\n");
   printText(ws.console, "Keen 1-3 type sound detected\nNumber of sounds:" + numberText(count) + "\n");

@@ -40,45 +40,45 @@ void exportAll(Workspace& ws) {
   }
   // Messages of a failed write start on a row of their own.
   printText(ws.console, "\n");
-  settings.extension = ws.extension;
-  settings.gameIndex = ws.gameIndex;
-  settings.archiveType = ws.archiveType;
-  settings.soundForm = ws.soundForm;
-  settings.listWord = ws.listWord;
+  settings.extension = ws.file.extension;
+  settings.gameIndex = ws.file.gameIndex;
+  settings.archiveType = ws.file.archiveType;
+  settings.soundForm = ws.file.soundForm;
+  settings.listWord = ws.file.listWord;
 
   // The export folder sits beside the loaded file, named after it.
-  const std::string exportFolder = ws.folder + dropLast(ws.target, 4);
+  const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
   if (!makeFolder(exportFolder)) {
-    showNotice(ws, "Could not create the export folder " + exportFolder + " (nothing was exported).");
+    showNotice(ws.console, "Could not create the export folder " + exportFolder + " (nothing was exported).");
     return;
   }
   const ExportListing listing = planExport(ws.archive, settings);
   // Any failure stops the export at once; writeWholeFile has named the file.
-  if (!writeWholeFile(ws, exportFolder + "\\LIST.TXT", listing.listText)) return;
-  if (!writeWholeFile(ws, exportFolder + "\\LIST.DAT", listing.listDat)) return;
+  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return;
+  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return;
   for (const ExportItem& item : listing.items)
     if (!writeOne(ws, item.format, item.index, exportFolder + "\\" + item.baseName)) return;
-  ws.selectedRow = 0;
+  ws.selection.selectedRow = 0;
 }
 
 }  // namespace
 
 bool writeBitmapFile(Workspace& ws, int index, const std::string& basePath) {
   if (!validIndex(index)) return true;
-  return writeWholeFile(ws, basePath + ".BMP", buildSoundBitmap(byteFormOf(entryAt(ws, index).data, ws.soundForm)));
+  return writeWholeFile(ws.console, basePath + ".BMP", buildSoundBitmap(byteFormOf(entryAt(ws, index).data, ws.file.soundForm)));
 }
 
 bool writeRawSoundFile(Workspace& ws, int index, const std::string& basePath) {
   if (!validIndex(index)) return true;
-  const std::string path = basePath + (index < ws.archive.firstSong ? ws.extension : std::string(".IMF"));
-  return writeWholeFile(ws, path, buildRawSoundFile(ws.archive, index, ws.archiveType, ws.soundForm));
+  const std::string path = basePath + (index < ws.archive.firstSong ? ws.file.extension : std::string(".IMF"));
+  return writeWholeFile(ws.console, path, buildRawSoundFile(ws.archive, index, ws.file.archiveType, ws.file.soundForm));
 }
 
 bool writeWaveFile(Workspace& ws, int index, const std::string& basePath) {
   if (!validIndex(index)) return true;
-  const Bytes record = buildRawSoundFile(ws.archive, index, ws.archiveType, ws.soundForm);
-  const Bytes byteForm = byteFormOf(entryAt(ws, index).data, ws.soundForm);
-  return writeWholeFile(ws, basePath + ".WAV", buildSoundWave(byteForm, record));
+  const Bytes record = buildRawSoundFile(ws.archive, index, ws.file.archiveType, ws.file.soundForm);
+  const Bytes byteForm = byteFormOf(entryAt(ws, index).data, ws.file.soundForm);
+  return writeWholeFile(ws.console, basePath + ".WAV", buildSoundWave(byteForm, record));
 }
 
 void exportSounds(Workspace& ws, ExportMode mode) {
@@ -94,7 +94,7 @@ void exportSounds(Workspace& ws, ExportMode mode) {
   // working directory, with the extension always appended.
   const std::string basePath = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
   if (basePath.empty()) return;
-  const int index = ws.selectedRow;
+  const int index = ws.selection.selectedRow;
   switch (mode) {
     case ExportMode::BitmapFile: writeBitmapFile(ws, index, basePath); break;
     case ExportMode::WaveFile: writeWaveFile(ws, index, basePath); break;

@@ -18,27 +18,27 @@ int32_t wholeNumber(double v) { return static_cast<int32_t>(std::clamp(v, -21474
 
 // Game index, type, form, extension and save name from the LIST.DAT header.
 void takeListDatHeader(Workspace& ws, const Bytes& dat) {
-  ws.gameIndex = byteAt(dat, 0);
-  ws.archiveType = archiveTypeOfByte(byteAt(dat, 1));
+  ws.file.gameIndex = byteAt(dat, 0);
+  ws.file.archiveType = archiveTypeOfByte(byteAt(dat, 1));
   // A game index outside the table names no row: byte form and "." alone.
-  const ArchiveType rowType = gameRow(ws.gameIndex).archiveType;
-  ws.soundForm =
+  const ArchiveType rowType = gameRow(ws.file.gameIndex).archiveType;
+  ws.file.soundForm =
       (rowType == ArchiveType::Snd || rowType == ArchiveType::Unsupported) ? SoundForm::Word : SoundForm::Byte;
-  std::string letters = extensionLetters(ws.gameIndex);
+  std::string letters = extensionLetters(ws.file.gameIndex);
   letters.erase(0, std::min(letters.size(), letters.find_first_not_of(' ')));
-  ws.extension = "." + letters;
-  const char* stem = ws.archiveType == ArchiveType::Snd          ? "SOUNDS"
-                     : ws.archiveType == ArchiveType::AudioPlain ? "AUDIOT"
+  ws.file.extension = "." + letters;
+  const char* stem = ws.file.archiveType == ArchiveType::Snd          ? "SOUNDS"
+                     : ws.file.archiveType == ArchiveType::AudioPlain ? "AUDIOT"
                                                                  : "AUDIO";
-  ws.target = stem + ws.extension;
-  ws.listWord = readS16(dat, 4);
+  ws.file.target = stem + ws.file.extension;
+  ws.file.listWord = readS16(dat, 4);
 }
 
 // One entry line: name and priority from the list, then the listed file.
 void importListedFile(Workspace& ws, const std::string& listPath, const ListLine& line, ListSection section) {
   SoundArchive& a = ws.archive;
   if (line.index < 0 || line.index >= kMaxEntries)
-    reportProblem(ws, listPath,
+    reportProblem(ws.console, listPath,
                   "The list names entry" + numberText(static_cast<long long>(std::clamp(line.index, -1e9, 1e9))) +
                       "; entries run from 0 to" + numberText(kMaxEntries - 1) + ". Nothing was saved.\n");
   const int i = static_cast<int>(line.index);
@@ -58,13 +58,13 @@ void importListedFile(Workspace& ws, const std::string& listPath, const ListLine
   }
   // Listed files are looked up inside the export folder only.
   if (!line.fileName.empty() && !isPlainFileName(line.fileName))
-    reportProblem(ws, ws.folder + line.fileName,
+    reportProblem(ws.console, ws.file.folder + line.fileName,
                   "A listed file must be a plain file name inside the list's folder (no folders, no \"..\").\n"
                   "Nothing was saved.\n");
-  const std::string path = ws.folder + line.fileName;
-  fileExists(ws, path, true);
+  const std::string path = ws.file.folder + line.fileName;
+  requireFile(ws.console, path);
   ImportSource source;
-  source.file = readWholeFile(ws, path);
+  source.file = readWholeFile(ws.console, path);
   source.name = line.fileName;
   source.section = section;
   const std::string suffix = upperCase(lastChars(line.fileName, 3));
@@ -83,16 +83,16 @@ void importListedFile(Workspace& ws, const std::string& listPath, const ListLine
 }  // namespace
 
 void rebuildFromList(Workspace& ws) {
-  if (!containsText(ws.fileBytes, "~")) reportError(ws, ws.target, ErrorCode::NotListFile);
-  const std::string listPath = ws.folder + ws.target;
+  if (!containsText(ws.file.fileBytes, "~")) reportError(ws.console, ws.file.target, ErrorCode::NotListFile);
+  const std::string listPath = ws.file.folder + ws.file.target;
   // Lists edited on other systems may end their lines with LF alone. The
   // repaired list replaces the old one whole, or not at all.
-  const Bytes list = repairLineEnds(ws.fileBytes);
-  if (list != ws.fileBytes && !writeWholeFile(ws, listPath, list)) exitProgram();
+  const Bytes list = repairLineEnds(ws.file.fileBytes);
+  if (list != ws.file.fileBytes && !writeWholeFile(ws.console, listPath, list)) exitProgram();
   printText(ws.console, "Importing sounds from " + listPath + "...");
 
-  fileExists(ws, ws.folder + "LIST.DAT", true);
-  const Bytes dat = readWholeFile(ws, ws.folder + "LIST.DAT");
+  requireFile(ws.console, ws.file.folder + "LIST.DAT");
+  const Bytes dat = readWholeFile(ws.console, ws.file.folder + "LIST.DAT");
   takeListDatHeader(ws, dat);
 
   SoundArchive& a = ws.archive;
@@ -110,9 +110,9 @@ void rebuildFromList(Workspace& ws) {
   // Word form: PC speaker sounds missing at the end of the list come back
   // empty, up to the count LIST.DAT gives.
   const int16_t listed = readS16(dat, 2);
-  if (listed > a.entryCount && ws.soundForm == SoundForm::Word) {
+  if (listed > a.entryCount && ws.file.soundForm == SoundForm::Word) {
     if (listed > kMaxEntries)
-      reportProblem(ws, ws.folder + "LIST.DAT",
+      reportProblem(ws.console, ws.file.folder + "LIST.DAT",
                     "LIST.DAT gives" + numberText(listed) + " entries; at most" + numberText(kMaxEntries) +
                         " fit. Nothing was saved.\n");
     for (int i = a.pcCount; i < listed; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("UnNamed\0", 8);
@@ -122,9 +122,9 @@ void rebuildFromList(Workspace& ws) {
   // Byte form without songs: the reserved entries after the AdLib sounds come
   // back empty up to LIST.DAT's count, and no entry is taken for a song, so
   // the saved file keeps its layout (an empty chunk after the sounds).
-  if (ws.soundForm == SoundForm::Byte && a.firstSong == 0) {
+  if (ws.file.soundForm == SoundForm::Byte && a.firstSong == 0) {
     if (listed > kMaxEntries)
-      reportProblem(ws, ws.folder + "LIST.DAT",
+      reportProblem(ws.console, ws.file.folder + "LIST.DAT",
                     "LIST.DAT gives" + numberText(listed) + " entries; at most" + numberText(kMaxEntries) +
                         " fit. Nothing was saved.\n");
     if (listed > a.entryCount) a.entryCount = listed;
@@ -139,7 +139,7 @@ void rebuildFromList(Workspace& ws) {
   }
 
   // A quicksave into the working directory under the new target.
-  ws.folder.clear();
+  ws.file.folder.clear();
   if (saveArchive(ws, SaveMode::Quick)) printText(ws.console, "done.\n");
   exitProgram();
 }

@@ -38,7 +38,7 @@ void drawSongScreen(Workspace& ws, const ImfSong& song, float totalTicks) {
 }
 
 void changeSongType(Workspace& ws, ImfSong& song) {
-  if (ws.selectedRow != 0) return;
+  if (ws.selection.selectedRow != 0) return;
   printText(ws.console,
             "WARNING! Changing the song type may make it unuseable by some games!\n"
             "This may of course be your intention. Type 0 is used by games like\n"
@@ -81,17 +81,17 @@ void cropSongData(Workspace& ws, ImfSong& song, float totalTicks) {
             "Enter value of end of data segment to delete.\n"
             "(A value of 0 will be taken as the song end.)\n");
   const double end = cropEndTick(askLine(con, "", true), totalTicks);
-  if (start >= end) reportError(ws, song.songName, ErrorCode::SegmentStartAfterEnd);
+  if (start >= end) reportError(ws.console, song.songName, ErrorCode::SegmentStartAfterEnd);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
 }
 
 void exportSong(Workspace& ws, const ImfSong& song) {
   if (!fitsLengthWord(song)) {
-    showNotice(ws, kTooLongToExport);
+    showNotice(ws.console, kTooLongToExport);
     return;
   }
-  ws.archive.entries[ws.selectedRow].data = exportedSongData(song);
+  ws.archive.entries[ws.selection.selectedRow].data = exportedSongData(song);
   exportSounds(ws, ExportMode::SongFile);
 }
 
@@ -105,8 +105,8 @@ void changeTags(Workspace& ws, ImfSong& song) {
 }  // namespace
 
 void editSong(Workspace& ws) {
-  if (ws.selectedRow < 0 || ws.selectedRow > kMaxEntries) return;
-  SoundEntry& entry = ws.archive.entries[ws.selectedRow];
+  if (ws.selection.selectedRow < 0 || ws.selection.selectedRow > kMaxEntries) return;
+  SoundEntry& entry = ws.archive.entries[ws.selection.selectedRow];
   ImfSong song = parseSong(entry.data);
   // Computed once: the duration line and the crop keep using it after a
   // speed change or a crop.
@@ -130,7 +130,7 @@ void editSong(Workspace& ws) {
       case 'T': changeTags(ws, song); break;
       case kKeyEsc:
         if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
-          showNotice(ws, kTooLongToStore);
+          showNotice(ws.console, kTooLongToStore);
           return;
         }
         entry.data = storedSongData(song);

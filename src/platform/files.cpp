@@ -83,6 +83,8 @@ int64_t fileLength(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
+bool fileExists(const std::string& path) { return fileLength(path) > 0; }
+
 std::optional<Bytes> readFileBytes(const std::string& path) {
   std::FILE* f = std::fopen(hostPath(path).c_str(), "rb");
   if (!f) return std::nullopt;

@@ -18,6 +18,8 @@ std::string hostPath(const std::string& path);
 
 // Length of the file in bytes, or -1 when it does not exist or is no file.
 int64_t fileLength(const std::string& path);
+// A file counts as present when it exists and is longer than 0 bytes.
+bool fileExists(const std::string& path);
 
 // The whole file; nothing when it cannot be read.
 std::optional<Bytes> readFileBytes(const std::string& path);

@@ -14,7 +14,7 @@
 namespace {
 
 SoundEntry& selectedEntry(Workspace& ws) {
-  return ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selectedRow, 0, kMaxEntries))];
+  return ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries))];
 }
 
 int64_t lengthOf(const PcEditState& s) { return static_cast<int64_t>(s.workSamples.size()); }
@@ -102,7 +102,7 @@ void drawPcEditor(Workspace& ws, const PcEditState& s) {
   Console& con = ws.console;
   clearScreen(con);
   boxLine(con, "", 80, BoxMode::Top);
-  boxLine(con, "Editing sound" + numberText(ws.selectedRow), 80, BoxMode::Top);
+  boxLine(con, "Editing sound" + numberText(ws.selection.selectedRow), 80, BoxMode::Top);
   boxLine(con, selectedEntry(ws).name + Bytes(1, '\0'), 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   boxLine(con, "", 80, BoxMode::Top);
@@ -134,17 +134,17 @@ void drawPcEditor(Workspace& ws, const PcEditState& s) {
 
 void editPcSound(Workspace& ws) {
   SoundEntry& entry = selectedEntry(ws);
-  PcEditState s = openPcEdit(entry.data, ws.soundForm);
+  PcEditState s = openPcEdit(entry.data, ws.file.soundForm);
   for (;;) {
     drawPcEditor(ws, s);
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
     switch (applyPcEditKey(s, key.empty() ? '\xFF' : key[0])) {
       case PcEditAction::Continue: break;
-      case PcEditAction::Store: entry.data = pcEditResult(s.workSamples, ws.soundForm); return;
+      case PcEditAction::Store: entry.data = pcEditResult(s.workSamples, ws.file.soundForm); return;
       case PcEditAction::StoreAndPlay:
-        entry.data = pcEditResult(s.workSamples, ws.soundForm);
-        playSelected(ws);
+        entry.data = pcEditResult(s.workSamples, ws.file.soundForm);
+        playSound(ws.console, ws.player, buildPlaySound(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
         break;
       case PcEditAction::Restore: entry.data = s.savedData; return;
     }

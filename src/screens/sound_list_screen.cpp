@@ -47,15 +47,15 @@ void drawSoundList(Workspace& ws) {
   Console& con = ws.console;
   const SoundArchive& a = ws.archive;
   clearScreen(con);
-  const int sel = std::clamp<int>(ws.selectedRow, 0, kMaxEntries);
+  const int sel = std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries);
   const Bytes& instrument = a.entries[sel].instrument;
   if (!instrument.empty())
     for (int k = 1; k <= 17; ++k) ws.instrumentValues[k] = byteAt(instrument, k - 1);
-  const int32_t anchor = ws.selectedRow < 5 ? 5 : std::min<int32_t>(ws.selectedRow, a.entryCount - 5);
+  const int32_t anchor = ws.selection.selectedRow < 5 ? 5 : std::min<int32_t>(ws.selection.selectedRow, a.entryCount - 5);
 
   boxLine(con, "", 80, BoxMode::Top);
-  boxLine(con, " Working with: " + ws.folder + ws.target, 80, BoxMode::Top);
-  if (ws.soundForm == SoundForm::Byte)
+  boxLine(con, " Working with: " + ws.file.folder + ws.file.target, 80, BoxMode::Top);
+  if (ws.file.soundForm == SoundForm::Byte)
     boxLine(con,
             " PC Sounds:" + numberText(a.pcCount) + "    Adlib Sounds:" + numberText(a.pcCount) +
                 "   IMF songs:" + numberText(a.songCount) + "    Total sounds:" + numberText(a.entryCount),
@@ -104,8 +104,8 @@ void drawSoundList(Workspace& ws) {
   boxLine(con, "selects field to edit. S saves, Q quicksaves and Esc exits without saving.    ", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
 
-  const int f = ws.selectedColumn;
-  int x = 10, y = 198 + 16 * (ws.selectedRow - anchor);
+  const int f = ws.selection.selectedColumn;
+  int x = 10, y = 198 + 16 * (ws.selection.selectedRow - anchor);
   if (f == 1) x = 90;
   if (f == 2) x = 130;
   if (f >= 3 && f <= 18) {

@@ -47,39 +47,39 @@ TEST(Identify, TableOfCases) {
   };
   for (const Case& c : cases) {
     Workspace ws;
-    ws.target = c.target;
-    ws.extension = c.extension;
-    ws.fileBytes = c.content;
+    ws.file.target = c.target;
+    ws.file.extension = c.extension;
+    ws.file.fileBytes = c.content;
     identifyGame(ws);
-    EXPECT_EQ(ws.gameIndex, c.gameIndex) << c.what;
-    EXPECT_EQ(ws.archiveType, c.archiveType) << c.what;
-    EXPECT_EQ(ws.exeName, c.exeName) << c.what;
+    EXPECT_EQ(ws.file.gameIndex, c.gameIndex) << c.what;
+    EXPECT_EQ(ws.file.archiveType, c.archiveType) << c.what;
+    EXPECT_EQ(ws.file.exeName, c.exeName) << c.what;
   }
 }
 
 TEST(Identify, DavFilesLookForDaveGame) {
   ScratchFolder dir;
   Workspace ws;
-  ws.folder = dir.path() + "/";
-  ws.target = "AUDIO.DAV";
-  ws.extension = ".DAV";
-  ws.fileBytes = "xxxxxxxx";
+  ws.file.folder = dir.path() + "/";
+  ws.file.target = "AUDIO.DAV";
+  ws.file.extension = ".DAV";
+  ws.file.fileBytes = "xxxxxxxx";
   identifyGame(ws);
-  EXPECT_EQ(ws.gameIndex, 37);
-  EXPECT_EQ(ws.exeName, "DAVE.EXE");
+  EXPECT_EQ(ws.file.gameIndex, 37);
+  EXPECT_EQ(ws.file.exeName, "DAVE.EXE");
 
   dir.write("DAVEGAME.EXE", "MZ");
-  ws.gameIndex = 0;
+  ws.file.gameIndex = 0;
   identifyGame(ws);
-  EXPECT_EQ(ws.gameIndex, 38);
-  EXPECT_EQ(ws.archiveType, ArchiveType::AudioHuffman);
+  EXPECT_EQ(ws.file.gameIndex, 38);
+  EXPECT_EQ(ws.file.archiveType, ArchiveType::AudioHuffman);
 
   // A DAV file without AUDIO in its name is a Keen 1-3 type file of row 8.
-  ws.target = "SOUNDS.DAV";
-  ws.gameIndex = 0;
+  ws.file.target = "SOUNDS.DAV";
+  ws.file.gameIndex = 0;
   identifyGame(ws);
-  EXPECT_EQ(ws.gameIndex, 8);
-  EXPECT_EQ(ws.archiveType, ArchiveType::Snd);
+  EXPECT_EQ(ws.file.gameIndex, 8);
+  EXPECT_EQ(ws.file.archiveType, ArchiveType::Snd);
 }
 
 TEST(Identify, GameTableRows) {

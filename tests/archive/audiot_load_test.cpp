@@ -198,11 +198,11 @@ struct LoadRun {
   ScratchFolder dir;
   Workspace ws;
   explicit LoadRun(int gameIndex, const std::string& exe = "KEEN4E.EXE") {
-    ws.folder = dir.path() + "/";
-    ws.target = "AUDIOT.CK4";
-    ws.extension = ".CK4";
-    ws.gameIndex = static_cast<int16_t>(gameIndex);
-    ws.exeName = exe;
+    ws.file.folder = dir.path() + "/";
+    ws.file.target = "AUDIOT.CK4";
+    ws.file.extension = ".CK4";
+    ws.file.gameIndex = static_cast<int16_t>(gameIndex);
+    ws.file.exeName = exe;
   }
   std::string screen() const {
     std::string s;
@@ -218,9 +218,9 @@ TEST(AudiotLoad, FilesBesideTheDataAndTheirConsoleLines) {
   run.dir.write("AUDIOT.CK4", f.data);
   run.dir.write("AUDIOHED.CK4", f.header);
   run.dir.write("AUDIODCT.CK4", f.dictionary);
-  run.ws.fileBytes = f.data;
+  run.ws.file.fileBytes = f.data;
   loadAudioArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   expectNineOffsetArchive(run.ws.archive);
   EXPECT_EQ(run.screen(),
             "Keen 4-6 type sound detected\nNumber of sounds: 8\nWhich are 2 PC\\Adlib sounds and 2 IMF songs\n");
@@ -232,9 +232,9 @@ TEST(AudiotLoad, HeaderAndDictionaryFromTheExecutable) {
     LoadRun run(row);
     run.dir.write("AUDIOT.CK4", f.data);
     run.dir.write("KEEN4E.EXE", buildFixtureExecutable(f.header, f.dictionary, row));
-    run.ws.fileBytes = f.data;
+    run.ws.file.fileBytes = f.data;
     loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman) << row;
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman) << row;
     expectNineOffsetArchive(run.ws.archive);
     EXPECT_EQ(run.screen(),
               "Extracting AUDIODCT from executable...done.\nExtracting AUDIOHEAD from executable...done.\n"
@@ -248,18 +248,18 @@ TEST(AudiotLoad, WithoutADictionaryAnywhereTheChunksAreReadAsTheyAre) {
   // executable.
   const AudiotFiles f = buildPlainAudio(nineOffsetChunks());
   LoadRun run(43, "WOLF3D.EXE");
-  run.ws.target = "AUDIOT.WL3";
-  run.ws.extension = ".WL3";
+  run.ws.file.target = "AUDIOT.WL3";
+  run.ws.file.extension = ".WL3";
   run.dir.write("AUDIOHED.WL3", f.header);
   run.dir.write("WOLF3D.EXE", buildFixtureExecutable("", "", 43));
-  run.ws.fileBytes = f.data;
+  run.ws.file.fileBytes = f.data;
   loadAudioArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPlain);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPlain);
   expectNineOffsetArchive(run.ws.archive);
   std::string flat;
   for (const char ch : run.screen())
     if (ch != '\n') flat += ch;
-  EXPECT_NE(flat.find("No audio dictionary in " + run.ws.folder + "WOLF3D.EXE: reading the sounds"), std::string::npos)
+  EXPECT_NE(flat.find("No audio dictionary in " + run.ws.file.folder + "WOLF3D.EXE: reading the sounds"), std::string::npos)
       << run.screen();
   EXPECT_NE(flat.find("as uncompressed."), std::string::npos);
 }
@@ -272,9 +272,9 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     LoadRun run(34, "BMENACE1.EXE");
     run.dir.write("AUDIOHED.CK4", f.header);
     run.dir.write("AUDIODCT.CK4", "not a dictionary");
-    run.ws.fileBytes = f.data;
+    run.ws.file.fileBytes = f.data;
     loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPlain);
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPlain);
     expectNineOffsetArchive(run.ws.archive);
   }
   // The pass-through dictionary: chunks stored uncoded behind their length.
@@ -290,9 +290,9 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     LoadRun run(4);
     run.dir.write("AUDIOHED.CK4", header);
     run.dir.write("AUDIODCT.CK4", passThroughDictionary());
-    run.ws.fileBytes = data;
+    run.ws.file.fileBytes = data;
     loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPassThrough);
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
     expectNineOffsetArchive(run.ws.archive);
   }
 }

@@ -60,9 +60,9 @@ TEST(PatchScript, KeenOneToThreeNamesTheSavedFile) {
 TEST(PatchScript, WrittenOnlyWhenWantedAndNeverOverwritten) {
   ScratchFolder dir;
   Workspace ws;
-  ws.folder = dir.path() + "/";
-  ws.extension = ".CK4";
-  ws.soundForm = SoundForm::Byte;
+  ws.file.folder = dir.path() + "/";
+  ws.file.extension = ".CK4";
+  ws.file.soundForm = SoundForm::Byte;
   ws.archive.firstSong = 156;
   const struct {
     int row;
@@ -72,12 +72,12 @@ TEST(PatchScript, WrittenOnlyWhenWantedAndNeverOverwritten) {
                {4, ArchiveType::AudioPlain, false},      {2, ArchiveType::Snd, true},
                {1, ArchiveType::Snd, false},             {34, ArchiveType::AudioPlain, false}};
   for (const auto& c : cases) {
-    ws.gameIndex = static_cast<int16_t>(c.row);
-    ws.archiveType = c.type;
+    ws.file.gameIndex = static_cast<int16_t>(c.row);
+    ws.file.archiveType = c.type;
     EXPECT_EQ(patchScriptWanted(ws), c.wanted) << c.row << " " << static_cast<int>(c.type);
   }
-  ws.gameIndex = 4;
-  ws.archiveType = ArchiveType::AudioHuffman;
+  ws.file.gameIndex = 4;
+  ws.file.archiveType = ArchiveType::AudioHuffman;
   writePatchScript(ws, "AUDIOT");
   EXPECT_EQ(dir.read("PATCH.TXT"), buildPatchScript(4, SoundForm::Byte, 156, "AUDIOT", ".CK4"));
   dir.write("PATCH.TXT", "mine");

@@ -140,15 +140,15 @@ struct SaveRun {
   explicit SaveRun(const std::string& keys = "x\nx\nx\n") {
     dir.write(".keys", keys);
     ws.console.backend = makeScriptBackend(dir.file(".keys"));
-    ws.folder = dir.path() + "/";
+    ws.file.folder = dir.path() + "/";
   }
   ~SaveRun() { setFileFaults(-1, -1); }
   void open(const std::string& target) {
-    ws.target = target;
-    ws.extension = lastChars(target, 4);
-    ws.fileBytes = dir.read(target);
+    ws.file.target = target;
+    ws.file.extension = lastChars(target, 4);
+    ws.file.fileBytes = dir.read(target);
     identify(ws);
-    if (ws.archiveType >= ArchiveType::AudioPlain) ws.soundForm = SoundForm::Byte;
+    if (ws.file.archiveType >= ArchiveType::AudioPlain) ws.file.soundForm = SoundForm::Byte;
     clearScreen(ws.console);
   }
   std::string screen() const {
@@ -176,10 +176,10 @@ TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
   SaveRun run;
   writeCompressed(run.dir);
   run.open("AUDIOT.CK4");
-  ASSERT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman);
+  ASSERT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   const SoundArchive before = run.ws.archive;
   saveArchive(run.ws, SaveMode::Quick);
-  EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioPassThrough);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
   EXPECT_EQ(run.screen(), "");
   EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), passThroughDictionary());
   EXPECT_EQ(lastChars(run.dir.read("AUDIOT.CK4"), 6), bytesOf({4, 4}) + "MoZa");
@@ -188,8 +188,8 @@ TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
   SaveRun again;
   for (const char* name : {"AUDIOT.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}) again.dir.write(name, run.dir.read(name));
   again.open("AUDIOT.CK4");
-  EXPECT_EQ(again.ws.gameIndex, 4);
-  EXPECT_EQ(again.ws.archiveType, ArchiveType::AudioPassThrough);
+  EXPECT_EQ(again.ws.file.gameIndex, 4);
+  EXPECT_EQ(again.ws.file.archiveType, ArchiveType::AudioPassThrough);
   expectSameArchive(before, again.ws.archive);
 
   // Saved as type 4, a second save writes no dictionary.
@@ -222,13 +222,13 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
     setFileFaults(c.failWrite, c.failRename);
     saveArchive(run.ws, SaveMode::Quick);
     std::string message = c.message;
-    message.replace(message.find("{}"), 2, run.ws.folder);
+    message.replace(message.find("{}"), 2, run.ws.file.folder);
     EXPECT_NE(run.screen().find("Press any key to continue."), std::string::npos) << message;
     std::string flat;
     for (char ch : run.screen())
       if (ch != '\n') flat += ch;
     EXPECT_NE(flat.find(message), std::string::npos) << run.screen();
-    EXPECT_EQ(run.ws.archiveType, ArchiveType::AudioHuffman);
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
     EXPECT_EQ(run.files(), filesBefore);  // no temporary file is left behind
     EXPECT_EQ(run.dir.read("AUDIOT.CK4"), data);
     EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), dct);
@@ -238,10 +238,10 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
 
 TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   SaveRun run;
-  run.ws.target = "BIG.CK2";
-  run.ws.extension = ".CK2";
-  run.ws.gameIndex = 2;
-  run.ws.archiveType = ArchiveType::Snd;
+  run.ws.file.target = "BIG.CK2";
+  run.ws.file.extension = ".CK2";
+  run.ws.file.gameIndex = 2;
+  run.ws.file.archiveType = ArchiveType::Snd;
   SoundArchive& a = run.ws.archive;
   a.entryCount = 2;
   a.pcCount = 2;
@@ -267,10 +267,10 @@ TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
   // A target read from OMBRELIX.TXT keeps its case; the file is written under
   // the upper-case name.
   SaveRun run("> Other\n");
-  run.ws.target = "sounds.CK2";
-  run.ws.extension = ".CK2";
-  run.ws.gameIndex = 1;
-  run.ws.archiveType = ArchiveType::Snd;
+  run.ws.file.target = "sounds.CK2";
+  run.ws.file.extension = ".CK2";
+  run.ws.file.gameIndex = 1;
+  run.ws.file.archiveType = ArchiveType::Snd;
   SoundArchive& a = run.ws.archive;
   a.entryCount = 2;
   a.pcCount = 2;
@@ -278,10 +278,10 @@ TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
   a.entries[0].data = bytesOf({0x10, 0x00, 0xFF, 0xFF});
   ASSERT_TRUE(saveArchive(run.ws, SaveMode::Quick));
   EXPECT_EQ(run.dir.read("SOUNDS.CK2"), buildSndSave(a));
-  EXPECT_EQ(run.ws.target, "sounds.CK2");
+  EXPECT_EQ(run.ws.file.target, "sounds.CK2");
   ASSERT_TRUE(saveArchive(run.ws, SaveMode::SaveAs));
   EXPECT_EQ(run.dir.read("Other.CK2"), buildSndSave(a));
-  EXPECT_EQ(run.ws.target, "Other.CK2");
+  EXPECT_EQ(run.ws.file.target, "Other.CK2");
 }
 
 }  // namespace

@@ -147,13 +147,13 @@ TEST(PcSoundEditor, ByteFormAdLibSoundEditedAsSamples) {
   };
   for (const auto& c : cases) {
     Workspace ws;
-    ws.soundForm = SoundForm::Byte;
+    ws.file.soundForm = SoundForm::Byte;
     ws.archive.entryCount = 4;
     ws.archive.pcCount = 2;
     ws.archive.firstSong = 4;
     ws.archive.entries[2].data = samples({30, 40, 50, 0});
     ws.archive.entries[2].instrument = instrument;
-    ws.selectedRow = 2;
+    ws.selection.selectedRow = 2;
     ws.console.backend = std::make_unique<FedKeys>(c.keys);
     editPcSound(ws);
     EXPECT_EQ(ws.archive.entries[2].data, c.data);
