@@ -3,21 +3,17 @@
 #include <algorithm>
 
 #include "app/errors.h"
+#include "app/save_archive.h"
 #include "app/workspace.h"
-#include "archive/audio_formats.h"
 #include "console/dialogs.h"
-#include "exchange/export.h"
-#include "exchange/import.h"
-#include "music/song_editor.h"
 #include "player/player.h"
+#include "screens/export.h"
 #include "screens/field_editor.h"
+#include "screens/import.h"
+#include "screens/song_editor.h"
 #include "screens/sound_list_screen.h"
 
 namespace {
-
-SoundEntry& selectedEntry(Workspace& ws) {
-  return ws.archive.entries[std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries)];
-}
 
 bool confirm(Workspace& ws, const std::string& warning) {
   printText(ws.console, warning);
@@ -25,13 +21,12 @@ bool confirm(Workspace& ws, const std::string& warning) {
   return ws.lastKey == "\r";
 }
 
-void move(Workspace& ws, char key) {
-  const SoundArchive& a = ws.archive;
-  int16_t& row = ws.selection.selectedRow;
-  int16_t& col = ws.selection.selectedColumn;
+void moveSelection(Selection& selection, int entryCount, char key) {
+  int16_t& row = selection.selectedRow;
+  int16_t& col = selection.selectedColumn;
   if (col < 3) {
     if (key == kKeyUp && row > 0) --row;
-    if (key == kKeyDown && row < a.entryCount - 1) ++row;
+    if (key == kKeyDown && row < entryCount - 1) ++row;
     if (key == kKeyLeft && col > 0) --col;
     if (key == kKeyRight) ++col;
     return;
@@ -42,43 +37,44 @@ void move(Workspace& ws, char key) {
   if (key == kKeyRight && col % 2 == 1) ++col;
 }
 
-void copy(Workspace& ws) {
-  const SoundEntry& e = selectedEntry(ws);
+void copy(const SoundArchive& archive, const Selection& selection, Clipboards& clips) {
+  const SoundEntry& e = archive.entries[std::clamp<int>(selection.selectedRow, 0, kMaxEntries)];
   if (e.data.empty()) return;
-  const int col = ws.selection.selectedColumn;
+  const int col = selection.selectedColumn;
   if (col == 0) {
-    (ws.selection.selectedRow >= ws.archive.firstSong ? ws.clips.songClip : ws.clips.soundClip) = e.data;
+    (selection.selectedRow >= archive.firstSong ? clips.songClip : clips.soundClip) = e.data;
   } else if (col == 1) {
-    ws.clips.priorityClip = e.priority;
+    clips.priorityClip = e.priority;
   } else if (col == 2) {
-    ws.clips.nameClip = e.name;
+    clips.nameClip = e.name;
   } else if (!e.instrument.empty()) {
-    ws.clips.instrumentClip = e.instrument;
+    clips.instrumentClip = e.instrument;
   }
 }
 
 void paste(Workspace& ws) {
   SoundArchive& a = ws.archive;
-  SoundEntry& e = selectedEntry(ws);
+  const Clipboards& clips = ws.clips;
   const int row = ws.selection.selectedRow;
+  SoundEntry& e = a.entries[std::clamp<int>(row, 0, kMaxEntries)];
   if (row < 2 * a.pcCount) {
     const int col = ws.selection.selectedColumn;
     if (col == 0) {
-      if (!ws.clips.soundClip.empty()) e.data = ws.clips.soundClip;
+      if (!clips.soundClip.empty()) e.data = clips.soundClip;
     } else if (col == 1) {
-      e.priority = ws.clips.priorityClip;
+      e.priority = clips.priorityClip;
     } else if (col == 2) {
-      e.name = ws.clips.nameClip;
-    } else if (!ws.clips.instrumentClip.empty()) {
-      e.instrument = ws.clips.instrumentClip;
+      e.name = clips.nameClip;
+    } else if (!clips.instrumentClip.empty()) {
+      e.instrument = clips.instrumentClip;
     }
   } else if (row < a.firstSong) {
-    if (!ws.clips.songClip.empty() &&
+    if (!clips.songClip.empty() &&
         confirm(ws, "You are going to paste a new IMF song into this soundfile,\n"
                     "press enter to continue or any other key to abort.\n"))
-      insertSongBeforeFirst(a, ws.clips.songClip);
-  } else if (!ws.clips.songClip.empty()) {
-    e.data = ws.clips.songClip;
+      insertSongBeforeFirst(a, clips.songClip);
+  } else if (!clips.songClip.empty()) {
+    e.data = clips.songClip;
   }
 }
 
@@ -86,7 +82,8 @@ void paste(Workspace& ws) {
 
 void commandLoop(Workspace& ws) {
   SoundArchive& a = ws.archive;
-  ws.selection.selectedRow = 0;
+  Selection& sel = ws.selection;
+  sel.selectedRow = 0;
   const ArchiveType t = ws.file.archiveType;
   if (t == ArchiveType::AudioPlain || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough ||
       t == ArchiveType::ShortData)
@@ -96,8 +93,8 @@ void commandLoop(Workspace& ws) {
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
     const char k = key.empty() ? '\xFF' : key[0];
-    const bool soundRow = ws.selection.selectedRow < 2 * a.pcCount;
-    const bool songRow = ws.selection.selectedRow >= a.firstSong;
+    const bool soundRow = sel.selectedRow < 2 * a.pcCount;
+    const bool songRow = sel.selectedRow >= a.firstSong;
     switch (k) {
       case kKeyDelete:
       case 'D':
@@ -109,7 +106,7 @@ void commandLoop(Workspace& ws) {
                                "number of sounds by 1. Press enter to continue or any other key to abort.\n")) {
           removeLastSound(a);
           // The selection stays on the archive when its row was the one removed.
-          if (ws.selection.selectedRow >= a.entryCount) ws.selection.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
+          if (sel.selectedRow >= a.entryCount) sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
         }
         break;
       case kKeyInsert:
@@ -121,25 +118,25 @@ void commandLoop(Workspace& ws) {
       case kKeyUp:
       case kKeyDown:
       case kKeyLeft:
-      case kKeyRight: move(ws, k); break;
+      case kKeyRight: moveSelection(sel, a.entryCount, k); break;
       case kKeyPageUp:
-        if (ws.selection.selectedRow > 10) ws.selection.selectedRow -= 10;
+        if (sel.selectedRow > 10) sel.selectedRow -= 10;
         break;
       case kKeyPageDown:
-        if (ws.selection.selectedRow < a.entryCount - 10) ws.selection.selectedRow += 10;
+        if (sel.selectedRow < a.entryCount - 10) sel.selectedRow += 10;
         break;
-      case kKeyHome: ws.selection.selectedRow = 0; break;
-      case kKeyEnd: ws.selection.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
+      case kKeyHome: sel.selectedRow = 0; break;
+      case kKeyEnd: sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
       case ' ':
-        if (soundRow) playSound(ws.console, ws.player, buildPlaySound(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
+        if (soundRow) playSound(ws.console, ws.player, buildPlaySound(a, sel.selectedRow, ws.file.soundForm));
         break;
       case kKeyEsc: exitProgram();
-      case 'A': ws.selection.selectedColumn = 3; break;
+      case 'A': sel.selectedColumn = 3; break;
       case kKeyEnter:
       case 'N':
       case 'P':
         if (soundRow) editField(ws);
-        if (ws.selection.selectedRow >= a.firstSong) editSong(ws);
+        if (sel.selectedRow >= a.firstSong) editSong(ws);
         break;
       case 'B':
       case 'R':
@@ -147,23 +144,17 @@ void commandLoop(Workspace& ws) {
         if (soundRow) exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
         if (songRow) exportSounds(ws, ExportMode::SongFile);
         break;
-      case 'C': copy(ws); break;
+      case 'C': copy(a, sel, ws.clips); break;
       case 'E': exportSounds(ws, ExportMode::AskAll); break;
       case 'I': importSound(ws); break;
-      case 'S': saveArchive(ws, SaveMode::SaveAs); break;
-      case 'Q': saveArchive(ws, SaveMode::Quick); break;
+      case 'S': saveArchive(ws.console, ws.file, ws.archive, SaveMode::SaveAs); break;
+      case 'Q': saveArchive(ws.console, ws.file, ws.archive, SaveMode::Quick); break;
       case 'V': paste(ws); break;
-      case 'X':
-        ws.clips.soundClip.clear();
-        ws.clips.songClip.clear();
-        ws.clips.priorityClip = 0;
-        ws.clips.nameClip.clear();
-        ws.clips.instrumentClip.clear();
-        break;
+      case 'X': ws.clips = Clipboards{}; break;
       default: break;
     }
-    if (ws.selection.selectedColumn > 19) ws.selection.selectedColumn = 19;
-    if (ws.selection.selectedRow >= 2 * a.pcCount) ws.selection.selectedColumn = 0;
-    if (ws.selection.selectedRow < a.pcCount) ws.selection.selectedColumn = static_cast<int16_t>(ws.selection.selectedColumn % 3);
+    if (sel.selectedColumn > 19) sel.selectedColumn = 19;
+    if (sel.selectedRow >= 2 * a.pcCount) sel.selectedColumn = 0;
+    if (sel.selectedRow < a.pcCount) sel.selectedColumn = static_cast<int16_t>(sel.selectedColumn % 3);
   }
 }

@@ -2,15 +2,11 @@
 // file with its AUDIOHED (and the pass-through AUDIODCT when the archive was
 // loaded compressed), plus PATCH.TXT where the game keeps its tables in the
 // executable. All files of one save are staged and replaced together.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/game_table.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -89,58 +85,32 @@ AudioSave buildAudioSave(const SoundArchive& a, ArchiveType archiveType, int gam
   return s;
 }
 
-bool saveArchive(Workspace& ws, SaveMode mode) {
-  // The name is the target without its extension: four characters, or fewer
-  // for the short extensions a rebuild gives some rows (".8", ".").
+std::string saveNameOf(const std::string& target, const std::string& extension) {
   const size_t extensionLength =
-      !ws.file.extension.empty() && ws.file.extension.size() < 4 && endsWith(ws.file.target, ws.file.extension) ? ws.file.extension.size() : 4;
-  std::string name = upperCase(dropLast(ws.file.target, extensionLength));
-  const bool saveAs = mode == SaveMode::SaveAs;
-  if (saveAs) {
-    const std::string typed = askLine(ws.console, "Save sound(s) as: ", true);
-    if (typed.empty()) return false;
-    name = typed;
-  }
-  if (ws.file.archiveType < ArchiveType::Snd || ws.file.archiveType > ArchiveType::AudioPassThrough) {
-    askLine(ws.console, "Not implemented", true);
-    exitProgram();
-  }
+      !extension.empty() && extension.size() < 4 && endsWith(target, extension) ? extension.size() : 4;
+  return upperCase(dropLast(target, extensionLength));
+}
 
-  std::vector<std::pair<std::string, Bytes>> files;
-  if (patchScriptWanted(ws))
-    files.emplace_back(ws.file.folder + "PATCH.TXT",
-                       buildPatchScript(ws.file.gameIndex, ws.file.soundForm, ws.archive.firstSong, name, ws.file.extension));
-  ArchiveType newType = ws.file.archiveType;
-  if (ws.file.archiveType == ArchiveType::Snd) {
-    const Bytes snd = buildSndSave(ws.archive);
-    if (snd.size() > kSndMaxLength) {
-      showNotice(ws.console, "Sound file exceeded maximum allowable file length of" + numberText(ws.file.listWord) +
-                         " \nPlease use smaller\\shorter\\less sounds when importing!");
-      return false;
-    }
-    files.emplace_back(ws.file.folder + name + ws.file.extension, snd);
+Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& r) {
+  if (r.archiveType < ArchiveType::Snd || r.archiveType > ArchiveType::AudioPassThrough)
+    return failure(SaveRefusal::LayoutNotWritable);
+  SaveFiles out;
+  if (patchScriptWanted(r.archiveType, r.gameIndex, r.patchPresent))
+    out.files.emplace_back(r.folder + "PATCH.TXT",
+                           buildPatchScript(r.gameIndex, r.soundForm, archive.firstSong, r.name, r.extension));
+  out.savedType = r.archiveType;
+  if (r.archiveType == ArchiveType::Snd) {
+    Bytes snd = buildSndSave(archive);
+    if (snd.size() > kSndMaxLength) return failure(SaveRefusal::SndTooLong);
+    out.files.emplace_back(r.folder + r.name + r.extension, std::move(snd));
   } else {
-    if (ws.file.archiveType == ArchiveType::AudioHuffman) {
-      files.emplace_back(ws.file.folder + "AUDIODCT" + ws.file.extension, passThroughDictionary());
-      newType = ArchiveType::AudioPassThrough;
+    if (r.archiveType == ArchiveType::AudioHuffman) {
+      out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, passThroughDictionary());
+      out.savedType = ArchiveType::AudioPassThrough;
     }
-    AudioSave s = buildAudioSave(ws.archive, newType, ws.file.gameIndex);
-    files.emplace_back(ws.file.folder + name + ws.file.extension, std::move(s.data));
-    files.emplace_back(ws.file.folder + "AUDIOHED" + ws.file.extension, std::move(s.header));
+    AudioSave s = buildAudioSave(archive, out.savedType, r.gameIndex);
+    out.files.emplace_back(r.folder + r.name + r.extension, std::move(s.data));
+    out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.header));
   }
-
-  const Result<void, FileSetFailure> written = writeFilesAtomic(files);
-  if (!written) {
-    const FileSetFailure& failure = written.error();
-    const std::string& path = files[failure.index].first;
-    // The files already put in place are put back, which fails only when the
-    // folder itself stops taking changes.
-    showNotice(ws.console, failure.incomplete ? "Could not replace " + path + "; the save is incomplete."
-                                      : "Could not write " + path + " (nothing was changed).");
-    return false;
-  }
-  ws.file.archiveType = newType;
-  // A quicksave keeps the target as it was typed (its case included).
-  if (saveAs) ws.file.target = name + ws.file.extension;
-  return true;
+  return out;
 }

@@ -1,11 +1,14 @@
 // The two sound file layouts: the Keen 1-3 SND file (PC speaker sounds as
 // 16-bit tone words) and the Keen 4-6 AUDIOT data with its AUDIOHED offset
-// table and AUDIODCT Huffman dictionary; loading, decoding and saving.
+// table and AUDIODCT Huffman dictionary; reading, decoding and saving to
+// bytes.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_type.h"
@@ -13,8 +16,6 @@
 #include "archive/sound_archive.h"
 #include "platform/bytes.h"
 #include "platform/result.h"
-
-struct Workspace;
 
 // ---- Keen 1-3 sound files ----
 
@@ -25,8 +26,11 @@ int parseSndFile(const Bytes& file, SoundArchive& archive);
 // Where the last sound of SND data ends (just after its FF FF), for data
 // that may be followed by other bytes; 0 when no sound ends inside it.
 int64_t sndSoundsEnd(const Bytes& file);
-// Loads the workspace's fileBytes as an SND file, with its console lines.
-void loadSndFile(Workspace& ws);
+// The SND data inside a Keen 1-3 executable: from its "SND\0" (or "SPK\0")
+// signature on, as long as the 16-bit length after it says, but at least to
+// the end of its last sound, and to the end of the executable for a negative
+// length; NoSoundData when there is no signature.
+Result<Bytes, ErrorCode> cutSndData(const Bytes& executable);
 
 // Word form (16-bit tone words ending FF FF) to byte form (a byte per tone and
 // a closing 0x00), and back.
@@ -82,8 +86,42 @@ Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataL
 // executable ends); all zero when the dictionary's last node is not found.
 Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex);
 
-// Loads the workspace's fileBytes as AUDIOT data with its header and dictionary.
-void loadAudioArchive(Workspace& ws);
+// ---- An AUDIOT archive from its files ----
+
+// A file the loader asked for: whether it has been looked for, and its bytes
+// when it is there.
+struct LookedUpFile {
+  bool lookedFor = false;
+  std::optional<Bytes> bytes;
+};
+// What the loader works from. It asks for each file only when it needs it;
+// the caller looks the file up and calls again with it.
+struct AudioSources {
+  Bytes data;
+  int gameIndex = 0;
+  LookedUpFile dictionary;  // AUDIODCT beside the data
+  LookedUpFile header;      // AUDIOHED beside the data
+  std::optional<Bytes> executable;  // the game's executable, once it was read
+};
+// What the loader needs next.
+enum class AudioPart { Dictionary, Header, Executable };
+// What the loader did on the way, in order.
+enum class AudioLoadNote { DictionaryFromExecutable, NoDictionaryInExecutable, HeaderFromExecutable };
+// Why the files make no archive.
+enum class AudioLoadFault { NoHeaderInExecutable, HeaderUnreadable, HeaderLength, TooManyEntries };
+struct AudioLoadStep {
+  std::vector<AudioLoadNote> notes;     // everything done since the start, also on a repeated call
+  std::optional<AudioPart> wanted;      // the loader must be given this first
+  std::optional<AudioLoadFault> fault;  // the files cannot be loaded
+  ArchiveType archiveType = ArchiveType::Unknown;
+  AudioArchiveCounts counts;  // from the header, once it is known
+  SoundArchive archive;       // filled when nothing is wanted and nothing is wrong
+};
+// One step of loading: the rows 34 to 36 store their chunks raw and need no
+// dictionary; every other row reads AUDIODCT beside the data, or from the
+// executable (which has none when the data is uncompressed, as Wolfenstein
+// 3-D's), then AUDIOHED beside the data, or from the executable.
+AudioLoadStep assembleAudioArchive(const AudioSources& sources);
 
 // ---- Saving ----
 
@@ -100,14 +138,31 @@ AudioSave buildAudioSave(const SoundArchive& archive, ArchiveType archiveType, i
 // The text of PATCH.TXT for game row `gameIndex` (CR LF line ends).
 Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, const std::string& name,
                        const std::string& extension);
-// Whether a save of this workspace gets a PATCH.TXT (type 1, 3 or 4, a
-// game row with a header offset, and none in the folder yet).
-bool patchScriptWanted(Workspace& ws);
+// Whether a save writes PATCH.TXT: for an SND or compressed AUDIOT archive of
+// a game whose row has a header offset, and only when there is none yet.
+bool patchScriptWanted(ArchiveType archiveType, int gameIndex, bool patchPresent);
 
-enum class SaveMode { Quick, SaveAs };
-// Saves the archive, under a name asked for (SaveAs) or under its own
-// (Quick); false when nothing was saved (cancelled, refused or failed, with
-// its message shown).
-bool saveArchive(Workspace& ws, SaveMode mode);
-// Writes PATCH.TXT beside the archive when the game needs one and none exists.
-void writePatchScript(Workspace& ws, const std::string& name);
+// The name a save keeps: the target without its extension (four characters,
+// or fewer for the short extensions a rebuild gives some rows, ".8", "."),
+// in upper case.
+std::string saveNameOf(const std::string& target, const std::string& extension);
+// What a save writes, into `folder`.
+struct SaveRequest {
+  ArchiveType archiveType = ArchiveType::Unknown;
+  int gameIndex = 0;
+  SoundForm soundForm = SoundForm::Word;
+  std::string folder;
+  std::string name;
+  std::string extension;
+  bool patchPresent = false;  // PATCH.TXT is in the folder already
+};
+struct SaveFiles {
+  // Paths and contents, to be put in place together in this order.
+  std::vector<std::pair<std::string, Bytes>> files;
+  ArchiveType savedType = ArchiveType::Unknown;  // AudioHuffman is saved as AudioPassThrough
+};
+enum class SaveRefusal {
+  LayoutNotWritable,  // an archive type other than Snd to AudioPassThrough
+  SndTooLong,         // the SND file would pass its 16-bit length field
+};
+Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& request);

@@ -3,14 +3,10 @@
 // data, the AUDIODCT Huffman dictionary. Header and dictionary may also sit
 // inside the game's executable.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/file_access.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -143,78 +139,73 @@ Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex) {
   return dictionary;
 }
 
-namespace {
-
-// The game's executable, once asked for: the "Cannot find" prompt lets the
-// user name another one.
-const Bytes& executableBytes(Workspace& ws, Bytes& cache, bool& loaded) {
-  if (loaded) return cache;
-  if (!fileExists(ws.file.folder + ws.file.exeName)) {
-    printText(ws.console, "Cannot find " + ws.file.folder + ws.file.exeName + "\n");
-    std::string typed = upperCase(askLine(ws.console, "Please enter name of another executable I can use", true));
-    if (typed.size() < 4 || typed[typed.size() - 4] != '.') typed += ".EXE";
-    ws.file.exeName = typed;
-    requireFile(ws.console, ws.file.folder + ws.file.exeName);
-  }
-  cache = readWholeFile(ws.console, ws.file.folder + ws.file.exeName);
-  loaded = true;
-  return cache;
-}
-
-}  // namespace
-
-void loadAudioArchive(Workspace& ws) {
-  Bytes exe;
-  bool exeLoaded = false;
+AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
+  AudioLoadStep step;
   HuffmanTables tables;
-  if (ws.file.gameIndex >= 34 && ws.file.gameIndex <= 36) {
-    ws.file.archiveType = ArchiveType::AudioPlain;
+  if (sources.gameIndex >= 34 && sources.gameIndex <= 36) {
+    step.archiveType = ArchiveType::AudioPlain;
   } else {
-    ws.file.archiveType = ArchiveType::AudioHuffman;
+    step.archiveType = ArchiveType::AudioHuffman;
+    if (!sources.dictionary.lookedFor) {
+      step.wanted = AudioPart::Dictionary;
+      return step;
+    }
     Bytes dictionary;
-    const std::string dctPath = ws.file.folder + "AUDIODCT" + ws.file.extension;
-    if (fileExists(dctPath)) {
-      dictionary = readWholeFile(ws.console, dctPath);
+    if (sources.dictionary.bytes) {
+      dictionary = *sources.dictionary.bytes;
     } else {
-      printText(ws.console, "Extracting AUDIODCT from executable...done.\n");
-      dictionary = findDictionaryInExecutable(executableBytes(ws, exe, exeLoaded), ws.file.gameIndex);
+      step.notes.push_back(AudioLoadNote::DictionaryFromExecutable);
+      if (!sources.executable) {
+        step.wanted = AudioPart::Executable;
+        return step;
+      }
+      dictionary = findDictionaryInExecutable(*sources.executable, sources.gameIndex);
       // Wolfenstein 3-D keeps its audio uncompressed and has no dictionary:
       // decoding with none would show garbage and a save would destroy the
       // data, so without a dictionary the chunks are read as they are.
       if (dictionary == Bytes(dictionary.size(), '\0')) {
-        printText(ws.console, "No audio dictionary in " + ws.file.folder + ws.file.exeName +
-                                  ": reading the sounds as uncompressed.\n");
-        ws.file.archiveType = ArchiveType::AudioPlain;
+        step.notes.push_back(AudioLoadNote::NoDictionaryInExecutable);
+        step.archiveType = ArchiveType::AudioPlain;
       }
     }
-    if (ws.file.archiveType != ArchiveType::AudioPlain) {
+    if (step.archiveType != ArchiveType::AudioPlain) {
       if (isPassThroughDictionary(dictionary))
-        ws.file.archiveType = ArchiveType::AudioPassThrough;
+        step.archiveType = ArchiveType::AudioPassThrough;
       else
         tables = loadHuffmanTables(dictionary);
     }
   }
 
-  Bytes header;
-  const std::string hedPath = ws.file.folder + "AUDIOHED" + ws.file.extension;
-  if (fileExists(hedPath)) {
-    header = readWholeFile(ws.console, hedPath);
-  } else {
-    printText(ws.console, "Extracting AUDIOHEAD from executable...done.\n");
-    const Result<Bytes, ErrorCode> found =
-        findHeaderInExecutable(executableBytes(ws, exe, exeLoaded), ws.file.fileBytes.size());
-    if (!found) reportError(ws.console, ws.file.folder + ws.file.exeName, found.error());
-    header = found.value();
+  if (!sources.header.lookedFor) {
+    step.wanted = AudioPart::Header;
+    return step;
   }
-  if (header.size() % 4 != 0) reportError(ws.console, hedPath, ErrorCode::HeaderLength);
-
-  const AudioArchiveCounts c = countAudioChunks(header);
-  if (c.entryCount > kMaxEntries)
-    reportProblem(ws.console, hedPath,
-                  "The audio header lists" + numberText(c.entryCount) + " sounds; this editor holds at most" +
-                      numberText(kMaxEntries) + ".\n");
-  printText(ws.console, "Keen 4-6 type sound detected\nNumber of sounds:" + numberText(c.entryCount) + "\n");
-  printText(ws.console, "Which are" + numberText(c.pcCount) + " PC\\Adlib sounds and" + numberText(c.songCount) +
-                            " IMF songs\n");
-  parseAudioArchive(ws.file.fileBytes, header, ws.file.archiveType, tables, ws.archive);
+  Bytes header;
+  if (sources.header.bytes) {
+    header = *sources.header.bytes;
+  } else {
+    step.notes.push_back(AudioLoadNote::HeaderFromExecutable);
+    if (!sources.executable) {
+      step.wanted = AudioPart::Executable;
+      return step;
+    }
+    Result<Bytes, ErrorCode> found = findHeaderInExecutable(*sources.executable, sources.data.size());
+    if (!found) {
+      step.fault = found.error() == ErrorCode::NoHeaderInExecutable ? AudioLoadFault::NoHeaderInExecutable
+                                                                     : AudioLoadFault::HeaderUnreadable;
+      return step;
+    }
+    header = std::move(found).value();
+  }
+  if (header.size() % 4 != 0) {
+    step.fault = AudioLoadFault::HeaderLength;
+    return step;
+  }
+  step.counts = countAudioChunks(header);
+  if (step.counts.entryCount > kMaxEntries) {
+    step.fault = AudioLoadFault::TooManyEntries;
+    return step;
+  }
+  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
+  return step;
 }

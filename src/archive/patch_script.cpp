@@ -3,11 +3,8 @@
 // the game's song table when the number of songs changed.
 #include <cstdio>
 
-#include "app/file_access.h"
-#include "app/game_table.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
-#include "platform/files.h"
+#include "archive/game_table.h"
 
 namespace {
 
@@ -61,15 +58,7 @@ Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, co
   return s;
 }
 
-bool patchScriptWanted(Workspace& ws) {
-  const ArchiveType t = ws.file.archiveType;
+bool patchScriptWanted(ArchiveType t, int gameIndex, bool patchPresent) {
   return (t == ArchiveType::Snd || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough) &&
-         gameRow(ws.file.gameIndex).headerOffset > 0 &&
-         !fileExists(ws.file.folder + "PATCH.TXT");
-}
-
-void writePatchScript(Workspace& ws, const std::string& name) {
-  if (!patchScriptWanted(ws)) return;
-  writeWholeFile(ws.console, ws.file.folder + "PATCH.TXT",
-                 buildPatchScript(ws.file.gameIndex, ws.file.soundForm, ws.archive.firstSong, name, ws.file.extension));
+         gameRow(gameIndex).headerOffset > 0 && !patchPresent;
 }

@@ -174,6 +174,21 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
   return out;
 }
 
+std::optional<ExportedFile> exportedFile(const SoundArchive& a, int index, ExportFormat format,
+                                         const ExportSettings& s) {
+  if (index < 0 || index > kMaxEntries) return std::nullopt;
+  const Bytes& data = a.entries[static_cast<size_t>(index)].data;
+  switch (format) {
+    case ExportFormat::Bitmap: return ExportedFile{".BMP", buildSoundBitmap(byteFormOf(data, s.soundForm))};
+    case ExportFormat::Wave:
+      return ExportedFile{".WAV", buildSoundWave(byteFormOf(data, s.soundForm),
+                                                 buildRawSoundFile(a, index, s.archiveType, s.soundForm))};
+    case ExportFormat::Raw: break;
+  }
+  return ExportedFile{index < a.firstSong ? s.extension : std::string(".IMF"),
+                      buildRawSoundFile(a, index, s.archiveType, s.soundForm)};
+}
+
 // ---- Readers ----
 
 ListSection nextSection(ListSection section) {
@@ -221,7 +236,7 @@ ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry
   const int64_t len = static_cast<int64_t>(file.size());
   // The 255 rows read must lie in the file; a width the file cannot hold
   // would otherwise make a sound of billions of silent samples.
-  if (rowBytes * (kBitmapHeight - 1) > len) return {ImportFault::TooWide, 0};
+  if (rowBytes * (kBitmapHeight - 1) > len) return {ImportFault::TooWide, 0, static_cast<uint32_t>(width)};
   Bytes samples;
   samples.reserve(static_cast<size_t>(rowBytes) * 8 + 1);
   for (int64_t b = 0; b < rowBytes; ++b) {
@@ -243,6 +258,14 @@ ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry
   samples.push_back('\0');
   to.data = soundForm == SoundForm::Word ? pcBytesToWords(samples) : samples;
   return {};
+}
+
+ImportOutcome readSoundFile(const std::string& fileName, const Bytes& file, SoundForm soundForm,
+                            ListSection section, SoundEntry& to) {
+  const std::string suffix = upperCase(lastChars(fileName, 3));
+  if (suffix == "BMP") return readSoundBitmap(file, soundForm, to);
+  if (suffix == "WAV") return readSoundWave(file, soundForm, section, to);
+  return readRawSound(file, soundForm, section, to);
 }
 
 // ---- LIST.TXT ----

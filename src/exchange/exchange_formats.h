@@ -3,6 +3,7 @@
 // readers. Nothing here touches the console or a file.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,17 @@ struct ExportSettings {
 };
 ExportListing planExport(const SoundArchive& archive, const ExportSettings& settings);
 
+// The file entry `index` is exported as in `format`: the extension its name
+// gets (".BMP", ".WAV", and for raw data the loaded file's extension below
+// firstSong, ".IMF" from there) and its bytes. Nothing for an index outside
+// the table.
+struct ExportedFile {
+  std::string extension;
+  Bytes content;
+};
+std::optional<ExportedFile> exportedFile(const SoundArchive& archive, int index, ExportFormat format,
+                                         const ExportSettings& settings);
+
 // ---- Readers ----
 
 // The part of LIST.TXT a line stands in: every line starting "~" begins the
@@ -84,7 +96,8 @@ ListSection nextSection(ListSection section);
 enum class ImportFault { None, UnknownKind, NotOurWave, NotMonochrome, NotSoundHeight, TooWide };
 struct ImportOutcome {
   ImportFault fault = ImportFault::None;
-  int kind = 0;  // the kind byte of a raw sound file
+  int kind = 0;         // the kind byte of a raw sound file
+  uint32_t width = 0;   // TooWide: the width the bitmap claims
 };
 
 // A RawSoundFile into `to` (data, and name, priority and, in the AdLib
@@ -94,6 +107,10 @@ ImportOutcome readRawSound(const Bytes& file, SoundForm soundForm, ListSection s
 ImportOutcome readSoundWave(const Bytes& file, SoundForm soundForm, ListSection section, SoundEntry& to);
 // A sound bitmap into `to.data` (rows located from the end of the file).
 ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry& to);
+// The reader a file's name asks for: a bitmap for "BMP" as its last three
+// letters, a sound wave for "WAV" (in any case), a raw sound file otherwise.
+ImportOutcome readSoundFile(const std::string& fileName, const Bytes& file, SoundForm soundForm,
+                            ListSection section, SoundEntry& to);
 
 // ---- LIST.TXT ----
 

@@ -19,7 +19,8 @@ void editField(Workspace& ws) {
   const std::string key = upperCase(ws.lastKey);
   if (key == "N") ws.selection.selectedColumn = 2;
   if (key == "P") ws.selection.selectedColumn = 3;
-  SoundEntry& entry = ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries))];
+  SoundEntry& entry =
+      ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries))];
   Console& con = ws.console;
   const int column = ws.selection.selectedColumn;
   if (column == 0) {

@@ -51,7 +51,8 @@ void drawSoundList(Workspace& ws) {
   const Bytes& instrument = a.entries[sel].instrument;
   if (!instrument.empty())
     for (int k = 1; k <= 17; ++k) ws.instrumentValues[k] = byteAt(instrument, k - 1);
-  const int32_t anchor = ws.selection.selectedRow < 5 ? 5 : std::min<int32_t>(ws.selection.selectedRow, a.entryCount - 5);
+  const int32_t anchor =
+      ws.selection.selectedRow < 5 ? 5 : std::min<int32_t>(ws.selection.selectedRow, a.entryCount - 5);
 
   boxLine(con, "", 80, BoxMode::Top);
   boxLine(con, " Working with: " + ws.file.folder + ws.file.target, 80, BoxMode::Top);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/game_table.h"
+#include "archive/game_table.h"
 #include "app/identify.h"
 #include "app/workspace.h"
 #include "support/program_run.h"
@@ -50,7 +50,7 @@ TEST(Identify, TableOfCases) {
     ws.file.target = c.target;
     ws.file.extension = c.extension;
     ws.file.fileBytes = c.content;
-    identifyGame(ws);
+    identifyGame(ws.file);
     EXPECT_EQ(ws.file.gameIndex, c.gameIndex) << c.what;
     EXPECT_EQ(ws.file.archiveType, c.archiveType) << c.what;
     EXPECT_EQ(ws.file.exeName, c.exeName) << c.what;
@@ -64,20 +64,20 @@ TEST(Identify, DavFilesLookForDaveGame) {
   ws.file.target = "AUDIO.DAV";
   ws.file.extension = ".DAV";
   ws.file.fileBytes = "xxxxxxxx";
-  identifyGame(ws);
+  identifyGame(ws.file);
   EXPECT_EQ(ws.file.gameIndex, 37);
   EXPECT_EQ(ws.file.exeName, "DAVE.EXE");
 
   dir.write("DAVEGAME.EXE", "MZ");
   ws.file.gameIndex = 0;
-  identifyGame(ws);
+  identifyGame(ws.file);
   EXPECT_EQ(ws.file.gameIndex, 38);
   EXPECT_EQ(ws.file.archiveType, ArchiveType::AudioHuffman);
 
   // A DAV file without AUDIO in its name is a Keen 1-3 type file of row 8.
   ws.file.target = "SOUNDS.DAV";
   ws.file.gameIndex = 0;
-  identifyGame(ws);
+  identifyGame(ws.file);
   EXPECT_EQ(ws.file.gameIndex, 8);
   EXPECT_EQ(ws.file.archiveType, ArchiveType::Snd);
 }

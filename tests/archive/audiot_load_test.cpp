@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "app/load_archive.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "fixtures_audiot.h"
@@ -193,6 +196,110 @@ TEST(AudiotExecutable, DictionaryFoundBeforeItsLastNode) {
   EXPECT_EQ(findDictionaryInExecutable(cut, 7), dict.substr(0, 10) + Bytes(1014, '\0'));
 }
 
+// ---- The loader asking for its files ----
+
+// Runs the loader to its end, handing over a file whenever it asks; `asks`
+// keeps what it asked for.
+AudioLoadStep assembleFrom(AudioSources sources, const std::optional<Bytes>& dictionaryBeside,
+                           const std::optional<Bytes>& headerBeside, const Bytes& exe,
+                           std::vector<AudioPart>& asks) {
+  for (int round = 0; round < 8; ++round) {
+    AudioLoadStep step = assembleAudioArchive(sources);
+    if (!step.wanted) return step;
+    asks.push_back(*step.wanted);
+    switch (*step.wanted) {
+      case AudioPart::Dictionary: sources.dictionary = {true, dictionaryBeside}; break;
+      case AudioPart::Header: sources.header = {true, headerBeside}; break;
+      case AudioPart::Executable: sources.executable = exe; break;
+    }
+  }
+  ADD_FAILURE() << "the loader keeps asking";
+  return {};
+}
+
+TEST(AudiotAssemble, AsksForEachFileOnlyWhenItNeedsIt) {
+  using enum AudioPart;
+  using enum AudioLoadNote;
+  const AudiotFiles f = buildCompressedAudio(nineOffsetChunks());
+  const Bytes exe = buildFixtureExecutable(f.header, f.dictionary, 4);
+  const struct {
+    const char* what;
+    bool dictionaryBeside, headerBeside;
+    std::vector<AudioPart> asks;
+    std::vector<AudioLoadNote> notes;
+  } cases[] = {
+      {"both beside the data", true, true, {Dictionary, Header}, {}},
+      {"neither: one executable for both", false, false, {Dictionary, Executable, Header},
+       {DictionaryFromExecutable, HeaderFromExecutable}},
+      {"the header from the executable", true, false, {Dictionary, Header, Executable}, {HeaderFromExecutable}},
+      {"the dictionary from the executable", false, true, {Dictionary, Executable, Header},
+       {DictionaryFromExecutable}},
+  };
+  for (const auto& c : cases) {
+    AudioSources sources;
+    sources.data = f.data;
+    sources.gameIndex = 4;
+    std::vector<AudioPart> asks;
+    const AudioLoadStep step =
+        assembleFrom(sources, c.dictionaryBeside ? std::optional<Bytes>(f.dictionary) : std::nullopt,
+                     c.headerBeside ? std::optional<Bytes>(f.header) : std::nullopt, exe, asks);
+    EXPECT_EQ(asks, c.asks) << c.what;
+    EXPECT_EQ(step.notes, c.notes) << c.what;
+    EXPECT_FALSE(step.fault.has_value()) << c.what;
+    EXPECT_EQ(step.archiveType, ArchiveType::AudioHuffman) << c.what;
+    expectNineOffsetArchive(step.archive);
+  }
+  // Given everything at once, the loader asks for nothing.
+  AudioSources all;
+  all.data = f.data;
+  all.gameIndex = 4;
+  all.dictionary = {true, f.dictionary};
+  all.header = {true, f.header};
+  const AudioLoadStep once = assembleAudioArchive(all);
+  EXPECT_FALSE(once.wanted.has_value());
+  expectNineOffsetArchive(once.archive);
+  // The rows that store their chunks raw never ask for a dictionary.
+  const AudiotFiles plain = buildPlainAudio(nineOffsetChunks());
+  all.gameIndex = 35;
+  all.dictionary = {};
+  all.data = plain.data;
+  all.header = {true, plain.header};
+  std::vector<AudioPart> asks;
+  const AudioLoadStep raw = assembleFrom(all, std::nullopt, std::nullopt, exe, asks);
+  EXPECT_TRUE(asks.empty());
+  EXPECT_EQ(raw.archiveType, ArchiveType::AudioPlain);
+  expectNineOffsetArchive(raw.archive);
+}
+
+TEST(AudiotAssemble, FilesThatMakeNoArchive) {
+  Bytes tooMany;
+  for (uint32_t i = 0; i <= 400; ++i) appendU32(tooMany, 10 * i);
+  const Bytes lowExe = Bytes("MZ") + Bytes(300, 'q') + headerOf({0, 120, 250, 400}) + Bytes(50, 'q');
+  const struct {
+    const char* what;
+    std::optional<Bytes> header;
+    Bytes exe;
+    AudioLoadFault fault;
+  } cases[] = {
+      {"a header that is no whole number of offsets", Bytes("12345"), "", AudioLoadFault::HeaderLength},
+      {"a header of 400 chunks", tooMany, "", AudioLoadFault::TooManyEntries},
+      {"an executable without the data length", std::nullopt, "MZ nothing here", AudioLoadFault::NoHeaderInExecutable},
+      {"a header too close to the start of the executable", std::nullopt, lowExe, AudioLoadFault::HeaderUnreadable},
+  };
+  for (const auto& c : cases) {
+    AudioSources sources;
+    sources.data = Bytes(400, 'd');
+    sources.gameIndex = 4;
+    sources.dictionary = {true, passThroughDictionary()};
+    sources.header = {true, c.header};
+    sources.executable = c.exe;
+    const AudioLoadStep step = assembleAudioArchive(sources);
+    ASSERT_TRUE(step.fault.has_value()) << c.what;
+    EXPECT_EQ(*step.fault, c.fault) << c.what;
+    EXPECT_EQ(step.archive.entryCount, 0) << c.what;
+  }
+}
+
 // The loader with its files in a folder; the console keeps its lines.
 struct LoadRun {
   ScratchFolder dir;
@@ -219,7 +326,7 @@ TEST(AudiotLoad, FilesBesideTheDataAndTheirConsoleLines) {
   run.dir.write("AUDIOHED.CK4", f.header);
   run.dir.write("AUDIODCT.CK4", f.dictionary);
   run.ws.file.fileBytes = f.data;
-  loadAudioArchive(run.ws);
+  loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
   EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   expectNineOffsetArchive(run.ws.archive);
   EXPECT_EQ(run.screen(),
@@ -233,7 +340,7 @@ TEST(AudiotLoad, HeaderAndDictionaryFromTheExecutable) {
     run.dir.write("AUDIOT.CK4", f.data);
     run.dir.write("KEEN4E.EXE", buildFixtureExecutable(f.header, f.dictionary, row));
     run.ws.file.fileBytes = f.data;
-    loadAudioArchive(run.ws);
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
     EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman) << row;
     expectNineOffsetArchive(run.ws.archive);
     EXPECT_EQ(run.screen(),
@@ -253,13 +360,14 @@ TEST(AudiotLoad, WithoutADictionaryAnywhereTheChunksAreReadAsTheyAre) {
   run.dir.write("AUDIOHED.WL3", f.header);
   run.dir.write("WOLF3D.EXE", buildFixtureExecutable("", "", 43));
   run.ws.file.fileBytes = f.data;
-  loadAudioArchive(run.ws);
+  loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
   EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPlain);
   expectNineOffsetArchive(run.ws.archive);
   std::string flat;
   for (const char ch : run.screen())
     if (ch != '\n') flat += ch;
-  EXPECT_NE(flat.find("No audio dictionary in " + run.ws.file.folder + "WOLF3D.EXE: reading the sounds"), std::string::npos)
+  EXPECT_NE(flat.find("No audio dictionary in " + run.ws.file.folder + "WOLF3D.EXE: reading the sounds"),
+            std::string::npos)
       << run.screen();
   EXPECT_NE(flat.find("as uncompressed."), std::string::npos);
 }
@@ -273,7 +381,7 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     run.dir.write("AUDIOHED.CK4", f.header);
     run.dir.write("AUDIODCT.CK4", "not a dictionary");
     run.ws.file.fileBytes = f.data;
-    loadAudioArchive(run.ws);
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
     EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPlain);
     expectNineOffsetArchive(run.ws.archive);
   }
@@ -291,7 +399,7 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     run.dir.write("AUDIOHED.CK4", header);
     run.dir.write("AUDIODCT.CK4", passThroughDictionary());
     run.ws.file.fileBytes = data;
-    loadAudioArchive(run.ws);
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
     EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
     expectNineOffsetArchive(run.ws.archive);
   }

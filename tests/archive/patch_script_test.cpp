@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/save_archive.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
+#include "platform/files.h"
 #include "support/program_run.h"
 
 namespace {
@@ -74,15 +76,16 @@ TEST(PatchScript, WrittenOnlyWhenWantedAndNeverOverwritten) {
   for (const auto& c : cases) {
     ws.file.gameIndex = static_cast<int16_t>(c.row);
     ws.file.archiveType = c.type;
-    EXPECT_EQ(patchScriptWanted(ws), c.wanted) << c.row << " " << static_cast<int>(c.type);
+    EXPECT_EQ(patchScriptWanted(ws.file.archiveType, ws.file.gameIndex, fileExists(ws.file.folder + "PATCH.TXT")),
+              c.wanted) << c.row << " " << static_cast<int>(c.type);
   }
   ws.file.gameIndex = 4;
   ws.file.archiveType = ArchiveType::AudioHuffman;
-  writePatchScript(ws, "AUDIOT");
+  writePatchScript(ws.console, ws.file, ws.archive, "AUDIOT");
   EXPECT_EQ(dir.read("PATCH.TXT"), buildPatchScript(4, SoundForm::Byte, 156, "AUDIOT", ".CK4"));
   dir.write("PATCH.TXT", "mine");
-  EXPECT_FALSE(patchScriptWanted(ws));
-  writePatchScript(ws, "AUDIOT");
+  EXPECT_FALSE(patchScriptWanted(ws.file.archiveType, ws.file.gameIndex, fileExists(ws.file.folder + "PATCH.TXT")));
+  writePatchScript(ws.console, ws.file, ws.archive, "AUDIOT");
   EXPECT_EQ(dir.read("PATCH.TXT"), "mine");
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/identify.h"
+#include "app/save_archive.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "console/backends.h"
@@ -133,6 +134,51 @@ TEST(SndSave, RecordsPointIntoTheDataArea) {
   EXPECT_EQ(back.entries[2].data, a.entries[2].data);
 }
 
+TEST(SaveFiles, WhatEachLayoutWritesInWhichOrder) {
+  using enum ArchiveType;
+  const SoundArchive a = sampleArchive();
+  const struct {
+    ArchiveType type;
+    int row;
+    bool patchPresent;
+    std::vector<std::string> names;
+    ArchiveType saved;
+  } cases[] = {
+      {AudioHuffman, 4, false, {"F\\PATCH.TXT", "F\\AUDIODCT.CK4", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
+      {AudioHuffman, 4, true, {"F\\AUDIODCT.CK4", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
+      {AudioPassThrough, 4, false, {"F\\PATCH.TXT", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
+      {AudioPlain, 34, false, {"F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPlain},
+      {Snd, 2, false, {"F\\PATCH.TXT", "F\\NEW.CK4"}, Snd},
+      {Snd, 1, false, {"F\\NEW.CK4"}, Snd},
+  };
+  for (const auto& c : cases) {
+    SaveRequest r;
+    r.archiveType = c.type;
+    r.gameIndex = c.row;
+    r.soundForm = c.type == Snd ? SoundForm::Word : SoundForm::Byte;
+    r.folder = "F\\";
+    r.name = "NEW";
+    r.extension = ".CK4";
+    r.patchPresent = c.patchPresent;
+    const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(a, r);
+    ASSERT_TRUE(planned.ok()) << static_cast<int>(c.type);
+    std::vector<std::string> names;
+    for (const auto& [path, content] : planned.value().files) names.push_back(path);
+    EXPECT_EQ(names, c.names) << static_cast<int>(c.type);
+    EXPECT_EQ(planned.value().savedType, c.saved) << static_cast<int>(c.type);
+    const Bytes& data = planned.value().files[names.size() - (c.type == Snd ? 1 : 2)].second;
+    EXPECT_EQ(data, c.type == Snd ? buildSndSave(a) : buildAudioSave(a, c.saved, c.row).data)
+        << static_cast<int>(c.type);
+  }
+  for (const ArchiveType refused : {Unknown, Unsupported, EndsFFFF, ShortData}) {
+    SaveRequest r;
+    r.archiveType = refused;
+    const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(a, r);
+    ASSERT_FALSE(planned.ok()) << static_cast<int>(refused);
+    EXPECT_EQ(planned.error(), SaveRefusal::LayoutNotWritable);
+  }
+}
+
 // A workspace of a folder whose console takes keys from a script.
 struct SaveRun {
   ScratchFolder dir;
@@ -178,7 +224,7 @@ TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
   run.open("AUDIOT.CK4");
   ASSERT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   const SoundArchive before = run.ws.archive;
-  saveArchive(run.ws, SaveMode::Quick);
+  saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
   EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
   EXPECT_EQ(run.screen(), "");
   EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), passThroughDictionary());
@@ -194,7 +240,7 @@ TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
 
   // Saved as type 4, a second save writes no dictionary.
   std::filesystem::remove(again.dir.file("AUDIODCT.CK4"));
-  saveArchive(again.ws, SaveMode::Quick);
+  saveArchive(again.ws.console, again.ws.file, again.ws.archive, SaveMode::Quick);
   EXPECT_FALSE(again.dir.exists("AUDIODCT.CK4"));
   EXPECT_EQ(again.dir.read("AUDIOT.CK4"), run.dir.read("AUDIOT.CK4"));
 }
@@ -220,7 +266,7 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
     const Bytes data = run.dir.read("AUDIOT.CK4"), dct = run.dir.read("AUDIODCT.CK4"),
                 hed = run.dir.read("AUDIOHED.CK4");
     setFileFaults(c.failWrite, c.failRename);
-    saveArchive(run.ws, SaveMode::Quick);
+    saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
     std::string message = c.message;
     message.replace(message.find("{}"), 2, run.ws.file.folder);
     EXPECT_NE(run.screen().find("Press any key to continue."), std::string::npos) << message;
@@ -248,7 +294,7 @@ TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   a.firstSong = kNoSongs;
   a.entries[0].data = Bytes(40000, '\x01') + "\xFF\xFF";
   a.entries[1].data = Bytes(25500, '\x01') + "\xFF\xFF";
-  saveArchive(run.ws, SaveMode::Quick);
+  saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
   EXPECT_EQ(run.screen(),
             "Sound file exceeded maximum allowable file length of 65535\n"
             "Please use smaller\\shorter\\less sounds when importing!\nPress any key to continue.\n");
@@ -257,7 +303,7 @@ TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   // Just under the limit it is written, with the patch script of row 2.
   a.entries[1].data = Bytes(25479, '\x01') + "\xFF\xFF";
   clearScreen(run.ws.console);
-  saveArchive(run.ws, SaveMode::Quick);
+  saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
   EXPECT_EQ(run.screen(), "");
   EXPECT_EQ(run.dir.read("BIG.CK2").size(), 65535u);
   EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(2, SoundForm::Word, kNoSongs, "BIG", ".CK2"));
@@ -276,10 +322,10 @@ TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
   a.pcCount = 2;
   a.firstSong = kNoSongs;
   a.entries[0].data = bytesOf({0x10, 0x00, 0xFF, 0xFF});
-  ASSERT_TRUE(saveArchive(run.ws, SaveMode::Quick));
+  ASSERT_TRUE(saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick));
   EXPECT_EQ(run.dir.read("SOUNDS.CK2"), buildSndSave(a));
   EXPECT_EQ(run.ws.file.target, "sounds.CK2");
-  ASSERT_TRUE(saveArchive(run.ws, SaveMode::SaveAs));
+  ASSERT_TRUE(saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::SaveAs));
   EXPECT_EQ(run.dir.read("Other.CK2"), buildSndSave(a));
   EXPECT_EQ(run.ws.file.target, "Other.CK2");
 }

@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BoxLine,
     ::testing::Values(
         BoxCase{"LongTextKeepsItsLast75Characters", kHundred, 80, Top, "\xB3..." + kHundred.substr(25) + "\xB3", 1, 0},
-        BoxCase{"SeventyEightCharactersStayWhole", std::string(78, 'x'), 80, Top, "\xB3" + std::string(78, 'x') + "\xB3",
-                1, 0},
+        BoxCase{"SeventyEightCharactersStayWhole", std::string(78, 'x'), 80, Top,
+                "\xB3" + std::string(78, 'x') + "\xB3", 1, 0},
         BoxCase{"ShortTextIsPadded", "ab", 10, Top, "\xB3" "ab      \xB3", 0, 10},
         BoxCase{"TextWiderThanTheBoxGetsNoPadding", "abcdef", 5, Top, "\xB3" "abcdef\xB3", 0, 8},
         BoxCase{"TopEdge", "", 10, Top, "\xDA" + std::string(8, '\xC4') + "\xBF", 0, 10},

@@ -1,5 +1,6 @@
-#include "app/game_table.h"
+#include "archive/game_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char kGameExtensions[] =
@@ -70,4 +71,17 @@ std::string extensionLetters(int index) {
   const size_t len = std::strlen(kGameExtensions);
   if (index < 1 || static_cast<size_t>(3 * index) > len) return {};
   return std::string(kGameExtensions + 3 * index - 3, 3);
+}
+
+std::string rowExtension(int index) {
+  std::string letters = extensionLetters(index);
+  letters.erase(0, std::min(letters.size(), letters.find_first_not_of(' ')));
+  return "." + letters;
+}
+
+int executableRow(const std::string& fileName) {
+  int row = 0;
+  for (int g = 1; g <= kGameRows; ++g)
+    if (fileName == std::string(gameRow(g).name) + ".EXE") row = g;
+  return row;
 }

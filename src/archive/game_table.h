@@ -23,3 +23,9 @@ extern const char kGameExtensions[];
 const GameProfile& gameRow(int index);
 // The three extension letters of a row; empty for row 45 and rows outside the table.
 std::string extensionLetters(int index);
+// The file extension of a row: "." and its letters without the leading
+// blanks ("." alone for a row without letters).
+std::string rowExtension(int index);
+// The row whose executable (name + ".EXE") the file name is; the last such
+// row when several share a name, 0 when none does.
+int executableRow(const std::string& fileName);

@@ -1,4 +1,4 @@
-#include "music/song_editor.h"
+#include "screens/song_editor.h"
 
 #include <gtest/gtest.h>
 
