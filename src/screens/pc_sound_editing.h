@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "archive/archive_type.h"
+#include "archive/sound_archive.h"
+#include "console/console.h"
 #include "platform/bytes.h"
-
-struct Workspace;
 
 constexpr int kGraphColumns = 78;
 
@@ -32,5 +32,5 @@ int sampleAt(const PcEditState& s, int64_t position);
 PcEditAction applyPcEditKey(PcEditState& s, char key);
 // The entry's data for the working copy, in the given form.
 Bytes pcEditResult(const Bytes& workSamples, SoundForm soundForm);
-// Draws the frame, the help and the graph of the selected entry.
-void drawPcEditor(Workspace& ws, const PcEditState& s);
+// Draws the frame, the help and the graph of entry `row`.
+void drawPcEditor(Console& console, int row, const SoundEntry& entry, const PcEditState& s);

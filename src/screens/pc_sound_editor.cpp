@@ -98,12 +98,11 @@ Bytes pcEditResult(const Bytes& workSamples, SoundForm soundForm) {
   return soundForm == SoundForm::Word ? pcBytesToWords(closed) : closed;
 }
 
-void drawPcEditor(Workspace& ws, const PcEditState& s) {
-  Console& con = ws.console;
+void drawPcEditor(Console& con, int row, const SoundEntry& entry, const PcEditState& s) {
   clearScreen(con);
   boxLine(con, "", 80, BoxMode::Top);
-  boxLine(con, "Editing sound" + numberText(ws.selection.selectedRow), 80, BoxMode::Top);
-  boxLine(con, selectedEntry(ws).name + Bytes(1, '\0'), 80, BoxMode::Top);
+  boxLine(con, "Editing sound" + numberText(row), 80, BoxMode::Top);
+  boxLine(con, entry.name + Bytes(1, '\0'), 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   boxLine(con, "", 80, BoxMode::Top);
   for (int r = 0; r < 16; ++r) printText(con, "\xB3" + std::string(78, ' ') + "\xB3");
@@ -136,7 +135,7 @@ void editPcSound(Workspace& ws) {
   SoundEntry& entry = selectedEntry(ws);
   PcEditState s = openPcEdit(entry.data, ws.file.soundForm);
   for (;;) {
-    drawPcEditor(ws, s);
+    drawPcEditor(ws.console, ws.selection.selectedRow, entry, s);
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
     switch (applyPcEditKey(s, key.empty() ? '\xFF' : key[0])) {
