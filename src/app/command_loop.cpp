@@ -3,21 +3,17 @@
 #include <algorithm>
 
 #include "app/errors.h"
+#include "app/save_archive.h"
 #include "app/workspace.h"
-#include "archive/audio_formats.h"
 #include "console/dialogs.h"
-#include "exchange/export.h"
-#include "exchange/import.h"
-#include "music/song_editor.h"
 #include "player/player.h"
+#include "screens/export.h"
 #include "screens/field_editor.h"
+#include "screens/import.h"
+#include "screens/song_editor.h"
 #include "screens/sound_list_screen.h"
 
 namespace {
-
-SoundEntry& selectedEntry(Workspace& ws) {
-  return ws.archive.entries[std::clamp<int>(ws.selectedRow, 0, kMaxEntries)];
-}
 
 bool confirm(Workspace& ws, const std::string& warning) {
   printText(ws.console, warning);
@@ -25,13 +21,12 @@ bool confirm(Workspace& ws, const std::string& warning) {
   return ws.lastKey == "\r";
 }
 
-void move(Workspace& ws, char key) {
-  const SoundArchive& a = ws.archive;
-  int16_t& row = ws.selectedRow;
-  int16_t& col = ws.selectedColumn;
+void moveSelection(Selection& selection, int entryCount, char key) {
+  int16_t& row = selection.selectedRow;
+  int16_t& col = selection.selectedColumn;
   if (col < 3) {
     if (key == kKeyUp && row > 0) --row;
-    if (key == kKeyDown && row < a.entryCount - 1) ++row;
+    if (key == kKeyDown && row < entryCount - 1) ++row;
     if (key == kKeyLeft && col > 0) --col;
     if (key == kKeyRight) ++col;
     return;
@@ -42,43 +37,44 @@ void move(Workspace& ws, char key) {
   if (key == kKeyRight && col % 2 == 1) ++col;
 }
 
-void copy(Workspace& ws) {
-  const SoundEntry& e = selectedEntry(ws);
+void copy(const SoundArchive& archive, const Selection& selection, Clipboards& clips) {
+  const SoundEntry& e = archive.entries[std::clamp<int>(selection.selectedRow, 0, kMaxEntries)];
   if (e.data.empty()) return;
-  const int col = ws.selectedColumn;
+  const int col = selection.selectedColumn;
   if (col == 0) {
-    (ws.selectedRow >= ws.archive.firstSong ? ws.songClip : ws.soundClip) = e.data;
+    (selection.selectedRow >= archive.firstSong ? clips.songClip : clips.soundClip) = e.data;
   } else if (col == 1) {
-    ws.priorityClip = e.priority;
+    clips.priorityClip = e.priority;
   } else if (col == 2) {
-    ws.nameClip = e.name;
+    clips.nameClip = e.name;
   } else if (!e.instrument.empty()) {
-    ws.instrumentClip = e.instrument;
+    clips.instrumentClip = e.instrument;
   }
 }
 
 void paste(Workspace& ws) {
   SoundArchive& a = ws.archive;
-  SoundEntry& e = selectedEntry(ws);
-  const int row = ws.selectedRow;
+  const Clipboards& clips = ws.clips;
+  const int row = ws.selection.selectedRow;
+  SoundEntry& e = a.entries[std::clamp<int>(row, 0, kMaxEntries)];
   if (row < 2 * a.pcCount) {
-    const int col = ws.selectedColumn;
+    const int col = ws.selection.selectedColumn;
     if (col == 0) {
-      if (!ws.soundClip.empty()) e.data = ws.soundClip;
+      if (!clips.soundClip.empty()) e.data = clips.soundClip;
     } else if (col == 1) {
-      e.priority = ws.priorityClip;
+      e.priority = clips.priorityClip;
     } else if (col == 2) {
-      e.name = ws.nameClip;
-    } else if (!ws.instrumentClip.empty()) {
-      e.instrument = ws.instrumentClip;
+      e.name = clips.nameClip;
+    } else if (!clips.instrumentClip.empty()) {
+      e.instrument = clips.instrumentClip;
     }
   } else if (row < a.firstSong) {
-    if (!ws.songClip.empty() &&
+    if (!clips.songClip.empty() &&
         confirm(ws, "You are going to paste a new IMF song into this soundfile,\n"
                     "press enter to continue or any other key to abort.\n"))
-      insertSongBeforeFirst(a, ws.songClip);
-  } else if (!ws.songClip.empty()) {
-    e.data = ws.songClip;
+      insertSongBeforeFirst(a, clips.songClip);
+  } else if (!clips.songClip.empty()) {
+    e.data = clips.songClip;
   }
 }
 
@@ -86,19 +82,23 @@ void paste(Workspace& ws) {
 
 void commandLoop(Workspace& ws) {
   SoundArchive& a = ws.archive;
-  ws.selectedRow = 0;
-  if (ws.archiveType == 2 || ws.archiveType == 3 || ws.archiveType == 4 || ws.archiveType == 7) ws.soundForm = 1;
+  Selection& sel = ws.selection;
+  sel.selectedRow = 0;
+  const ArchiveType t = ws.file.archiveType;
+  if (t == ArchiveType::AudioPlain || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough ||
+      t == ArchiveType::ShortData)
+    ws.file.soundForm = SoundForm::Byte;
   for (;;) {
     drawSoundList(ws);
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
     const char k = key.empty() ? '\xFF' : key[0];
-    const bool soundRow = ws.selectedRow < 2 * a.pcCount;
-    const bool songRow = ws.selectedRow >= a.firstSong;
+    const bool soundRow = sel.selectedRow < 2 * a.pcCount;
+    const bool songRow = sel.selectedRow >= a.firstSong;
     switch (k) {
       case kKeyDelete:
       case 'D':
-        if (ws.soundForm == 1) {
+        if (ws.file.soundForm == SoundForm::Byte) {
           if (confirm(ws, "You are about to delete the first IMF song in this archive, this will reduce the"
                           "number of music files by 1. Press enter to continue or any other key to abort.\n"))
             removeFirstSong(a);
@@ -106,11 +106,11 @@ void commandLoop(Workspace& ws) {
                                "number of sounds by 1. Press enter to continue or any other key to abort.\n")) {
           removeLastSound(a);
           // The selection stays on the archive when its row was the one removed.
-          if (ws.selectedRow >= a.entryCount) ws.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
+          if (sel.selectedRow >= a.entryCount) sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
         }
         break;
       case kKeyInsert:
-        if (ws.soundForm == 2 &&
+        if (ws.file.soundForm == SoundForm::Word &&
             confirm(ws, "You are about to add a sound to the end of this archive, increasing the\n"
                         "number of sounds by 1. Press enter to continue or any other key to abort.\n"))
           appendSound(a);
@@ -118,25 +118,25 @@ void commandLoop(Workspace& ws) {
       case kKeyUp:
       case kKeyDown:
       case kKeyLeft:
-      case kKeyRight: move(ws, k); break;
+      case kKeyRight: moveSelection(sel, a.entryCount, k); break;
       case kKeyPageUp:
-        if (ws.selectedRow > 10) ws.selectedRow -= 10;
+        if (sel.selectedRow > 10) sel.selectedRow -= 10;
         break;
       case kKeyPageDown:
-        if (ws.selectedRow < a.entryCount - 10) ws.selectedRow += 10;
+        if (sel.selectedRow < a.entryCount - 10) sel.selectedRow += 10;
         break;
-      case kKeyHome: ws.selectedRow = 0; break;
-      case kKeyEnd: ws.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
+      case kKeyHome: sel.selectedRow = 0; break;
+      case kKeyEnd: sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
       case ' ':
-        if (soundRow) playSelected(ws);
+        if (soundRow) playSound(ws.console, ws.player, buildPlaySound(a, sel.selectedRow, ws.file.soundForm));
         break;
-      case kKeyEsc: exitProgram(ws);
-      case 'A': ws.selectedColumn = 3; break;
+      case kKeyEsc: exitProgram();
+      case 'A': sel.selectedColumn = 3; break;
       case kKeyEnter:
       case 'N':
       case 'P':
         if (soundRow) editField(ws);
-        if (ws.selectedRow >= a.firstSong) editSong(ws);
+        if (sel.selectedRow >= a.firstSong) editSong(ws);
         break;
       case 'B':
       case 'R':
@@ -144,23 +144,17 @@ void commandLoop(Workspace& ws) {
         if (soundRow) exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
         if (songRow) exportSounds(ws, ExportMode::SongFile);
         break;
-      case 'C': copy(ws); break;
+      case 'C': copy(a, sel, ws.clips); break;
       case 'E': exportSounds(ws, ExportMode::AskAll); break;
       case 'I': importSound(ws); break;
-      case 'S':
-      case 'Q': saveArchive(ws); break;
+      case 'S': saveArchive(ws.console, ws.file, ws.archive, SaveMode::SaveAs); break;
+      case 'Q': saveArchive(ws.console, ws.file, ws.archive, SaveMode::Quick); break;
       case 'V': paste(ws); break;
-      case 'X':
-        ws.soundClip.clear();
-        ws.songClip.clear();
-        ws.priorityClip = 0;
-        ws.nameClip.clear();
-        ws.instrumentClip.clear();
-        break;
+      case 'X': ws.clips = Clipboards{}; break;
       default: break;
     }
-    if (ws.selectedColumn > 19) ws.selectedColumn = 19;
-    if (ws.selectedRow >= 2 * a.pcCount) ws.selectedColumn = 0;
-    if (ws.selectedRow < a.pcCount) ws.selectedColumn = static_cast<int16_t>(ws.selectedColumn % 3);
+    if (sel.selectedColumn > 19) sel.selectedColumn = 19;
+    if (sel.selectedRow >= 2 * a.pcCount) sel.selectedColumn = 0;
+    if (sel.selectedRow < a.pcCount) sel.selectedColumn = static_cast<int16_t>(sel.selectedColumn % 3);
   }
 }

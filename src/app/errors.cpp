@@ -1,10 +1,8 @@
 #include "app/errors.h"
 
-#include <cstdlib>
-
-#include "app/workspace.h"
 #include "console/dialogs.h"
-#include "platform/files.h"
+#include "platform/bytes.h"
+#include "platform/program_exit.h"
 
 namespace {
 
@@ -39,63 +37,43 @@ const char* const kMessages[28] = {
     "Not a valid COSMO list file!\n",
 };
 
-std::string messageOf(const Workspace& ws, const std::string& fileName, int code) {
+std::string messageOf(const std::string& fileName, ErrorCode code, int64_t number) {
   switch (code) {
-    case 6: return "No extension for file name: " + fileName + "\n";
-    case 7: return "File name too long (Max 12 chars including extension.): " + fileName + "\n";
-    case 8: return "File name too short: " + fileName + "\n";
-    case 9:
-      return "Sound file exceeded maximum allowable file length of" + numberText(ws.listWord) +
+    case ErrorCode::NoExtension: return "No extension for file name: " + fileName + "\n";
+    case ErrorCode::NameTooLong: return "File name too long (Max 12 chars including extension.): " + fileName + "\n";
+    case ErrorCode::NameTooShort: return "File name too short: " + fileName + "\n";
+    case ErrorCode::SoundFileTooLong:
+      return "Sound file exceeded maximum allowable file length of" + numberText(number) +
              " \nPlease use smaller\\shorter\\less sounds when importing!\n";
-    case 14: {
-      // The size is that of the file concerned.
-      const int64_t size = fileLength(ws.folder + fileName) >= 0 ? fileLength(ws.folder + fileName) : 0;
-      return "File length error, file does not appear to be an IMF file! Size:" + numberText(size) +
-             numberText(size % 4) + "\n";
-    }
+    case ErrorCode::NotImfLength:
+      return "File length error, file does not appear to be an IMF file! Size:" + numberText(number) +
+             numberText(number % 4) + "\n";
     default: break;
   }
-  if (code >= 1 && code <= 27 && kMessages[code]) return kMessages[code];
+  const int index = static_cast<int>(code);
+  if (index >= 1 && index <= 27 && kMessages[index]) return kMessages[index];
   return {};
 }
 
 }  // namespace
 
-void readKey(Workspace& ws) {
-  ws.lastKey.clear();
-  ws.lastKey = readKeyText(ws.console);
+void exitProgram() { throw ProgramExit{0}; }
+
+void reportProblem(Console& console, const std::string& fileName, const std::string& message) {
+  clearScreen(console);
+  printText(console, std::string(40, '*') + "\n");
+  printText(console, "ERROR WITH FILE " + fileName + "\n");
+  printText(console, std::string(40, '*') + "\r\n\n");
+  printText(console, message);
+  readKeyText(console);
+  exitProgram();
 }
 
-void cleanUp(Workspace& ws) {
-  // Delete what this run wrote, in the order the package names them.
-  static const char* const kOrder[] = {"PLAYSOUND.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
-  for (const char* name : kOrder)
-    for (const auto& written : ws.playerFilesWritten)
-      if (written == name) removeFile(name);
-  ws.playerFilesWritten.clear();
-  closeConsole(ws.console);
+void reportError(Console& console, const std::string& fileName, ErrorCode code, int64_t number) {
+  reportProblem(console, fileName, messageOf(fileName, code, number));
 }
 
-void exitProgram(Workspace& ws) {
-  cleanUp(ws);
-  std::exit(0);
-}
-
-void reportProblem(Workspace& ws, const std::string& fileName, const std::string& message) {
-  clearScreen(ws.console);
-  printText(ws.console, std::string(40, '*') + "\n");
-  printText(ws.console, "ERROR WITH FILE " + fileName + "\n");
-  printText(ws.console, std::string(40, '*') + "\r\n\n");
-  printText(ws.console, message);
-  readKey(ws);
-  exitProgram(ws);
-}
-
-void reportError(Workspace& ws, const std::string& fileName, int code) {
-  reportProblem(ws, fileName, messageOf(ws, fileName, code));
-}
-
-void showNotice(Workspace& ws, const std::string& text) {
-  printText(ws.console, text + "\nPress any key to continue.\n");
-  readKey(ws);
+void showNotice(Console& console, const std::string& text) {
+  printText(console, text + "\nPress any key to continue.\n");
+  readKeyText(console);
 }

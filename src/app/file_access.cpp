@@ -1,23 +1,23 @@
 #include "app/file_access.h"
 
+#include <optional>
+#include <utility>
+
 #include "app/errors.h"
-#include "app/workspace.h"
 #include "platform/files.h"
 
-bool fileExists(Workspace& ws, const std::string& path, bool required) {
-  const bool present = fileLength(path) > 0;
-  if (!present && required) reportError(ws, path, 1);
-  return present;
+void requireFile(Console& console, const std::string& path) {
+  if (!fileExists(path)) reportError(console, path, ErrorCode::FileNotFound);
 }
 
-Bytes readWholeFile(Workspace& ws, const std::string& path) {
-  Bytes b;
-  if (!readFileBytes(path, b)) reportError(ws, path, 1);
-  return b;
+Bytes readWholeFile(Console& console, const std::string& path) {
+  std::optional<Bytes> b = readFileBytes(path);
+  if (!b) reportError(console, path, ErrorCode::FileNotFound);
+  return std::move(*b);
 }
 
-bool writeWholeFile(Workspace& ws, const std::string& path, const Bytes& content) {
+bool writeWholeFile(Console& console, const std::string& path, const Bytes& content) {
   if (writeFileAtomic(path, content)) return true;
-  showNotice(ws, "Could not write " + path + " (nothing was changed).");
+  showNotice(console, "Could not write " + path + " (nothing was changed).");
   return false;
 }

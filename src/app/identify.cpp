@@ -1,56 +1,29 @@
 #include "app/identify.h"
 
 #include "app/errors.h"
-#include "app/file_access.h"
-#include "app/game_table.h"
-#include "app/workspace.h"
-#include "archive/audio_formats.h"
+#include "app/load_archive.h"
+#include "archive/identify.h"
 #include "console/dialogs.h"
+#include "platform/files.h"
 
-void identifyGame(Workspace& ws) {
-  const Bytes& f = ws.fileBytes;
-  const size_t n = f.size();
-  bool fromTrailer = false;
-  if (n >= 6 && f.compare(n - 4, 4, "MoZa") == 0) {
-    ws.archiveType = byteAt(f, n - 5);
-    ws.gameIndex = byteAt(f, n - 6);
-    fromTrailer = true;
-  }
-  if (!fromTrailer) {
-    const std::string letters = lastChars(ws.extension, 3);
-    const size_t at = letters.empty() ? std::string::npos : std::string(kGameExtensions).find(letters);
-    const size_t p = at == std::string::npos ? 0 : at + 1;
-    ws.gameIndex = static_cast<int16_t>((p + 2) / 3);
-    if (ws.gameIndex == 8 && containsText(ws.target, "AUDIO"))
-      ws.gameIndex = fileExists(ws, ws.folder + "DAVEGAME.EXE", false) ? 38 : 37;
-    if (ws.gameIndex != 0) ws.archiveType = gameRow(ws.gameIndex).archiveType;
-  }
-  if (ws.gameIndex == 0) {
-    if (n >= 4 && (f.compare(0, 4, Bytes("SND\0", 4)) == 0 || f.compare(0, 4, Bytes("SPK\0", 4)) == 0))
-      ws.archiveType = 1;
-    if (n >= 2 && byteAt(f, n - 2) == 0xFF && byteAt(f, n - 1) == 0xFF && ws.archiveType < 1) ws.archiveType = 6;
-    if (ws.archiveType == 0) {
-      const int64_t first = readS32(f, 0);
-      ws.archiveType = first + 100 > static_cast<int64_t>(n) ? 7 : 2;
-      ws.gameIndex = 34;
-    } else {
-      ws.gameIndex = 1;
-    }
-  }
-  ws.exeName = std::string(gameRow(ws.gameIndex).name) + ".EXE";
-  if (ws.archiveType > 5) ws.gameIndex = -1;
+void identifyGame(OpenedFile& file) {
+  const GameIdentity id =
+      identifyGame(file.fileBytes, file.target, file.extension, fileExists(file.folder + "DAVEGAME.EXE"));
+  file.gameIndex = id.gameIndex;
+  file.archiveType = id.archiveType;
+  file.exeName = id.exeName;
 }
 
 void identify(Workspace& ws) {
-  identifyGame(ws);
-  switch (ws.archiveType) {
-    case 1: loadSndFile(ws); break;
-    case 2:
-    case 3:
-    case 4: loadAudioArchive(ws); break;
-    case 5:
+  identifyGame(ws.file);
+  switch (ws.file.archiveType) {
+    case ArchiveType::Snd: loadSndFile(ws.console, ws.file, ws.archive); break;
+    case ArchiveType::AudioPlain:
+    case ArchiveType::AudioHuffman:
+    case ArchiveType::AudioPassThrough: loadAudioArchive(ws.console, ws.file, ws.archive); break;
+    case ArchiveType::Unsupported:
       askLine(ws.console, "Not supported yet!", false);
-      exitProgram(ws);
+      exitProgram();
     default: break;
   }
 }

@@ -1,63 +1,64 @@
 #include "app/startup.h"
 
-#include <algorithm>
-
 #include "app/command_loop.h"
 #include "app/errors.h"
 #include "app/file_access.h"
-#include "app/game_table.h"
 #include "app/identify.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
+#include "archive/game_table.h"
 #include "console/dialogs.h"
-#include "exchange/cosmo_archive.h"
-#include "exchange/rebuild.h"
-#include "music/song_editor.h"
 #include "platform/files.h"
+#include "platform/program_exit.h"
 #include "player/player.h"
+#include "screens/cosmo_archive.h"
+#include "screens/rebuild.h"
+#include "screens/song_editor.h"
 
 namespace {
 
-[[noreturn]] void acknowledgeAndExit(Workspace& ws, const std::string& message) {
-  askLine(ws.console, message, false);
-  exitProgram(ws);
+[[noreturn]] void acknowledgeAndExit(Console& console, const std::string& message) {
+  askLine(console, message, false);
+  exitProgram();
 }
 
 // Cuts the SND data out of a game executable into a SOUNDS file beside it.
-[[noreturn]] void extractSoundData(Workspace& ws) {
-  printText(ws.console, "Extracting sound data...\n");
-  int row = 0;
-  for (int g = 1; g <= kGameRows; ++g)
-    if (ws.target == std::string(gameRow(g).name) + ".EXE") row = g;
+[[noreturn]] void extractSoundData(Console& console, OpenedFile& file) {
+  printText(console, "Extracting sound data...\n");
+  const int row = executableRow(file.target);
   if (row > 0) {
-    ws.gameIndex = static_cast<int16_t>(row);
-    std::string letters = extensionLetters(row);
-    letters.erase(0, letters.find_first_not_of(' ') == std::string::npos ? letters.size() : letters.find_first_not_of(' '));
-    ws.extension = "." + letters;
+    file.gameIndex = static_cast<int16_t>(row);
+    file.extension = rowExtension(row);
   } else {
-    ws.extension = ".SND";
+    file.extension = ".SND";
   }
-  size_t at = ws.fileBytes.find(Bytes("SND\0", 4));
-  if (at == Bytes::npos) at = ws.fileBytes.find(Bytes("SPK\0", 4));
-  if (at == Bytes::npos) reportError(ws, ws.folder + ws.target, 11);
-  const int16_t length = readS16(ws.fileBytes, static_cast<int64_t>(at) + 4);
-  const Bytes rest = sliceFrom(ws.fileBytes, static_cast<int64_t>(at));
-  // The length field of some games is smaller than the end of their last
-  // sound: the cut reaches at least that end, so no sound loses its tail.
-  const Bytes sounds = length < 0 ? rest : sliceBytes(rest, 0, std::max<int64_t>(length, sndSoundsEnd(rest)));
-  writeWholeFile(ws, ws.folder + "SOUNDS" + ws.extension, sounds);
-  exitProgram(ws);
+  const Result<Bytes, ErrorCode> sounds = cutSndData(file.fileBytes);
+  if (!sounds) reportError(console, file.folder + file.target, sounds.error());
+  writeWholeFile(console, file.folder + "SOUNDS" + file.extension, sounds.value());
+  exitProgram();
+}
+
+// A lone IMF file is edited as the one song of an archive of its own.
+[[noreturn]] void editLoneSong(Workspace& ws) {
+  SoundArchive& a = ws.archive;
+  a.pcCount = 1;
+  a.entryCount = 3;
+  a.firstSong = 3;
+  a.songCount = 1;
+  ws.selection.selectedRow = 3;
+  a.entries[3].data = ws.file.fileBytes;
+  editSong(ws);
+  exitProgram();
 }
 
 }  // namespace
 
 void startProgram(Workspace& ws, const std::string& commandLine) {
   // 1, 2: the console is open and the defaults are set by the caller.
-  ws.target = upperCase(commandLine);
-  if (ws.target.empty()) {
-    if (fileExists(ws, "OMBRELIX.TXT", false)) {
-      Bytes text;
-      readFileBytes("OMBRELIX.TXT", text);
+  ws.file.target = upperCase(commandLine);
+  if (ws.file.target.empty()) {
+    if (fileExists("OMBRELIX.TXT")) {
+      const Bytes text = readFileBytes("OMBRELIX.TXT").value_or(Bytes());
       // The last line read counts, an empty one too.
       std::string last;
       size_t i = 0;
@@ -68,55 +69,57 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
         i = end;
         if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
       }
-      ws.target = last;
+      ws.file.target = last;
     }
-    if (ws.target.size() < 4) {
+    if (ws.file.target.size() < 4) {
       printText(ws.console, "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file\n");
       printText(ws.console, "or LIST.TXT file containing sound data) onto Ombrelix. You CAN use .BAT files\n");
-      acknowledgeAndExit(ws, "as well, or write something in OMBRELIX.TXT. For help see included help file.");
+      acknowledgeAndExit(ws.console, "as well, or write something in OMBRELIX.TXT. For help see included help file.");
     }
   }
-  if (ws.target.size() < 4 || ws.target[ws.target.size() - 4] != '.') ws.target += "\\LIST.TXT";
-  fileExists(ws, ws.target, true);
-  ws.fileBytes = readWholeFile(ws, ws.target);
-  ws.extension = lastChars(ws.target, 4);
-  const size_t split = ws.target.find_last_of("\\/");
+  if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') ws.file.target += "\\LIST.TXT";
+  requireFile(ws.console, ws.file.target);
+  ws.file.fileBytes = readWholeFile(ws.console, ws.file.target);
+  ws.file.extension = lastChars(ws.file.target, 4);
+  const size_t split = ws.file.target.find_last_of("\\/");
   if (split != std::string::npos) {
-    ws.folder = ws.target.substr(0, split + 1);
-    ws.target = ws.target.substr(split + 1);
+    ws.file.folder = ws.file.target.substr(0, split + 1);
+    ws.file.target = ws.file.target.substr(split + 1);
   }
-  if (containsText(ws.target, "AUDIODCT") || containsText(ws.target, "AUDIOHED")) {
-    ws.target = "AUDIO" + ws.extension;
-    if (!fileExists(ws, ws.folder + ws.target, false)) {
-      ws.target = "AUDIOT" + ws.extension;
-      fileExists(ws, ws.folder + ws.target, true);
+  if (containsText(ws.file.target, "AUDIODCT") || containsText(ws.file.target, "AUDIOHED")) {
+    ws.file.target = "AUDIO" + ws.file.extension;
+    if (!fileExists(ws.file.folder + ws.file.target)) {
+      ws.file.target = "AUDIOT" + ws.file.extension;
+      requireFile(ws.console, ws.file.folder + ws.file.target);
     }
-    ws.fileBytes = readWholeFile(ws, ws.folder + ws.target);
+    ws.file.fileBytes = readWholeFile(ws.console, ws.file.folder + ws.file.target);
   }
 
-  const std::string& name = ws.target;
+  const std::string& name = ws.file.target;
+  const std::string& extension = ws.file.extension;
   if (containsText(name, "LIST.TXT")) rebuildFromList(ws);
-  if (containsText(name, "VOLUME1A.MS")) extractCosmoArchive(ws);
-  if (containsText(name, "COSMO") && (ws.extension == ".VOL" || ws.extension == ".STN")) extractCosmoArchive(ws);
-  if (containsText(name, "NUKEM2") && ws.extension == ".CMP") extractCosmoArchive(ws);
+  if (containsText(name, "VOLUME1A.MS")) extractCosmoArchive(ws.console, ws.file);
+  if (containsText(name, "COSMO") && (extension == ".VOL" || extension == ".STN"))
+    extractCosmoArchive(ws.console, ws.file);
+  if (containsText(name, "NUKEM2") && extension == ".CMP") extractCosmoArchive(ws.console, ws.file);
 
-  unpackPlayer(ws);
+  unpackPlayer(ws.console, ws.player);
 
-  if (ws.extension == ".BMP" || ws.extension == ".WAV") acknowledgeAndExit(ws, "Not yet functional");
-  if (ws.extension == ".EXE") extractSoundData(ws);
-  if (ws.extension == ".IMF") {
-    SoundArchive& a = ws.archive;
-    a.pcCount = 1;
-    a.entryCount = 3;
-    a.firstSong = 3;
-    a.songCount = 1;
-    ws.selectedRow = 3;
-    a.entries[3].data = ws.fileBytes;
-    editSong(ws);
-    exitProgram(ws);
-  }
-  if (ws.extension == ".TXT") createCosmoArchive(ws);
+  if (extension == ".BMP" || extension == ".WAV") acknowledgeAndExit(ws.console, "Not yet functional");
+  if (extension == ".EXE") extractSoundData(ws.console, ws.file);
+  if (extension == ".IMF") editLoneSong(ws);
+  if (extension == ".TXT") createCosmoArchive(ws.console, ws.file);
 
   identify(ws);
   commandLoop(ws);
+}
+
+int runProgram(Workspace& ws, const std::string& commandLine) {
+  try {
+    openConsole(ws.console);
+    startProgram(ws, commandLine);
+  } catch (const ProgramExit& end) {
+    cleanUp(ws);
+    return end.status;
+  }
 }

@@ -1,47 +1,61 @@
-// The one record of a run: what was opened, the selection, the clipboards
-// and the sound archive. It lives in main and is passed by reference.
+// The one record of a run. It lives in main and is passed by reference; a
+// routine that needs only a part of it (the console, the opened file, the
+// archive) takes that part.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "archive/archive_type.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
 #include "platform/bytes.h"
+#include "player/player.h"
 
-struct Workspace {
+// The file the run works on and what identification made of it.
+struct OpenedFile {
   std::string target;
   std::string folder;     // up to and including the last separator
   std::string extension;  // the last four characters of the target, e.g. ".CK4"
   std::string exeName;
   int16_t gameIndex = 0;
-  int16_t archiveType = 0;
-  int16_t soundForm = 2;  // 2 word form (Keen 1-3 files), 1 byte form
+  ArchiveType archiveType = ArchiveType::Unknown;
+  SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
-  std::string lastKey;
+  int32_t listWord = 65535;
+};
+
+// The selected field of the sound list: the entry's row and the column (0
+// data, 1 priority, 2 name, 3 to 19 the instrument bytes).
+struct Selection {
   int16_t selectedRow = 0;
   int16_t selectedColumn = 0;
+};
+
+// One clipboard for each kind of field.
+struct Clipboards {
   Bytes soundClip;
   Bytes songClip;
   int32_t priorityClip = 0;
   Bytes nameClip;
   Bytes instrumentClip;
-  int32_t listWord = 65535;
-  SoundArchive archive;
+};
 
+struct Workspace {
+  OpenedFile file;
+  Selection selection;
+  Clipboards clips;
+  SoundArchive archive;
   // The instrument of the selected entry as the list screen last decoded it
   // (indexes 1 to 17).
   std::array<int16_t, 18> instrumentValues{};
-
+  std::string lastKey;
   Console console;
-  // Player files this run wrote into the current folder; the end of the
-  // program deletes exactly these.
-  std::vector<std::string> playerFilesWritten;
-  // Player files that were already there, byte for byte as the package holds
-  // them (left by an earlier run that could not clean up): used, not deleted.
-  std::vector<std::string> playerFilesFound;
+  PlayerFiles player;
 };
 
 // Reads one key into lastKey.
 void readKey(Workspace& ws);
+// The clean-up at the end of every run: deletes the player files this run
+// wrote and restores the console.
+void cleanUp(Workspace& ws);

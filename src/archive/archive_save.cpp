@@ -2,15 +2,11 @@
 // file with its AUDIOHED (and the pass-through AUDIODCT when the archive was
 // loaded compressed), plus PATCH.TXT where the game keeps its tables in the
 // executable. All files of one save are staged and replaced together.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/game_table.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -65,9 +61,9 @@ Bytes buildSndSave(const SoundArchive& a) {
   return file + records + area;
 }
 
-AudioSave buildAudioSave(const SoundArchive& a, int archiveType, int gameIndex) {
+AudioSave buildAudioSave(const SoundArchive& a, ArchiveType archiveType, int gameIndex) {
   AudioSave s;
-  const bool raw = archiveType == 2;
+  const bool raw = archiveType == ArchiveType::AudioPlain;
   for (int i = 0; i < a.entryCount; ++i) {
     appendU32(s.header, static_cast<uint32_t>(s.data.size()));
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
@@ -84,62 +80,37 @@ AudioSave buildAudioSave(const SoundArchive& a, int archiveType, int gameIndex) 
   }
   appendU32(s.header, static_cast<uint32_t>(s.data.size()));
   appendU8(s.data, static_cast<uint32_t>(gameIndex));
-  appendU8(s.data, static_cast<uint32_t>(archiveType));
+  appendU8(s.data, archiveTypeByte(archiveType));
   s.data += "MoZa";
   return s;
 }
 
-bool saveArchive(Workspace& ws) {
-  // The name is the target without its extension: four characters, or fewer
-  // for the short extensions a rebuild gives some rows (".8", ".").
+std::string saveNameOf(const std::string& target, const std::string& extension) {
   const size_t extensionLength =
-      !ws.extension.empty() && ws.extension.size() < 4 && endsWith(ws.target, ws.extension) ? ws.extension.size() : 4;
-  std::string name = upperCase(dropLast(ws.target, extensionLength));
-  const bool saveAs = upperCase(ws.lastKey) == "S";
-  if (saveAs) {
-    const std::string typed = askLine(ws.console, "Save sound(s) as: ", true);
-    if (typed.empty()) return false;
-    name = typed;
-  }
-  if (ws.archiveType < 1 || ws.archiveType > 4) {
-    askLine(ws.console, "Not implemented", true);
-    exitProgram(ws);
-  }
+      !extension.empty() && extension.size() < 4 && endsWith(target, extension) ? extension.size() : 4;
+  return upperCase(dropLast(target, extensionLength));
+}
 
-  std::vector<std::pair<std::string, Bytes>> files;
-  if (patchScriptWanted(ws))
-    files.emplace_back(ws.folder + "PATCH.TXT",
-                       buildPatchScript(ws.gameIndex, ws.soundForm, ws.archive.firstSong, name, ws.extension));
-  int16_t newType = ws.archiveType;
-  if (ws.archiveType == 1) {
-    const Bytes snd = buildSndSave(ws.archive);
-    if (snd.size() > kSndMaxLength) {
-      showNotice(ws, "Sound file exceeded maximum allowable file length of" + numberText(ws.listWord) +
-                         " \nPlease use smaller\\shorter\\less sounds when importing!");
-      return false;
-    }
-    files.emplace_back(ws.folder + name + ws.extension, snd);
+Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& r) {
+  if (r.archiveType < ArchiveType::Snd || r.archiveType > ArchiveType::AudioPassThrough)
+    return failure(SaveRefusal::LayoutNotWritable);
+  SaveFiles out;
+  if (patchScriptWanted(r.archiveType, r.gameIndex, r.patchPresent))
+    out.files.emplace_back(r.folder + "PATCH.TXT",
+                           buildPatchScript(r.gameIndex, r.soundForm, archive.firstSong, r.name, r.extension));
+  out.savedType = r.archiveType;
+  if (r.archiveType == ArchiveType::Snd) {
+    Bytes snd = buildSndSave(archive);
+    if (snd.size() > kSndMaxLength) return failure(SaveRefusal::SndTooLong);
+    out.files.emplace_back(r.folder + r.name + r.extension, std::move(snd));
   } else {
-    if (ws.archiveType == 3) {
-      files.emplace_back(ws.folder + "AUDIODCT" + ws.extension, passThroughDictionary());
-      newType = 4;
+    if (r.archiveType == ArchiveType::AudioHuffman) {
+      out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, passThroughDictionary());
+      out.savedType = ArchiveType::AudioPassThrough;
     }
-    AudioSave s = buildAudioSave(ws.archive, newType, ws.gameIndex);
-    files.emplace_back(ws.folder + name + ws.extension, std::move(s.data));
-    files.emplace_back(ws.folder + "AUDIOHED" + ws.extension, std::move(s.header));
+    AudioSave s = buildAudioSave(archive, out.savedType, r.gameIndex);
+    out.files.emplace_back(r.folder + r.name + r.extension, std::move(s.data));
+    out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.header));
   }
-
-  FileSetFailure failure;
-  if (!writeFilesAtomic(files, failure)) {
-    const std::string& path = files[failure.index].first;
-    // The files already put in place are put back, which fails only when the
-    // folder itself stops taking changes.
-    showNotice(ws, failure.incomplete ? "Could not replace " + path + "; the save is incomplete."
-                                      : "Could not write " + path + " (nothing was changed).");
-    return false;
-  }
-  ws.archiveType = newType;
-  // A quicksave keeps the target as it was typed (its case included).
-  if (saveAs) ws.target = name + ws.extension;
-  return true;
+  return out;
 }

@@ -1,17 +1,21 @@
 // The two sound file layouts: the Keen 1-3 SND file (PC speaker sounds as
 // 16-bit tone words) and the Keen 4-6 AUDIOT data with its AUDIOHED offset
-// table and AUDIODCT Huffman dictionary; loading, decoding and saving.
+// table and AUDIODCT Huffman dictionary; reading, decoding and saving to
+// bytes.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "archive/archive_type.h"
+#include "archive/error_code.h"
 #include "archive/sound_archive.h"
 #include "platform/bytes.h"
-
-struct Workspace;
+#include "platform/result.h"
 
 // ---- Keen 1-3 sound files ----
 
@@ -22,8 +26,11 @@ int parseSndFile(const Bytes& file, SoundArchive& archive);
 // Where the last sound of SND data ends (just after its FF FF), for data
 // that may be followed by other bytes; 0 when no sound ends inside it.
 int64_t sndSoundsEnd(const Bytes& file);
-// Loads the workspace's fileBytes as an SND file, with its console lines.
-void loadSndFile(Workspace& ws);
+// The SND data inside a Keen 1-3 executable: from its "SND\0" (or "SPK\0")
+// signature on, as long as the 16-bit length after it says, but at least to
+// the end of its last sound, and to the end of the executable for a negative
+// length; NoSoundData when there is no signature.
+Result<Bytes, ErrorCode> cutSndData(const Bytes& executable);
 
 // Word form (16-bit tone words ending FF FF) to byte form (a byte per tone and
 // a closing 0x00), and back.
@@ -57,8 +64,8 @@ bool isPassThroughDictionary(const Bytes& dictionary);
 Bytes decodeChunk(const HuffmanTables& tables, const Bytes& payload, int32_t expectedLength);
 
 // Where an AUDIOT archive comes from once the files are read: the data file,
-// the AUDIOHED offsets and the chunk storage (2 raw, 3 Huffman, 4 uncoded
-// behind a length).
+// the AUDIOHED offsets and the chunk storage (AudioPlain raw, AudioHuffman
+// coded, AudioPassThrough uncoded behind a length).
 struct AudioArchiveCounts {
   int32_t entryCount = 0;
   int32_t pcCount = 0;
@@ -68,39 +75,94 @@ struct AudioArchiveCounts {
 // and songs (offsets past that chunk, counted from the end).
 AudioArchiveCounts countAudioChunks(const Bytes& header);
 // Fills the archive from the data file and header (entryCount must fit the
-// archive). `tables` is used for type 3 only.
-void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, const HuffmanTables& tables,
+// archive). `tables` is used for AudioHuffman only.
+void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
                        SoundArchive& archive);
 // The header found inside an executable by the backward scan from the data
-// length; empty with *errorCode 20 (length not found) or 21 (scan ran too low).
-Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCode);
+// length, or NoHeaderInExecutable (the length is not there) or
+// HeaderUnreadable (the scan ran too low).
+Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength);
 // The 1024 dictionary bytes found in an executable (zero-padded where the
 // executable ends); all zero when the dictionary's last node is not found.
 Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex);
 
-// Loads the workspace's fileBytes as AUDIOT data with its header and dictionary.
-void loadAudioArchive(Workspace& ws);
+// ---- An AUDIOT archive from its files ----
+
+// A file the loader asked for: whether it has been looked for, and its bytes
+// when it is there.
+struct LookedUpFile {
+  bool lookedFor = false;
+  std::optional<Bytes> bytes;
+};
+// What the loader works from. It asks for each file only when it needs it;
+// the caller looks the file up and calls again with it.
+struct AudioSources {
+  Bytes data;
+  int gameIndex = 0;
+  LookedUpFile dictionary;  // AUDIODCT beside the data
+  LookedUpFile header;      // AUDIOHED beside the data
+  std::optional<Bytes> executable;  // the game's executable, once it was read
+};
+// What the loader needs next.
+enum class AudioPart { Dictionary, Header, Executable };
+// What the loader did on the way, in order.
+enum class AudioLoadNote { DictionaryFromExecutable, NoDictionaryInExecutable, HeaderFromExecutable };
+// Why the files make no archive.
+enum class AudioLoadFault { NoHeaderInExecutable, HeaderUnreadable, HeaderLength, TooManyEntries };
+struct AudioLoadStep {
+  std::vector<AudioLoadNote> notes;     // everything done since the start, also on a repeated call
+  std::optional<AudioPart> wanted;      // the loader must be given this first
+  std::optional<AudioLoadFault> fault;  // the files cannot be loaded
+  ArchiveType archiveType = ArchiveType::Unknown;
+  AudioArchiveCounts counts;  // from the header, once it is known
+  SoundArchive archive;       // filled when nothing is wanted and nothing is wrong
+};
+// One step of loading: the rows 34 to 36 store their chunks raw and need no
+// dictionary; every other row reads AUDIODCT beside the data, or from the
+// executable (which has none when the data is uncompressed, as Wolfenstein
+// 3-D's), then AUDIOHED beside the data, or from the executable.
+AudioLoadStep assembleAudioArchive(const AudioSources& sources);
 
 // ---- Saving ----
 
 // The SND file of a word-form archive.
 Bytes buildSndSave(const SoundArchive& archive);
 // The AUDIOT data file (chunks and the six-byte trailer) and its AUDIOHED,
-// for chunk storage 2 (raw, "!ID!" before the songs) or 4 (length prefixes).
+// for AudioPlain (raw, "!ID!" before the songs) or AudioPassThrough (length
+// prefixes).
 struct AudioSave {
   Bytes data;
   Bytes header;
 };
-AudioSave buildAudioSave(const SoundArchive& archive, int archiveType, int gameIndex);
+AudioSave buildAudioSave(const SoundArchive& archive, ArchiveType archiveType, int gameIndex);
 // The text of PATCH.TXT for game row `gameIndex` (CR LF line ends).
-Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const std::string& name,
+Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, const std::string& name,
                        const std::string& extension);
-// Whether a save of this workspace gets a PATCH.TXT (type 1, 3 or 4, a
-// game row with a header offset, and none in the folder yet).
-bool patchScriptWanted(Workspace& ws);
+// Whether a save writes PATCH.TXT: for an SND or compressed AUDIOT archive of
+// a game whose row has a header offset, and only when there is none yet.
+bool patchScriptWanted(ArchiveType archiveType, int gameIndex, bool patchPresent);
 
-// Saves the archive (S: save as, Q: quicksave, told by lastKey); false when
-// nothing was saved (cancelled, refused or failed, with its message shown).
-bool saveArchive(Workspace& ws);
-// Writes PATCH.TXT beside the archive when the game needs one and none exists.
-void writePatchScript(Workspace& ws, const std::string& name);
+// The name a save keeps: the target without its extension (four characters,
+// or fewer for the short extensions a rebuild gives some rows, ".8", "."),
+// in upper case.
+std::string saveNameOf(const std::string& target, const std::string& extension);
+// What a save writes, into `folder`.
+struct SaveRequest {
+  ArchiveType archiveType = ArchiveType::Unknown;
+  int gameIndex = 0;
+  SoundForm soundForm = SoundForm::Word;
+  std::string folder;
+  std::string name;
+  std::string extension;
+  bool patchPresent = false;  // PATCH.TXT is in the folder already
+};
+struct SaveFiles {
+  // Paths and contents, to be put in place together in this order.
+  std::vector<std::pair<std::string, Bytes>> files;
+  ArchiveType savedType = ArchiveType::Unknown;  // AudioHuffman is saved as AudioPassThrough
+};
+enum class SaveRefusal {
+  LayoutNotWritable,  // an archive type other than Snd to AudioPassThrough
+  SndTooLong,         // the SND file would pass its 16-bit length field
+};
+Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& request);

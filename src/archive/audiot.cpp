@@ -3,13 +3,10 @@
 // data, the AUDIODCT Huffman dictionary. Header and dictionary may also sit
 // inside the game's executable.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/file_access.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
 
 namespace {
 
@@ -76,7 +73,7 @@ AudioArchiveCounts countAudioChunks(const Bytes& header) {
   return c;
 }
 
-void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, const HuffmanTables& tables,
+void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
                        SoundArchive& a) {
   const std::vector<uint32_t> off = offsetsOf(header);
   const AudioArchiveCounts c = countAudioChunks(header);
@@ -85,7 +82,7 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, 
   a.songCount = c.songCount;
   a.firstSong = c.entryCount - c.songCount;
   const int64_t dataSize = static_cast<int64_t>(data.size());
-  const int64_t prefix = archiveType == 2 ? 0 : 4;
+  const int64_t prefix = archiveType == ArchiveType::AudioPlain ? 0 : 4;
   for (int32_t i = 0; i < c.entryCount; ++i) {
     SoundEntry& e = a.entries[static_cast<size_t>(i)];
     e = SoundEntry{};
@@ -97,7 +94,8 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, 
       continue;
     }
     const Bytes payload = data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const Bytes chunk = archiveType == 3 ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
+    const Bytes chunk =
+        archiveType == ArchiveType::AudioHuffman ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
     parseChunk(chunk, i, a.pcCount, e);
   }
   while (a.firstSong < a.entryCount && a.entries[static_cast<size_t>(a.firstSong)].data.empty()) {
@@ -107,8 +105,7 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, int archiveType, 
   for (int32_t i = a.firstSong; i < a.entryCount; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("[IMF SONG]\0", 11);
 }
 
-Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCode) {
-  *errorCode = 0;
+Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength) {
   auto asBytes = [](uint64_t v) {
     Bytes b;
     appendU32(b, static_cast<uint32_t>(v));
@@ -116,20 +113,14 @@ Bytes findHeaderInExecutable(const Bytes& exe, uint64_t dataLength, int* errorCo
   };
   size_t at = exe.find(asBytes(dataLength));
   if (at == Bytes::npos) at = exe.find(asBytes(dataLength - 4));
-  if (at == Bytes::npos) {
-    *errorCode = 20;
-    return {};
-  }
+  if (at == Bytes::npos) return failure(ErrorCode::NoHeaderInExecutable);
   // Walk back group by group from the end offset to the zero first offset.
   std::vector<Bytes> groups;
   int64_t p = static_cast<int64_t>(at) + 1;  // counted from 1
   for (;;) {
     groups.push_back(sliceBytes(exe, p - 1, 4));
     p -= 4;
-    if (p < 1000) {
-      *errorCode = 21;
-      return {};
-    }
+    if (p < 1000) return failure(ErrorCode::HeaderUnreadable);
     if (readU32(exe, p - 1) == 0) break;
   }
   Bytes header(4, '\0');
@@ -148,77 +139,73 @@ Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex) {
   return dictionary;
 }
 
-namespace {
-
-// The game's executable, once asked for: the "Cannot find" prompt lets the
-// user name another one.
-const Bytes& executableBytes(Workspace& ws, Bytes& cache, bool& loaded) {
-  if (loaded) return cache;
-  if (!fileExists(ws, ws.folder + ws.exeName, false)) {
-    printText(ws.console, "Cannot find " + ws.folder + ws.exeName + "\n");
-    std::string typed = upperCase(askLine(ws.console, "Please enter name of another executable I can use", true));
-    if (typed.size() < 4 || typed[typed.size() - 4] != '.') typed += ".EXE";
-    ws.exeName = typed;
-    fileExists(ws, ws.folder + ws.exeName, true);
-  }
-  cache = readWholeFile(ws, ws.folder + ws.exeName);
-  loaded = true;
-  return cache;
-}
-
-}  // namespace
-
-void loadAudioArchive(Workspace& ws) {
-  Bytes exe;
-  bool exeLoaded = false;
+AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
+  AudioLoadStep step;
   HuffmanTables tables;
-  if (ws.gameIndex >= 34 && ws.gameIndex <= 36) {
-    ws.archiveType = 2;
+  if (sources.gameIndex >= 34 && sources.gameIndex <= 36) {
+    step.archiveType = ArchiveType::AudioPlain;
   } else {
-    ws.archiveType = 3;
+    step.archiveType = ArchiveType::AudioHuffman;
+    if (!sources.dictionary.lookedFor) {
+      step.wanted = AudioPart::Dictionary;
+      return step;
+    }
     Bytes dictionary;
-    const std::string dctPath = ws.folder + "AUDIODCT" + ws.extension;
-    if (fileExists(ws, dctPath, false)) {
-      dictionary = readWholeFile(ws, dctPath);
+    if (sources.dictionary.bytes) {
+      dictionary = *sources.dictionary.bytes;
     } else {
-      printText(ws.console, "Extracting AUDIODCT from executable...done.\n");
-      dictionary = findDictionaryInExecutable(executableBytes(ws, exe, exeLoaded), ws.gameIndex);
+      step.notes.push_back(AudioLoadNote::DictionaryFromExecutable);
+      if (!sources.executable) {
+        step.wanted = AudioPart::Executable;
+        return step;
+      }
+      dictionary = findDictionaryInExecutable(*sources.executable, sources.gameIndex);
       // Wolfenstein 3-D keeps its audio uncompressed and has no dictionary:
       // decoding with none would show garbage and a save would destroy the
       // data, so without a dictionary the chunks are read as they are.
       if (dictionary == Bytes(dictionary.size(), '\0')) {
-        printText(ws.console, "No audio dictionary in " + ws.folder + ws.exeName +
-                                  ": reading the sounds as uncompressed.\n");
-        ws.archiveType = 2;
+        step.notes.push_back(AudioLoadNote::NoDictionaryInExecutable);
+        step.archiveType = ArchiveType::AudioPlain;
       }
     }
-    if (ws.archiveType != 2) {
+    if (step.archiveType != ArchiveType::AudioPlain) {
       if (isPassThroughDictionary(dictionary))
-        ws.archiveType = 4;
+        step.archiveType = ArchiveType::AudioPassThrough;
       else
         tables = loadHuffmanTables(dictionary);
     }
   }
 
-  Bytes header;
-  const std::string hedPath = ws.folder + "AUDIOHED" + ws.extension;
-  if (fileExists(ws, hedPath, false)) {
-    header = readWholeFile(ws, hedPath);
-  } else {
-    printText(ws.console, "Extracting AUDIOHEAD from executable...done.\n");
-    int code = 0;
-    header = findHeaderInExecutable(executableBytes(ws, exe, exeLoaded), ws.fileBytes.size(), &code);
-    if (code != 0) reportError(ws, ws.folder + ws.exeName, code);
+  if (!sources.header.lookedFor) {
+    step.wanted = AudioPart::Header;
+    return step;
   }
-  if (header.size() % 4 != 0) reportError(ws, hedPath, 15);
-
-  const AudioArchiveCounts c = countAudioChunks(header);
-  if (c.entryCount > kMaxEntries)
-    reportProblem(ws, hedPath,
-                  "The audio header lists" + numberText(c.entryCount) + " sounds; this editor holds at most" +
-                      numberText(kMaxEntries) + ".\n");
-  printText(ws.console, "Keen 4-6 type sound detected\nNumber of sounds:" + numberText(c.entryCount) + "\n");
-  printText(ws.console, "Which are" + numberText(c.pcCount) + " PC\\Adlib sounds and" + numberText(c.songCount) +
-                            " IMF songs\n");
-  parseAudioArchive(ws.fileBytes, header, ws.archiveType, tables, ws.archive);
+  Bytes header;
+  if (sources.header.bytes) {
+    header = *sources.header.bytes;
+  } else {
+    step.notes.push_back(AudioLoadNote::HeaderFromExecutable);
+    if (!sources.executable) {
+      step.wanted = AudioPart::Executable;
+      return step;
+    }
+    Result<Bytes, ErrorCode> found = findHeaderInExecutable(*sources.executable, sources.data.size());
+    if (!found) {
+      step.fault = found.error() == ErrorCode::NoHeaderInExecutable ? AudioLoadFault::NoHeaderInExecutable
+                                                                     : AudioLoadFault::HeaderUnreadable;
+      return step;
+    }
+    header = std::move(found).value();
+  }
+  if (header.size() % 4 != 0) {
+    step.fault = AudioLoadFault::HeaderLength;
+    return step;
+  }
+  step.counts = countAudioChunks(header);
+  if (step.counts.entryCount > kMaxEntries) {
+    step.fault = AudioLoadFault::TooManyEntries;
+    return step;
+  }
+  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
+  return step;
 }

@@ -3,10 +3,8 @@
 // the game's song table when the number of songs changed.
 #include <cstdio>
 
-#include "app/file_access.h"
-#include "app/game_table.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
+#include "archive/game_table.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ const char* songTablePlaces(int gameIndex) {
 
 }  // namespace
 
-Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const std::string& name,
+Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, const std::string& name,
                        const std::string& extension) {
   const GameProfile& row = gameRow(gameIndex);
   const std::string x = lastChars(extension, 3);
@@ -35,7 +33,7 @@ Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const st
   line("%ext " + x);
   line("");
   line("#Patch the sound files:");
-  if (soundForm == 1) {
+  if (soundForm == SoundForm::Byte) {
     line("%patchfile $" + hexDigits(static_cast<uint32_t>(row.headerOffset), 5) + " AUDIOHED" + extension +
          "\t#Audio header");
     line("%patchfile $" + hexDigits(static_cast<uint32_t>(row.dictionaryOffset), 5) + " AUDIODCT" + extension +
@@ -60,13 +58,7 @@ Bytes buildPatchScript(int gameIndex, int soundForm, int32_t firstSong, const st
   return s;
 }
 
-bool patchScriptWanted(Workspace& ws) {
-  return (ws.archiveType == 1 || ws.archiveType == 3 || ws.archiveType == 4) && gameRow(ws.gameIndex).headerOffset > 0 &&
-         !fileExists(ws, ws.folder + "PATCH.TXT", false);
-}
-
-void writePatchScript(Workspace& ws, const std::string& name) {
-  if (!patchScriptWanted(ws)) return;
-  writeWholeFile(ws, ws.folder + "PATCH.TXT",
-                 buildPatchScript(ws.gameIndex, ws.soundForm, ws.archive.firstSong, name, ws.extension));
+bool patchScriptWanted(ArchiveType t, int gameIndex, bool patchPresent) {
+  return (t == ArchiveType::Snd || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough) &&
+         gameRow(gameIndex).headerOffset > 0 && !patchPresent;
 }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/errors.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
+#include "platform/numbers.h"
 
 int parseSndFile(const Bytes& file, SoundArchive& a) {
   int count = readS16(file, 6);
@@ -57,13 +55,15 @@ int64_t sndSoundsEnd(const Bytes& file) {
   return end;
 }
 
-void loadSndFile(Workspace& ws) {
-  const int count = parseSndFile(ws.fileBytes, ws.archive);
-  if (count < 0 || count > kMaxEntries)
-    reportProblem(ws, ws.folder + ws.target,
-                  "The file lists" + numberText(count) + " sounds; this editor holds at most" +
-                      numberText(kMaxEntries) + ".\n");
-  printText(ws.console, "Keen 1-3 type sound detected\nNumber of sounds:" + numberText(count) + "\n");
+Result<Bytes, ErrorCode> cutSndData(const Bytes& executable) {
+  size_t at = executable.find(Bytes("SND\0", 4));
+  if (at == Bytes::npos) at = executable.find(Bytes("SPK\0", 4));
+  if (at == Bytes::npos) return failure(ErrorCode::NoSoundData);
+  const int16_t length = readS16(executable, static_cast<int64_t>(at) + 4);
+  const Bytes rest = sliceFrom(executable, static_cast<int64_t>(at));
+  // The length field of some games is smaller than the end of their last
+  // sound: the cut reaches at least that end, so no sound loses its tail.
+  return length < 0 ? rest : sliceBytes(rest, 0, std::max<int64_t>(length, sndSoundsEnd(rest)));
 }
 
 Bytes pcWordsToBytes(const Bytes& words) {

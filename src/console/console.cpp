@@ -6,6 +6,7 @@
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "platform/program_exit.h"
 
 const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
@@ -103,7 +104,7 @@ void openConsole(Console& console) {
     std::fprintf(stderr,
                  "ombrelix: no display, no terminal and no key script (set OMBRELIX_CONSOLE to window, "
                  "terminal or script)\n");
-    std::exit(1);
+    throw ProgramExit{1};
   }
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,13 +49,11 @@ struct Console {
   int cursorColumn = 0;
   uint8_t textColour = 7;  // light grey on black
   std::unique_ptr<ConsoleBackend> backend;
-  // Run when a key script runs out, before the process ends (the program's clean-up).
-  std::function<void()> onScriptEnd;
 };
 
 // Chooses the backend by OMBRELIX_CONSOLE ("window", "terminal", "script"),
-// or by what is present: a display, else a terminal. Ends the process with
-// status 1 when none is available.
+// or by what is present: a display, else a terminal. Ends the program with
+// status 1 (ProgramExit) when none is available.
 void openConsole(Console& console);
 void closeConsole(Console& console);
 

@@ -1,9 +1,6 @@
 #include "console/dialogs.h"
 
-#include <cctype>
-#include <cfenv>
-#include <cmath>
-#include <cstdlib>
+#include "platform/numbers.h"
 
 std::string translateKey(const std::string& raw) {
   if (raw.size() <= 1) return raw;
@@ -29,19 +26,19 @@ std::string readKeyText(Console& console) {
   return translateKey(raw);
 }
 
-void boxLine(Console& console, const std::string& text, int width, int mode) {
+void boxLine(Console& console, const std::string& text, int width, BoxMode mode) {
   std::string line;
   if (text.empty()) {
-    line = mode == 0 ? "\xDA" : "\xC0";
+    line = mode == BoxMode::Top ? "\xDA" : "\xC0";
     line += std::string(width > 2 ? width - 2 : 0, '\xC4');
-    line += mode == 0 ? "\xBF" : "\xD9";
+    line += mode == BoxMode::Top ? "\xBF" : "\xD9";
   } else {
     std::string t = text;
     if (t.size() > 78) t = "..." + t.substr(t.size() - 75);
     const int pad = width - static_cast<int>(t.size()) - 2;
     line = "\xB3" + t + std::string(pad > 0 ? pad : 0, ' ') + "\xB3";
   }
-  if (mode == 1) line += "\n";
+  if (mode == BoxMode::BottomLineEnd) line += "\n";
   printText(console, line);
 }
 
@@ -55,41 +52,6 @@ std::string answerItem(const std::string& line, bool stopAtBlank) {
   size_t end = i;
   while (end < line.size() && line[end] != ',' && !(stopAtBlank && (line[end] == ' ' || line[end] == '\t'))) ++end;
   return line.substr(i, end - i);
-}
-
-double leadingNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  size_t j = i;
-  if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-  const size_t digitsStart = j;
-  while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-  size_t digits = j - digitsStart;
-  if (j < text.size() && text[j] == '.') {
-    ++j;
-    const size_t f = j;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-    digits += j - f;
-  }
-  if (digits == 0) return 0.0;
-  if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
-    size_t k = j + 1;
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-    if (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
-      while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
-      j = k;
-    }
-  }
-  const double v = std::strtod(text.substr(i, j - i).c_str(), nullptr);
-  return std::isfinite(v) ? v : 0.0;
-}
-
-double roundHalfEven(double v) {
-  const int old = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(v);
-  std::fesetround(old);
-  return r;
 }
 
 std::string askLine(Console& console, const std::string& prompt, bool questionMark) {

@@ -21,18 +21,16 @@ std::string translateKey(const std::string& raw);
 // Waits for one key and returns it translated; nothing is echoed.
 std::string readKeyText(Console& console);
 
-// One line of a text box `width` cells wide (mode 0 top edge, other modes the
-// bottom edge for an empty text; a line end follows only in mode 1).
-void boxLine(Console& console, const std::string& text, int width, int mode);
+// How boxLine draws: an empty text is the top edge (Top) or the bottom edge
+// (the others), any other text a line between the side bars; a line end
+// follows only with BottomLineEnd.
+enum class BoxMode { Top = 0, BottomLineEnd = 1, Bottom = 2 };
+// One line of a text box `width` cells wide.
+void boxLine(Console& console, const std::string& text, int width, BoxMode mode);
 
 // The first item of a typed line: leading blanks and tabs skipped, up to the
 // first comma (or blank, when stopAtBlank), or the text inside double quotes.
 std::string answerItem(const std::string& line, bool stopAtBlank);
-// The decimal number at the start of a text (sign, digits, fraction,
-// exponent); 0 when the text does not begin with one.
-double leadingNumber(const std::string& text);
-// Rounds to the nearest whole number, a half to the even neighbour.
-double roundHalfEven(double v);
 
 std::string askLine(Console& console, const std::string& prompt, bool questionMark);
 // The typed number as a fraction.

@@ -7,6 +7,7 @@
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "platform/program_exit.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ class ScriptBackend : public ConsoleBackend {
     if (!snapshotPath_.empty()) writeSnapshotPng(snapshotPath_, console);
     if (pos_ >= items_.size() || items_[pos_].isLine != wantLine) {
       std::fprintf(stderr, "key script: expected %s at item %zu\n", wantLine ? "a line" : "a key", pos_ + 1);
-      if (console.onScriptEnd) console.onScriptEnd();
-      std::exit(3);
+      throw ProgramExit{3};
     }
     return items_[pos_++];
   }

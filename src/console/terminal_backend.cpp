@@ -13,6 +13,7 @@
 #include "console/backends.h"
 #include "console/cp437.h"
 #include "console/terminal_codes.h"
+#include "platform/program_exit.h"
 
 namespace {
 
@@ -203,8 +204,7 @@ class TerminalBackend : public ConsoleBackend {
         // The terminal has gone: no key will ever come.
         restoreTerminal();
         std::fprintf(stderr, "ombrelix: the terminal was closed\n");
-        if (console.onScriptEnd) console.onScriptEnd();
-        std::exit(1);
+        throw ProgramExit{1};
       }
     }
   }

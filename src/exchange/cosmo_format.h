@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "exchange/cosmo_archive.h"
 #include "platform/bytes.h"
 
+constexpr int kCosmoDirectorySize = 4000;
 constexpr int kCosmoEntrySize = 20;
 constexpr int kCosmoNameSize = 12;
 constexpr int kCosmoMaxMembers = 200;  // entries that fit in a directory of kCosmoDirectorySize

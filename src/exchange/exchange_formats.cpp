@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "archive/audio_formats.h"
-#include "console/dialogs.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -23,14 +23,16 @@ uint32_t storedLength(const Bytes& data) { return static_cast<uint32_t>(data.siz
 
 }  // namespace
 
-SoundKind exportKindOf(const SoundArchive& a, int index, int soundForm) {
+SoundKind exportKindOf(const SoundArchive& a, int index, SoundForm soundForm) {
   if (index >= a.firstSong && index <= a.entryCount) return SoundKind::ImfSong;
-  if (soundForm == 2 && index >= 0 && index < a.entryCount) return SoundKind::PcSpeaker;
+  if (soundForm == SoundForm::Word && index >= 0 && index < a.entryCount) return SoundKind::PcSpeaker;
   if (index >= a.firstSong) return SoundKind::Reserved;
   return kindOf(a, index);
 }
 
-Bytes byteFormOf(const Bytes& data, int soundForm) { return soundForm == 2 ? pcWordsToBytes(data) : data; }
+Bytes byteFormOf(const Bytes& data, SoundForm soundForm) {
+  return soundForm == SoundForm::Word ? pcWordsToBytes(data) : data;
+}
 
 Bytes samplesOf(const Bytes& byteForm) { return dropLast(byteForm, 1); }
 
@@ -108,7 +110,7 @@ Bytes buildSoundWave(const Bytes& byteForm, const Bytes& record) {
   return wav + audio + record;
 }
 
-Bytes buildRawSoundFile(const SoundArchive& a, int index, int archiveType, int soundForm) {
+Bytes buildRawSoundFile(const SoundArchive& a, int index, ArchiveType archiveType, SoundForm soundForm) {
   if (index < 0 || index > kMaxEntries) return {};
   const SoundEntry& e = a.entries[static_cast<size_t>(index)];
   const SoundKind kind = exportKindOf(a, index, soundForm);
@@ -118,9 +120,9 @@ Bytes buildRawSoundFile(const SoundArchive& a, int index, int archiveType, int s
   appendU32(raw, storedLength(e.data));
   appendU8(raw, static_cast<uint32_t>(e.priority));
   if (kind == SoundKind::PcSpeaker) {
-    appendU8(raw, static_cast<uint32_t>(archiveType));
+    appendU8(raw, archiveTypeByte(archiveType));
   } else {
-    appendU8(raw, static_cast<uint32_t>(archiveType + 10));
+    appendU8(raw, archiveTypeByte(archiveType) + 10u);
     // Always 17 bytes, so that the data stays at offset 23 for the reader.
     raw += instrumentSlot(e.instrument);
   }
@@ -139,7 +141,7 @@ Bytes listEntryLine(int index, const std::string& fileName, const SoundEntry& e,
 ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
   ExportListing out;
   appendU8(out.listDat, static_cast<uint32_t>(s.gameIndex));
-  appendU8(out.listDat, static_cast<uint32_t>(s.archiveType));
+  appendU8(out.listDat, archiveTypeByte(s.archiveType));
   appendU16(out.listDat, static_cast<uint32_t>(a.entryCount));
   appendU16(out.listDat, static_cast<uint32_t>(s.listWord));
   out.listText = "\r\n~PC Speaker sounds:\r\n";
@@ -150,7 +152,7 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
   for (int i = 0; i < count; ++i) {
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
     // A word-form archive has no AdLib section (see exportKindOf).
-    if (i == a.pcCount && s.soundForm != 2) out.listText += "\r\n~Adlib sounds:\r\n";
+    if (i == a.pcCount && s.soundForm != SoundForm::Word) out.listText += "\r\n~Adlib sounds:\r\n";
     if (i == a.firstSong) {
       out.listText += "\r\n~IMF music:\r\n";
       format = ExportFormat::Raw;
@@ -172,9 +174,28 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
   return out;
 }
 
+std::optional<ExportedFile> exportedFile(const SoundArchive& a, int index, ExportFormat format,
+                                         const ExportSettings& s) {
+  if (index < 0 || index > kMaxEntries) return std::nullopt;
+  const Bytes& data = a.entries[static_cast<size_t>(index)].data;
+  switch (format) {
+    case ExportFormat::Bitmap: return ExportedFile{".BMP", buildSoundBitmap(byteFormOf(data, s.soundForm))};
+    case ExportFormat::Wave:
+      return ExportedFile{".WAV", buildSoundWave(byteFormOf(data, s.soundForm),
+                                                 buildRawSoundFile(a, index, s.archiveType, s.soundForm))};
+    case ExportFormat::Raw: break;
+  }
+  return ExportedFile{index < a.firstSong ? s.extension : std::string(".IMF"),
+                      buildRawSoundFile(a, index, s.archiveType, s.soundForm)};
+}
+
 // ---- Readers ----
 
-ImportOutcome readRawSound(const Bytes& file, int soundForm, int section, SoundEntry& to) {
+ListSection nextSection(ListSection section) {
+  return section >= ListSection::Later ? ListSection::Later : static_cast<ListSection>(static_cast<int>(section) + 1);
+}
+
+ImportOutcome readRawSound(const Bytes& file, SoundForm soundForm, ListSection section, SoundEntry& to) {
   ImportOutcome outcome;
   const int64_t size = static_cast<uint32_t>(readU32(file, 0) + 1u);
   const int k = byteAt(file, 5);
@@ -189,25 +210,25 @@ ImportOutcome readRawSound(const Bytes& file, int soundForm, int section, SoundE
   if (static_cast<int64_t>(file.size()) > headerSize + size) to.name = sliceFrom(file, headerSize + size);
   const Bytes stored = sliceBytes(file, headerSize, size);
   if (k == 1) {
-    to.data = soundForm == 2 ? stored : pcWordsToBytes(stored);
-  } else if (soundForm == 2) {
+    to.data = soundForm == SoundForm::Word ? stored : pcWordsToBytes(stored);
+  } else if (soundForm == SoundForm::Word) {
     // A word-form archive has no AdLib sounds: the instrument is not taken.
     to.data = pcBytesToWords(stored);
   } else {
     to.data = stored;
-    if (adlib && section == 2) to.instrument = sliceBytes(file, 6, kInstrumentBytes);
+    if (adlib && section == ListSection::AdLib) to.instrument = sliceBytes(file, 6, kInstrumentBytes);
   }
   return outcome;
 }
 
-ImportOutcome readSoundWave(const Bytes& file, int soundForm, int section, SoundEntry& to) {
+ImportOutcome readSoundWave(const Bytes& file, SoundForm soundForm, ListSection section, SoundEntry& to) {
   if (byteAt(file, 44) != '^' || byteAt(file, 45) != '^') return {ImportFault::NotOurWave, 0};
   // The record lies behind the RIFF chunk; the audio itself is never read.
   const int64_t riffEnd = static_cast<int64_t>(readU32(file, 4)) + 8;
   return readRawSound(sliceFrom(file, riffEnd), soundForm, section, to);
 }
 
-ImportOutcome readSoundBitmap(const Bytes& file, int soundForm, SoundEntry& to) {
+ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry& to) {
   if (byteAt(file, 10) != kBitmapHeaderSize) return {ImportFault::NotMonochrome, 0};
   if (readU32(file, 22) != static_cast<uint32_t>(kBitmapHeight)) return {ImportFault::NotSoundHeight, 0};
   const uint64_t width = readU32(file, 18);
@@ -215,7 +236,7 @@ ImportOutcome readSoundBitmap(const Bytes& file, int soundForm, SoundEntry& to) 
   const int64_t len = static_cast<int64_t>(file.size());
   // The 255 rows read must lie in the file; a width the file cannot hold
   // would otherwise make a sound of billions of silent samples.
-  if (rowBytes * (kBitmapHeight - 1) > len) return {ImportFault::TooWide, 0};
+  if (rowBytes * (kBitmapHeight - 1) > len) return {ImportFault::TooWide, 0, static_cast<uint32_t>(width)};
   Bytes samples;
   samples.reserve(static_cast<size_t>(rowBytes) * 8 + 1);
   for (int64_t b = 0; b < rowBytes; ++b) {
@@ -235,8 +256,16 @@ ImportOutcome readSoundBitmap(const Bytes& file, int soundForm, SoundEntry& to) 
   }
   samples.resize(static_cast<size_t>(width));
   samples.push_back('\0');
-  to.data = soundForm == 2 ? pcBytesToWords(samples) : samples;
+  to.data = soundForm == SoundForm::Word ? pcBytesToWords(samples) : samples;
   return {};
+}
+
+ImportOutcome readSoundFile(const std::string& fileName, const Bytes& file, SoundForm soundForm,
+                            ListSection section, SoundEntry& to) {
+  const std::string suffix = upperCase(lastChars(fileName, 3));
+  if (suffix == "BMP") return readSoundBitmap(file, soundForm, to);
+  if (suffix == "WAV") return readSoundWave(file, soundForm, section, to);
+  return readRawSound(file, soundForm, section, to);
 }
 
 // ---- LIST.TXT ----
@@ -255,12 +284,12 @@ ListLine parseListLine(const std::string& line) {
   ListLine out;
   if (line.size() < 4) return out;
   if (line[0] == '~') {
-    out.kind = ListLine::Section;
+    out.kind = ListLine::Kind::Section;
     return out;
   }
   const size_t colon = line.find(':'), quote = line.find('\'');
   if (colon == std::string::npos || quote == std::string::npos) return out;
-  out.kind = ListLine::Entry;
+  out.kind = ListLine::Kind::Entry;
   out.index = roundHalfEven(leadingNumber(line.substr(0, colon)));
   const size_t close = line.find('\'', quote + 1);
   if (close == std::string::npos) return out;  // a single quote: no file name

@@ -3,9 +3,11 @@
 // readers. Nothing here touches the console or a file.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/archive_type.h"
 #include "archive/sound_archive.h"
 #include "platform/bytes.h"
 
@@ -19,10 +21,10 @@ constexpr int kListDatHeaderSize = 6;
 // holds PC speaker sounds only, so every entry of it below entryCount is one,
 // even those appended past pcCount. Songs run from firstSong to entryCount
 // included: a lone IMF file keeps its song at index entryCount.
-SoundKind exportKindOf(const SoundArchive& archive, int index, int soundForm);
+SoundKind exportKindOf(const SoundArchive& archive, int index, SoundForm soundForm);
 
 // The byte form of an entry's data: one byte per tone and the closing byte.
-Bytes byteFormOf(const Bytes& data, int soundForm);
+Bytes byteFormOf(const Bytes& data, SoundForm soundForm);
 // The samples of a byte form: every byte but the closing one.
 Bytes samplesOf(const Bytes& byteForm);
 
@@ -41,7 +43,7 @@ Bytes buildSoundWave(const Bytes& byteForm, const Bytes& record);
 // priority byte, kind byte) and for AdLib sounds the 17 instrument bytes,
 // then the data and the name as stored; a song's data alone; nothing for a
 // reserved slot.
-Bytes buildRawSoundFile(const SoundArchive& archive, int index, int archiveType, int soundForm);
+Bytes buildRawSoundFile(const SoundArchive& archive, int index, ArchiveType archiveType, SoundForm soundForm);
 
 // One line of LIST.TXT without its CR LF: "%4d" index, ": '", the file name,
 // "' ", the name in double quotes (sounds with a name) and the priority with
@@ -65,28 +67,50 @@ struct ExportSettings {
   ExportFormat format = ExportFormat::Raw;
   std::string extension;  // of the loaded file, for raw sound files
   int gameIndex = 0;
-  int archiveType = 0;
-  int soundForm = 1;
+  ArchiveType archiveType = ArchiveType::Unknown;
+  SoundForm soundForm = SoundForm::Byte;
   int32_t listWord = 0;
 };
 ExportListing planExport(const SoundArchive& archive, const ExportSettings& settings);
 
+// The file entry `index` is exported as in `format`: the extension its name
+// gets (".BMP", ".WAV", and for raw data the loaded file's extension below
+// firstSong, ".IMF" from there) and its bytes. Nothing for an index outside
+// the table.
+struct ExportedFile {
+  std::string extension;
+  Bytes content;
+};
+std::optional<ExportedFile> exportedFile(const SoundArchive& archive, int index, ExportFormat format,
+                                         const ExportSettings& settings);
+
 // ---- Readers ----
+
+// The part of LIST.TXT a line stands in: every line starting "~" begins the
+// next one. The import command reads its file as in the AdLib section.
+enum class ListSection { BeforeFirst = 0, PcSpeaker = 1, AdLib = 2, Songs = 3, Later = 4 };
+// The section a "~" line begins after `section`; Later stays Later.
+ListSection nextSection(ListSection section);
 
 // What can be wrong with a file handed to a reader.
 enum class ImportFault { None, UnknownKind, NotOurWave, NotMonochrome, NotSoundHeight, TooWide };
 struct ImportOutcome {
   ImportFault fault = ImportFault::None;
-  int kind = 0;  // the kind byte of a raw sound file
+  int kind = 0;         // the kind byte of a raw sound file
+  uint32_t width = 0;   // TooWide: the width the bitmap claims
 };
 
 // A RawSoundFile into `to` (data, and name, priority and, in the AdLib
-// section (section 2), the instrument), converted to `soundForm`.
-ImportOutcome readRawSound(const Bytes& file, int soundForm, int section, SoundEntry& to);
+// section, the instrument), converted to `soundForm`.
+ImportOutcome readRawSound(const Bytes& file, SoundForm soundForm, ListSection section, SoundEntry& to);
 // A sound wave of this program: its appended RawSoundFile.
-ImportOutcome readSoundWave(const Bytes& file, int soundForm, int section, SoundEntry& to);
+ImportOutcome readSoundWave(const Bytes& file, SoundForm soundForm, ListSection section, SoundEntry& to);
 // A sound bitmap into `to.data` (rows located from the end of the file).
-ImportOutcome readSoundBitmap(const Bytes& file, int soundForm, SoundEntry& to);
+ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry& to);
+// The reader a file's name asks for: a bitmap for "BMP" as its last three
+// letters, a sound wave for "WAV" (in any case), a raw sound file otherwise.
+ImportOutcome readSoundFile(const std::string& fileName, const Bytes& file, SoundForm soundForm,
+                            ListSection section, SoundEntry& to);
 
 // ---- LIST.TXT ----
 
@@ -94,7 +118,8 @@ ImportOutcome readSoundBitmap(const Bytes& file, int soundForm, SoundEntry& to);
 Bytes repairLineEnds(const Bytes& text);
 
 struct ListLine {
-  enum Kind { Ignored, Section, Entry } kind = Ignored;
+  enum class Kind { Ignored, Section, Entry };
+  Kind kind = Kind::Ignored;
   double index = 0;  // rounded, not yet range-checked
   std::string fileName;
   bool hasName = false;

@@ -116,10 +116,10 @@ Result<size_t, LzexeError> decompress(const Bytes& exe, size_t from, size_t end,
 
   fetchWord();
   for (;;) {
-    if (at > inEnd) return LzexeError::BadCompressedStream;
+    if (at > inEnd) return failure(LzexeError::BadCompressedStream);
     if (out.size() - pos < kLongestCopy && out.size() < outEnd) grow(pos + kLongestCopy);
     if (bit()) {
-      if (pos == outEnd) return LzexeError::OutputTooLarge;
+      if (pos == outEnd) return failure(LzexeError::OutputTooLarge);
       dst[pos++] = in[at++];
       continue;
     }
@@ -139,15 +139,15 @@ Result<size_t, LzexeError> decompress(const Bytes& exe, size_t from, size_t end,
       if (length == 2) {
         const uint32_t extra = in[at++];
         if (extra == 0) {
-          if (at > inEnd) return LzexeError::BadCompressedStream;
+          if (at > inEnd) return failure(LzexeError::BadCompressedStream);
           return pos - outStart;
         }
         if (extra == 1) continue;
         length = extra + 1;
       }
     }
-    if (distance > pos - outStart) return LzexeError::BadCompressedStream;
-    if (length > outEnd - pos) return LzexeError::OutputTooLarge;
+    if (distance > pos - outStart) return failure(LzexeError::BadCompressedStream);
+    if (length > outEnd - pos) return failure(LzexeError::OutputTooLarge);
     uint8_t* to = dst + pos;
     const uint8_t* source = to - distance;
     if (distance >= length) {
@@ -173,13 +173,13 @@ LzexeVersion lzexeVersion(const Bytes& exe) {
 
 Result<UnpackedExe, LzexeError> unpackLzexe(const Bytes& exe) {
   const LzexeVersion version = lzexeVersion(exe);
-  if (version == LzexeVersion::NotPacked) return LzexeError::NotPacked;
+  if (version == LzexeVersion::NotPacked) return failure(LzexeError::NotPacked);
   const bool v090 = version == LzexeVersion::V090;
 
   // All positions in 64 bits: the header's words can place them anywhere up to 2 MiB.
   const uint64_t imageStart = uint64_t{u16(exe, 0x08)} * 16;
   const uint64_t segment = imageStart + uint64_t{u16(exe, 0x16)} * 16;
-  if (segment + (v090 ? kParamBytes090 : kParamBytes091) > exe.size()) return LzexeError::Truncated;
+  if (segment + (v090 ? kParamBytes090 : kParamBytes091) > exe.size()) return failure(LzexeError::Truncated);
   const size_t seg = static_cast<size_t>(segment);
   const uint16_t ip = u16(exe, seg);
   const uint16_t cs = u16(exe, seg + 2);
@@ -190,22 +190,22 @@ Result<UnpackedExe, LzexeError> unpackLzexe(const Bytes& exe) {
   const uint32_t segmentBytes = u16(exe, seg + 12);
   const uint32_t tableAt = v090 ? kRelocTable090 : kRelocTable091;
 
-  if (segment + segmentBytes > exe.size()) return LzexeError::Truncated;
-  if (segmentBytes < tableAt) return LzexeError::BadHeader;
-  if (segment - imageStart < uint64_t{dataParagraphs} * 16) return LzexeError::BadHeader;
+  if (segment + segmentBytes > exe.size()) return failure(LzexeError::Truncated);
+  if (segmentBytes < tableAt) return failure(LzexeError::BadHeader);
+  if (segment - imageStart < uint64_t{dataParagraphs} * 16) return failure(LzexeError::BadHeader);
 
   if (v090) {
     uint32_t sum = 0;
     for (size_t i = 0; i < segmentBytes; ++i)
       if (i != kChecksumAt090 && i != kChecksumAt090 + 1) sum += static_cast<uint8_t>(exe[seg + i]);
-    if ((sum & 0xFFFF) != u16(exe, seg + kChecksumAt090)) return LzexeError::BadChecksum;
+    if ((sum & 0xFFFF) != u16(exe, seg + kChecksumAt090)) return failure(LzexeError::BadChecksum);
   }
 
   std::vector<Relocation> relocations;
   const size_t tableEnd = seg + segmentBytes;
   const bool tableOk = v090 ? readRelocations090(exe, seg + tableAt, tableEnd, relocations)
                             : readRelocations091(exe, seg + tableAt, tableEnd, relocations);
-  if (!tableOk) return LzexeError::RelocationTableDamaged;
+  if (!tableOk) return failure(LzexeError::RelocationTableDamaged);
 
   const size_t headerUsed = kRelocTableAt + 4 * relocations.size();
   const size_t headerSize = (headerUsed + kHeaderAlign - 1) / kHeaderAlign * kHeaderAlign;
@@ -216,7 +216,7 @@ Result<UnpackedExe, LzexeError> unpackLzexe(const Bytes& exe) {
   out.assign(headerSize, '\0');
   const size_t dataStart = seg - dataParagraphs * 16;
   const Result<size_t, LzexeError> image = decompress(exe, dataStart, seg, out, headerSize);
-  if (!image.ok()) return image.error();
+  if (!image.ok()) return failure(image.error());
   const size_t total = headerSize + image.value();
   out.resize(total);
   out.replace(0, 2, "MZ");

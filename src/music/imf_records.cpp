@@ -8,11 +8,11 @@
 ImfSong parseSong(const Bytes& data) {
   ImfSong song;
   if (data.size() >= 2 && data[0] == '\0' && data[1] == '\0') {
-    song.songType = 0;
+    song.songType = SongType::Bare;
     song.songRecords = data;
     return song;
   }
-  song.songType = 1;
+  song.songType = SongType::LengthWord;
   const size_t length = readU16(data, 0);
   const Bytes rest = sliceFrom(data, 2);
   song.songRecords = rest.substr(0, std::min(length, rest.size()));

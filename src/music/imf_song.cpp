@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/dialogs.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -162,13 +162,13 @@ Bytes exportedSongData(const ImfSong& song) {
   Bytes out;
   appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
   out += song.songRecords;
-  if (song.songType == 1 && song.songName.size() == kSongNameBytes)
+  if (song.songType == SongType::LengthWord && song.songName.size() == kSongNameBytes)
     out += songTagBytes({song.songName, song.songComment});
   return out;
 }
 
 Bytes storedSongData(const ImfSong& song) {
-  if (song.songType == 0) return song.songRecords;
+  if (song.songType == SongType::Bare) return song.songRecords;
   Bytes out;
   appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
   out += song.songRecords;

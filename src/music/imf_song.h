@@ -35,16 +35,22 @@ struct SongTagBlock {
   Bytes comment;
 };
 
+// The two layouts of song data, numbered as the song editor shows them.
+enum class SongType : int16_t {
+  Bare = 0,        // records from the first byte on
+  LengthWord = 1,  // a 16-bit length of the records first, the tag block may follow them
+};
+
 // A song as the editor works on it.
 struct ImfSong {
-  int16_t songType = 1;
+  SongType songType = SongType::LengthWord;
   Bytes songRecords;  // without length word and tags
   Bytes songName;     // empty or 15 bytes
   Bytes songComment;  // empty or 63 bytes
 };
 
-// Splits song data: data starting 00 00 is type 0 (records from byte 0);
-// anything else is type 1 with a length word. Exactly 88 bytes after the
+// Splits song data: data starting 00 00 is Bare (records from byte 0);
+// anything else has a length word. Exactly 88 bytes after the
 // counted records are the tag block; any other excess is dropped.
 ImfSong parseSong(const Bytes& data);
 
@@ -96,8 +102,9 @@ Bytes cropSong(const Bytes& records, double startTick, double endTick, bool cut)
 // Whether the records fit a 16-bit length word.
 bool fitsLengthWord(const ImfSong& song);
 // The data an export writes: length word, records, and the tag block when the
-// song is type 1 with a 15-byte name.
+// song has a length word and a 15-byte name.
 Bytes exportedSongData(const ImfSong& song);
-// The data kept in the entry when the editor is left: type 1 with length word
-// (and tag block when both tags are set), type 0 the records alone.
+// The data kept in the entry when the editor is left: length word and
+// records (and the tag block when both tags are set), or for a Bare song the
+// records alone.
 Bytes storedSongData(const ImfSong& song);

@@ -430,10 +430,10 @@ ImfSong importedSong(const MidiImportResult& result, const MidiImportOptions& op
   ImfSong song;
   song.songRecords = result.songRecords;
   if (options.songType == ImportedSongType::RecordsOnly) {
-    song.songType = 0;
+    song.songType = SongType::Bare;
     return song;
   }
-  song.songType = 1;
+  song.songType = SongType::LengthWord;
   song.songName = paddedTag(options.name, kSongNameBytes);
   song.songComment = paddedTag("Converted from MIDI", kSongCommentBytes);
   return song;

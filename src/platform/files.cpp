@@ -83,16 +83,19 @@ int64_t fileLength(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool readFileBytes(const std::string& path, Bytes& out) {
-  out.clear();
+bool fileExists(const std::string& path) { return fileLength(path) > 0; }
+
+std::optional<Bytes> readFileBytes(const std::string& path) {
   std::FILE* f = std::fopen(hostPath(path).c_str(), "rb");
-  if (!f) return false;
+  if (!f) return std::nullopt;
+  Bytes out;
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   const bool ok = !std::ferror(f);
   std::fclose(f);
-  return ok;
+  if (!ok) return std::nullopt;
+  return out;
 }
 
 namespace {
@@ -137,11 +140,11 @@ std::string writeTemporary(const std::string& host, const Bytes& content) {
 
 // A plain copy of a file, for putting it back later; false when it fails.
 bool copyFile(const std::string& from, const std::string& to) {
-  Bytes content;
-  if (!readFileBytes(from, content)) return false;
+  const std::optional<Bytes> content = readFileBytes(from);
+  if (!content) return false;
   std::FILE* f = std::fopen(to.c_str(), "wb");
   if (!f) return false;
-  const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  const bool written = std::fwrite(content->data(), 1, content->size(), f) == content->size();
   if (std::fclose(f) != 0 || !written) {
     ::unlink(to.c_str());
     return false;
@@ -164,7 +167,7 @@ bool writeFileAtomic(const std::string& path, const Bytes& content) {
   return !tmp.empty() && renameTemporary(tmp, host);
 }
 
-bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, FileSetFailure& failure) {
+Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files) {
   readFaultSettings();
   std::vector<std::string> hosts, temps, keeps;
   std::vector<bool> existed;
@@ -177,8 +180,7 @@ bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, F
     const std::string tmp = writeTemporary(hosts.back(), files[i].second);
     if (tmp.empty()) {
       discard(temps);
-      failure = {i, false};
-      return false;
+      return failure(FileSetFailure{i, false});
     }
     temps.push_back(tmp);
   }
@@ -209,12 +211,11 @@ bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, F
           restored = false;  // no second name for the old content: the new one stays rather than nothing
       }
       for (size_t k = i; k < keeps.size(); ++k) discard({keeps[k]});
-      failure = {i, true, !restored};
-      return false;
+      return failure(FileSetFailure{i, true, !restored});
     }
   }
   discard(keeps);
-  return true;
+  return {};
 }
 
 bool removeFile(const std::string& path) { return ::unlink(hostPath(path).c_str()) == 0; }

@@ -3,11 +3,13 @@
 // system. Nothing here shows a message: callers decide what a failure means.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/result.h"
 
 // The host path for a program path: backslashes become separators and every
 // component that does not exist as written is matched ignoring case (an exact
@@ -16,9 +18,11 @@ std::string hostPath(const std::string& path);
 
 // Length of the file in bytes, or -1 when it does not exist or is no file.
 int64_t fileLength(const std::string& path);
+// A file counts as present when it exists and is longer than 0 bytes.
+bool fileExists(const std::string& path);
 
-// Reads the whole file; false when it cannot be read.
-bool readFileBytes(const std::string& path, Bytes& out);
+// The whole file; nothing when it cannot be read.
+std::optional<Bytes> readFileBytes(const std::string& path);
 
 // Writes the whole file through a temporary file in the same folder that is
 // renamed over the old one when complete, so the old file stays as it was when
@@ -37,7 +41,7 @@ struct FileSetFailure {
 // over the old files, in order. When a write fails nothing is replaced and
 // every temporary file is removed; when a rename fails the files already
 // replaced are put back as they were (kept meanwhile under a second name).
-bool writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files, FileSetFailure& failure);
+Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files);
 
 // Deletes a file; false when it was not there or could not be deleted.
 bool removeFile(const std::string& path);

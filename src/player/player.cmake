@@ -34,4 +34,4 @@ add_custom_target(player_package ALL DEPENDS ${CMAKE_BINARY_DIR}/OMBRELIX.DAT)
 
 add_library(ombrelix_player_checksum STATIC ${CMAKE_BINARY_DIR}/generated/player_checksum.cpp)
 add_dependencies(ombrelix_player_checksum player_package)
-target_link_libraries(ombrelix_core PUBLIC ombrelix_player_checksum)
+target_link_libraries(ombrelix_program PRIVATE ombrelix_player_checksum)

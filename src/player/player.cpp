@@ -9,7 +9,6 @@
 
 #include "app/errors.h"
 #include "app/file_access.h"
-#include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
 #include "platform/files.h"
@@ -22,8 +21,8 @@ namespace {
 
 constexpr const char* kUnpackableNames[] = {"PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
 
-bool wroteThisRun(const Workspace& ws, const std::string& name) {
-  return std::find(ws.playerFilesWritten.begin(), ws.playerFilesWritten.end(), name) != ws.playerFilesWritten.end();
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 enum class Unpacked { Written, AlreadyThere, Failed };
@@ -50,24 +49,23 @@ Unpacked createPlayerFile(const PackedFile& file) {
   return ok ? Unpacked::Written : Unpacked::Failed;
 }
 
-void announceNoPackage(Workspace& ws) {
-  printText(ws.console, "OMBRELIX.DAT must be in the sound file folder in order to listen to sounds!\n");
-  askLine(ws.console, "If it is absent you may edit and export sounds, just not listen to them.", false);
+void announceNoPackage(Console& console) {
+  printText(console, "OMBRELIX.DAT must be in the sound file folder in order to listen to sounds!\n");
+  askLine(console, "If it is absent you may edit and export sounds, just not listen to them.", false);
 }
 
 // Only a player that this run unpacked is ever started: PLAYSND.BAT runs
 // VOXTRAM.EXE beside it, so both must be ours.
-bool usable(const Workspace& ws, const std::string& name) {
-  return wroteThisRun(ws, name) ||
-         std::find(ws.playerFilesFound.begin(), ws.playerFilesFound.end(), name) != ws.playerFilesFound.end();
+bool usable(const PlayerFiles& files, const std::string& name) {
+  return listed(files.written, name) || listed(files.found, name);
 }
 
-bool playerReady(const Workspace& ws) { return usable(ws, "PLAYSND.BAT") && usable(ws, "VOXTRAM.EXE"); }
+bool playerReady(const PlayerFiles& files) { return usable(files, "PLAYSND.BAT") && usable(files, "VOXTRAM.EXE"); }
 
 // Whether the file of that name holds exactly the package's bytes.
 bool sameAsPackaged(const PackedFile& file) {
-  Bytes there;
-  return readFileBytes(file.name, there) && there == file.data;
+  const std::optional<Bytes> there = readFileBytes(file.name);
+  return there && *there == file.data;
 }
 
 }  // namespace
@@ -98,13 +96,13 @@ std::vector<PackedFile> packedFiles(const Bytes& package) {
   return files;
 }
 
-Bytes buildPlaySound(const SoundArchive& archive, int row, int soundForm) {
+Bytes buildPlaySound(const SoundArchive& archive, int row, SoundForm soundForm) {
   if (row < 0 || row >= archive.entryCount || row >= static_cast<int>(archive.entries.size())) return {};
   const SoundEntry& entry = archive.entries[static_cast<size_t>(row)];
   if (entry.data.empty() || static_cast<int64_t>(row) >= 2 * static_cast<int64_t>(archive.pcCount)) return {};
   Bytes out;
   const uint32_t priority = static_cast<uint32_t>(entry.priority) & 0xFFFF;
-  if (soundForm == 2) {
+  if (soundForm == SoundForm::Word) {
     // Tone words become a byte per tone and the closing 0x00.
     const Bytes tones = pcWordsToBytes(entry.data);
     appendU32(out, static_cast<uint32_t>(tones.empty() ? 0 : tones.size() - 1));
@@ -132,42 +130,48 @@ Bytes buildPlaySound(const SoundArchive& archive, int row, int soundForm) {
   return out;
 }
 
-void unpackPlayer(Workspace& ws) {
-  if (!fileExists(ws, "OMBRELIX.DAT", false)) {
-    announceNoPackage(ws);
+void unpackPlayer(Console& console, PlayerFiles& files) {
+  if (!fileExists("OMBRELIX.DAT")) {
+    announceNoPackage(console);
     return;
   }
-  const Bytes package = readWholeFile(ws, "OMBRELIX.DAT");
+  const Bytes package = readWholeFile(console, "OMBRELIX.DAT");
   if (sha256Hex(package) != playerPackageChecksum()) {
-    printText(ws.console, "This OMBRELIX.DAT is not the player package of this Ombrelix: playing is off.\n");
-    announceNoPackage(ws);
+    printText(console, "This OMBRELIX.DAT is not the player package of this Ombrelix: playing is off.\n");
+    announceNoPackage(console);
     return;
   }
   std::vector<std::string> leftAlone;
   for (const PackedFile& file : packedFiles(package)) {
     switch (createPlayerFile(file)) {
-      case Unpacked::Written: ws.playerFilesWritten.push_back(file.name); break;
+      case Unpacked::Written: files.written.push_back(file.name); break;
       case Unpacked::AlreadyThere:
         if (sameAsPackaged(file))
-          ws.playerFilesFound.push_back(file.name);
+          files.found.push_back(file.name);
         else if (file.name != "SDL.DLL")
           leftAlone.push_back(file.name);
         break;
-      case Unpacked::Failed: showNotice(ws, "Could not write " + file.name + "."); break;
+      case Unpacked::Failed: showNotice(console, "Could not write " + file.name + "."); break;
     }
   }
   if (!leftAlone.empty()) {
     const bool both = leftAlone.size() > 1;
-    printText(ws.console, leftAlone[0] + (both ? " and " + leftAlone[1] + " were" : " was") +
-                              " already in this folder and left alone: playing is off.\n");
-    askLine(ws.console, "You may edit and export sounds, just not listen to them.", false);
+    printText(console, leftAlone[0] + (both ? " and " + leftAlone[1] + " were" : " was") +
+                           " already in this folder and left alone: playing is off.\n");
+    askLine(console, "You may edit and export sounds, just not listen to them.", false);
   }
 }
 
-void playSelected(Workspace& ws) {
-  const Bytes sound = buildPlaySound(ws.archive, ws.selectedRow, ws.soundForm);
+void playSound(Console& console, PlayerFiles& files, const Bytes& sound) {
   if (sound.empty()) return;
-  if (!writeWholeFile(ws, "PLAYSOUND.DAT", sound)) return;
-  if (!wroteThisRun(ws, "PLAYSOUND.DAT")) ws.playerFilesWritten.push_back("PLAYSOUND.DAT");
-  if (playerReady(ws)) runCommandFile("PLAYSND.BAT");
+  if (!writeWholeFile(console, "PLAYSOUND.DAT", sound)) return;
+  if (!listed(files.written, "PLAYSOUND.DAT")) files.written.push_back("PLAYSOUND.DAT");
+  if (playerReady(files)) runCommandFile("PLAYSND.BAT");
+}
+
+void removePlayerFiles(PlayerFiles& files) {
+  static const char* const kOrder[] = {"PLAYSOUND.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
+  for (const char* name : kOrder)
+    if (listed(files.written, name)) removeFile(name);
+  files.written.clear();
 }

@@ -17,11 +17,12 @@ constexpr size_t kNameCharacters = 11;
 
 void editField(Workspace& ws) {
   const std::string key = upperCase(ws.lastKey);
-  if (key == "N") ws.selectedColumn = 2;
-  if (key == "P") ws.selectedColumn = 3;
-  SoundEntry& entry = ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selectedRow, 0, kMaxEntries))];
+  if (key == "N") ws.selection.selectedColumn = 2;
+  if (key == "P") ws.selection.selectedColumn = 3;
+  SoundEntry& entry =
+      ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries))];
   Console& con = ws.console;
-  const int column = ws.selectedColumn;
+  const int column = ws.selection.selectedColumn;
   if (column == 0) {
     editPcSound(ws);
   } else if (column == 1) {

@@ -4,9 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/archive_type.h"
+#include "archive/sound_archive.h"
+#include "console/console.h"
 #include "platform/bytes.h"
-
-struct Workspace;
 
 constexpr int kGraphColumns = 78;
 
@@ -20,8 +21,8 @@ struct PcEditState {
 
 enum class PcEditAction { Continue, Store, StoreAndPlay, Restore };
 
-// The working copy of an entry's data (word form unless soundForm is 1).
-PcEditState openPcEdit(const Bytes& data, int soundForm);
+// The working copy of an entry's data, held in the given form.
+PcEditState openPcEdit(const Bytes& data, SoundForm soundForm);
 // The 1-based position of the leftmost sample on the graph.
 int64_t firstShownSample(int64_t cursor, int64_t length);
 // The value of sample `position` (1-based); 0 outside the sound.
@@ -29,7 +30,7 @@ int sampleAt(const PcEditState& s, int64_t position);
 // Acts on one translated key (letters in upper case) and says what the
 // editor does next with the entry.
 PcEditAction applyPcEditKey(PcEditState& s, char key);
-// The entry's data for the working copy: word form when soundForm is 2.
-Bytes pcEditResult(const Bytes& workSamples, int soundForm);
-// Draws the frame, the help and the graph of the selected entry.
-void drawPcEditor(Workspace& ws, const PcEditState& s);
+// The entry's data for the working copy, in the given form.
+Bytes pcEditResult(const Bytes& workSamples, SoundForm soundForm);
+// Draws the frame, the help and the graph of entry `row`.
+void drawPcEditor(Console& console, int row, const SoundEntry& entry, const PcEditState& s);

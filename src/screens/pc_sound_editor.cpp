@@ -14,7 +14,7 @@
 namespace {
 
 SoundEntry& selectedEntry(Workspace& ws) {
-  return ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selectedRow, 0, kMaxEntries))];
+  return ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries))];
 }
 
 int64_t lengthOf(const PcEditState& s) { return static_cast<int64_t>(s.workSamples.size()); }
@@ -38,10 +38,10 @@ void keepCursorOnSound(PcEditState& s) {
 
 }  // namespace
 
-PcEditState openPcEdit(const Bytes& data, int soundForm) {
+PcEditState openPcEdit(const Bytes& data, SoundForm soundForm) {
   PcEditState s;
   s.savedData = data;
-  s.workSamples = dropLast(soundForm == 1 ? data : pcWordsToBytes(data), 1);
+  s.workSamples = dropLast(soundForm == SoundForm::Byte ? data : pcWordsToBytes(data), 1);
   s.cursor = 1;
   s.penValue = sampleAt(s, 1);
   return s;
@@ -93,26 +93,26 @@ PcEditAction applyPcEditKey(PcEditState& s, char key) {
   return PcEditAction::Continue;
 }
 
-Bytes pcEditResult(const Bytes& workSamples, int soundForm) {
+Bytes pcEditResult(const Bytes& workSamples, SoundForm soundForm) {
   const Bytes closed = workSamples + Bytes(1, '\0');
-  return soundForm == 2 ? pcBytesToWords(closed) : closed;
+  return soundForm == SoundForm::Word ? pcBytesToWords(closed) : closed;
 }
 
-void drawPcEditor(Workspace& ws, const PcEditState& s) {
-  Console& con = ws.console;
+void drawPcEditor(Console& con, int row, const SoundEntry& entry, const PcEditState& s) {
   clearScreen(con);
-  boxLine(con, "", 80, 0);
-  boxLine(con, "Editing sound" + numberText(ws.selectedRow), 80, 0);
-  boxLine(con, selectedEntry(ws).name + Bytes(1, '\0'), 80, 0);
-  boxLine(con, "", 80, 2);
-  boxLine(con, "", 80, 0);
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, "Editing sound" + numberText(row), 80, BoxMode::Top);
+  boxLine(con, entry.name + Bytes(1, '\0'), 80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
+  boxLine(con, "", 80, BoxMode::Top);
   for (int r = 0; r < 16; ++r) printText(con, "\xB3" + std::string(78, ' ') + "\xB3");
-  boxLine(con, "", 80, 2);
-  boxLine(con, "", 80, 0);
-  boxLine(con, "\x11\x10, Home\\End and tab keys navigate sound \x1E\x1F" "and PgUp\\PgDn to alter sound pitch;", 80, 0);
-  boxLine(con, " I\\Ins, D\\Del to insert\\delete, sound pitch; esc quits without saving; enter", 80, 0);
-  boxLine(con, "saves; space plays sound.", 80, 0);
-  boxLine(con, "", 80, 2);
+  boxLine(con, "", 80, BoxMode::Bottom);
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, "\x11\x10, Home\\End and tab keys navigate sound \x1E\x1F" "and PgUp\\PgDn to alter sound pitch;", 80,
+          BoxMode::Top);
+  boxLine(con, " I\\Ins, D\\Del to insert\\delete, sound pitch; esc quits without saving; enter", 80, BoxMode::Top);
+  boxLine(con, "saves; space plays sound.", 80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
 
   const int64_t length = lengthOf(s);
   const int64_t first = firstShownSample(s.cursor, length);
@@ -133,17 +133,17 @@ void drawPcEditor(Workspace& ws, const PcEditState& s) {
 
 void editPcSound(Workspace& ws) {
   SoundEntry& entry = selectedEntry(ws);
-  PcEditState s = openPcEdit(entry.data, ws.soundForm);
+  PcEditState s = openPcEdit(entry.data, ws.file.soundForm);
   for (;;) {
-    drawPcEditor(ws, s);
+    drawPcEditor(ws.console, ws.selection.selectedRow, entry, s);
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
     switch (applyPcEditKey(s, key.empty() ? '\xFF' : key[0])) {
       case PcEditAction::Continue: break;
-      case PcEditAction::Store: entry.data = pcEditResult(s.workSamples, ws.soundForm); return;
+      case PcEditAction::Store: entry.data = pcEditResult(s.workSamples, ws.file.soundForm); return;
       case PcEditAction::StoreAndPlay:
-        entry.data = pcEditResult(s.workSamples, ws.soundForm);
-        playSelected(ws);
+        entry.data = pcEditResult(s.workSamples, ws.file.soundForm);
+        playSound(ws.console, ws.player, buildPlaySound(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
         break;
       case PcEditAction::Restore: entry.data = s.savedData; return;
     }

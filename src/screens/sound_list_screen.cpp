@@ -47,25 +47,26 @@ void drawSoundList(Workspace& ws) {
   Console& con = ws.console;
   const SoundArchive& a = ws.archive;
   clearScreen(con);
-  const int sel = std::clamp<int>(ws.selectedRow, 0, kMaxEntries);
+  const int sel = std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries);
   const Bytes& instrument = a.entries[sel].instrument;
   if (!instrument.empty())
     for (int k = 1; k <= 17; ++k) ws.instrumentValues[k] = byteAt(instrument, k - 1);
-  const int32_t anchor = ws.selectedRow < 5 ? 5 : std::min<int32_t>(ws.selectedRow, a.entryCount - 5);
+  const int32_t anchor =
+      ws.selection.selectedRow < 5 ? 5 : std::min<int32_t>(ws.selection.selectedRow, a.entryCount - 5);
 
-  boxLine(con, "", 80, 0);
-  boxLine(con, " Working with: " + ws.folder + ws.target, 80, 0);
-  if (ws.soundForm == 1)
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, " Working with: " + ws.file.folder + ws.file.target, 80, BoxMode::Top);
+  if (ws.file.soundForm == SoundForm::Byte)
     boxLine(con,
             " PC Sounds:" + numberText(a.pcCount) + "    Adlib Sounds:" + numberText(a.pcCount) +
                 "   IMF songs:" + numberText(a.songCount) + "    Total sounds:" + numberText(a.entryCount),
-            80, 0);
+            80, BoxMode::Top);
   else
     boxLine(con,
             " PC Sounds:" + numberText(a.pcCount) + "    Adlib Sounds: --   IMF songs: --    Total sounds:" +
                 numberText(a.entryCount),
-            80, 0);
-  boxLine(con, "", 80, 2);
+            80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
 
   const std::string h4 = std::string(4, '\xC4'), h14 = std::string(14, '\xC4'), gap(20, ' ');
   printText(con, "\xDA" + h4 + "\xC2" + h4 + "\xC2" + h4 + "\xC2" + h14 + "\xBF" + gap + "\xDA" +
@@ -99,13 +100,13 @@ void drawSoundList(Workspace& ws) {
   printText(con, "\xC0" + h4 + "\xC1" + h4 + "\xC1" + h4 + "\xC1" + h14 + "\xD9" + gap + "\xC0" +
                      std::string(12, '\xC4') + "\xC1" + h14 + "\xD9");
 
-  boxLine(con, "", 80, 0);
-  boxLine(con, "Arrows and PgUp\\PgDn navigate selection, space plays current sound, enter     ", 80, 0);
-  boxLine(con, "selects field to edit. S saves, Q quicksaves and Esc exits without saving.    ", 80, 0);
-  boxLine(con, "", 80, 2);
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, "Arrows and PgUp\\PgDn navigate selection, space plays current sound, enter     ", 80, BoxMode::Top);
+  boxLine(con, "selects field to edit. S saves, Q quicksaves and Esc exits without saving.    ", 80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
 
-  const int f = ws.selectedColumn;
-  int x = 10, y = 198 + 16 * (ws.selectedRow - anchor);
+  const int f = ws.selection.selectedColumn;
+  int x = 10, y = 198 + 16 * (ws.selection.selectedRow - anchor);
   if (f == 1) x = 90;
   if (f == 2) x = 130;
   if (f >= 3 && f <= 18) {

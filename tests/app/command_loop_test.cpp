@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "archive/audio_formats.h"
 #include "fixtures.h"
 #include "fixtures_audiot.h"
 #include "support/program_run.h"
@@ -152,6 +153,26 @@ TEST(CommandLoop, ByteFormPastesSongsAndRemovesTheFirstSong) {
   EXPECT_TRUE(startsWith(r.screens[12].row(14), "│  17│ ---│")) << r.screens[12].row(14);
   EXPECT_EQ(r.screens[16].row(2), counts(0));
   EXPECT_EQ(r.screens[18].text(), r.screens[16].text());
+}
+
+TEST(CommandLoop, SaveKeysInEitherCase) {
+  const struct {
+    const char* keys;
+    const char* written;
+  } cases[] = {
+      {"Ins\nEnter\nq\nEsc\n", "SOUNDS.CK1"},
+      {"Ins\nEnter\ns\n> OTHER\nEsc\n", "OTHER.CK1"},
+      {"Ins\nEnter\nS\n> OTHER\nEsc\n", "OTHER.CK1"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", sndOf(3));
+    const RunResult r = dir.run({"SOUNDS.CK1"}, c.keys);
+    ASSERT_EQ(r.exitStatus, 0) << c.keys << r.stdErr;
+    // The sound added before the save is in the file.
+    SoundArchive saved;
+    EXPECT_EQ(parseSndFile(dir.read(c.written), saved), 4) << c.keys;
+  }
 }
 
 }  // namespace

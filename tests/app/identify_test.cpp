@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/game_table.h"
+#include "archive/game_table.h"
 #include "app/identify.h"
 #include "app/workspace.h"
 #include "support/program_run.h"
@@ -13,7 +13,7 @@ struct Case {
   std::string extension;
   Bytes content;
   int gameIndex;
-  int archiveType;
+  ArchiveType archiveType;
   const char* exeName;
 };
 
@@ -26,56 +26,60 @@ Bytes withFirstWord(int32_t first, size_t length) {
 }
 
 TEST(Identify, TableOfCases) {
+  using enum ArchiveType;
   const Bytes trailer = Bytes("data") + bytesOf({4, 4}) + "MoZa";
   const Case cases[] = {
-      {"extension CK4", "AUDIOT.CK4", ".CK4", "xxxxxxxx", 4, 3, "KEEN4E.EXE"},
-      {"unaligned UDD starts inside AUDDAV", "SOUND.UDD", ".UDD", "xxxxxxxx", 7, 3, "KDREAMS.EXE"},
-      {"WL1 reaches the first STRYKER row", "AUDIOT.WL1", ".WL1", "xxxxxxxx", 41, 1, "STRYKER.EXE"},
-      {"SND is the first unsupported row", "X.SND", ".SND", "xxxxxxxx", 15, 5, "CC1.EXE"},
-      {"trailer wins over the extension", "SAVED.XYZ", ".XYZ", trailer, 4, 4, "KEEN4E.EXE"},
-      {"content SND header", "FOO.ZZZ", ".ZZZ", Bytes("SND\0xxxx", 8), 1, 1, "KEEN1.EXE"},
-      {"content SPK header", "FOO.ZZZ", ".ZZZ", Bytes("SPK\0xxxx", 8), 1, 1, "KEEN1.EXE"},
-      {"content ends FF FF", "FOO.ZZZ", ".ZZZ", Bytes("\x10\0\0\0ab\xFF\xFF", 8), -1, 6, "KEEN1.EXE"},
-      {"content plausible data", "FOO.ZZZ", ".ZZZ", withFirstWord(500, 1000), 34, 2, "BMENACE1.EXE"},
-      {"content too short for its length", "FOO.ZZZ", ".ZZZ", withFirstWord(950, 1000), -1, 7, "BMENACE1.EXE"},
-      {"lower-case extension matches nothing", "audiot.ck4", ".ck4", withFirstWord(4, 1000), 34, 2, "BMENACE1.EXE"},
-      {"trailer game past the table", "X.BIN", ".BIN", Bytes("ab") + bytesOf({60, 2}) + "MoZa", 60, 2, ".EXE"},
+      {"extension CK4", "AUDIOT.CK4", ".CK4", "xxxxxxxx", 4, AudioHuffman, "KEEN4E.EXE"},
+      {"unaligned UDD starts inside AUDDAV", "SOUND.UDD", ".UDD", "xxxxxxxx", 7, AudioHuffman, "KDREAMS.EXE"},
+      {"WL1 reaches the first STRYKER row", "AUDIOT.WL1", ".WL1", "xxxxxxxx", 41, Snd, "STRYKER.EXE"},
+      {"SND is the first unsupported row", "X.SND", ".SND", "xxxxxxxx", 15, Unsupported, "CC1.EXE"},
+      {"trailer wins over the extension", "SAVED.XYZ", ".XYZ", trailer, 4, AudioPassThrough, "KEEN4E.EXE"},
+      {"content SND header", "FOO.ZZZ", ".ZZZ", Bytes("SND\0xxxx", 8), 1, Snd, "KEEN1.EXE"},
+      {"content SPK header", "FOO.ZZZ", ".ZZZ", Bytes("SPK\0xxxx", 8), 1, Snd, "KEEN1.EXE"},
+      {"content ends FF FF", "FOO.ZZZ", ".ZZZ", Bytes("\x10\0\0\0ab\xFF\xFF", 8), -1, EndsFFFF, "KEEN1.EXE"},
+      {"content plausible data", "FOO.ZZZ", ".ZZZ", withFirstWord(500, 1000), 34, AudioPlain, "BMENACE1.EXE"},
+      {"content too short for its length", "FOO.ZZZ", ".ZZZ", withFirstWord(950, 1000), -1, ShortData,
+       "BMENACE1.EXE"},
+      {"lower-case extension matches nothing", "audiot.ck4", ".ck4", withFirstWord(4, 1000), 34, AudioPlain,
+       "BMENACE1.EXE"},
+      {"trailer game past the table", "X.BIN", ".BIN", Bytes("ab") + bytesOf({60, 2}) + "MoZa", 60, AudioPlain,
+       ".EXE"},
   };
   for (const Case& c : cases) {
     Workspace ws;
-    ws.target = c.target;
-    ws.extension = c.extension;
-    ws.fileBytes = c.content;
-    identifyGame(ws);
-    EXPECT_EQ(ws.gameIndex, c.gameIndex) << c.what;
-    EXPECT_EQ(ws.archiveType, c.archiveType) << c.what;
-    EXPECT_EQ(ws.exeName, c.exeName) << c.what;
+    ws.file.target = c.target;
+    ws.file.extension = c.extension;
+    ws.file.fileBytes = c.content;
+    identifyGame(ws.file);
+    EXPECT_EQ(ws.file.gameIndex, c.gameIndex) << c.what;
+    EXPECT_EQ(ws.file.archiveType, c.archiveType) << c.what;
+    EXPECT_EQ(ws.file.exeName, c.exeName) << c.what;
   }
 }
 
 TEST(Identify, DavFilesLookForDaveGame) {
   ScratchFolder dir;
   Workspace ws;
-  ws.folder = dir.path() + "/";
-  ws.target = "AUDIO.DAV";
-  ws.extension = ".DAV";
-  ws.fileBytes = "xxxxxxxx";
-  identifyGame(ws);
-  EXPECT_EQ(ws.gameIndex, 37);
-  EXPECT_EQ(ws.exeName, "DAVE.EXE");
+  ws.file.folder = dir.path() + "/";
+  ws.file.target = "AUDIO.DAV";
+  ws.file.extension = ".DAV";
+  ws.file.fileBytes = "xxxxxxxx";
+  identifyGame(ws.file);
+  EXPECT_EQ(ws.file.gameIndex, 37);
+  EXPECT_EQ(ws.file.exeName, "DAVE.EXE");
 
   dir.write("DAVEGAME.EXE", "MZ");
-  ws.gameIndex = 0;
-  identifyGame(ws);
-  EXPECT_EQ(ws.gameIndex, 38);
-  EXPECT_EQ(ws.archiveType, 3);
+  ws.file.gameIndex = 0;
+  identifyGame(ws.file);
+  EXPECT_EQ(ws.file.gameIndex, 38);
+  EXPECT_EQ(ws.file.archiveType, ArchiveType::AudioHuffman);
 
   // A DAV file without AUDIO in its name is a Keen 1-3 type file of row 8.
-  ws.target = "SOUNDS.DAV";
-  ws.gameIndex = 0;
-  identifyGame(ws);
-  EXPECT_EQ(ws.gameIndex, 8);
-  EXPECT_EQ(ws.archiveType, 1);
+  ws.file.target = "SOUNDS.DAV";
+  ws.file.gameIndex = 0;
+  identifyGame(ws.file);
+  EXPECT_EQ(ws.file.gameIndex, 8);
+  EXPECT_EQ(ws.file.archiveType, ArchiveType::Snd);
 }
 
 TEST(Identify, GameTableRows) {
@@ -86,7 +90,7 @@ TEST(Identify, GameTableRows) {
   EXPECT_EQ(gameRow(5).gameFirstSong, 192);
   EXPECT_EQ(gameRow(37).dictionaryOffset, 169404);
   EXPECT_STREQ(gameRow(46).name, "");
-  EXPECT_EQ(gameRow(0).archiveType, 0);
+  EXPECT_EQ(gameRow(0).archiveType, ArchiveType::Unknown);
 }
 
 TEST(Identify, UnsupportedGameIsRefused) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "app/load_archive.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "fixtures_audiot.h"
@@ -56,7 +59,7 @@ TEST(AudiotLoad, CompressedNineOffsetHeader) {
   const AudiotFiles f = buildCompressedAudio(nineOffsetChunks());
   ASSERT_EQ(f.header.size(), 36u);
   SoundArchive a;
-  parseAudioArchive(f.data, f.header, 3, loadHuffmanTables(f.dictionary), a);
+  parseAudioArchive(f.data, f.header, ArchiveType::AudioHuffman, loadHuffmanTables(f.dictionary), a);
   expectNineOffsetArchive(a);
 }
 
@@ -98,7 +101,7 @@ TEST(AudiotLoad, PcChunkFieldsAndPriorityWords) {
     // A PC sound, an AdLib sound (never reached) and an empty chunk.
     const Bytes data = c + c;
     SoundArchive a;
-    parseAudioArchive(data, headerOf({0, 14, 28, 28}), 2, HuffmanTables{}, a);
+    parseAudioArchive(data, headerOf({0, 14, 28, 28}), ArchiveType::AudioPlain, HuffmanTables{}, a);
     ASSERT_EQ(a.pcCount, 1);
     EXPECT_EQ(a.entries[0].priority, p.priority) << p.word;
     EXPECT_EQ(a.entries[0].data, bytesOf({0x0A, 0x0B, 0x0C, 0x0D, 0}));
@@ -113,7 +116,7 @@ TEST(AudiotLoad, ShortAndDamagedChunksNeverReadOutsideTheFile) {
   SoundArchive a;
   // Chunk 0 has 5 bytes, chunk 1 six, chunk 2 goes backwards, chunk 3 ends past
   // the file, chunk 4 starts past it.
-  parseAudioArchive(data, headerOf({0, 5, 11, 8, 30, 900, 1000}), 2, HuffmanTables{}, a);
+  parseAudioArchive(data, headerOf({0, 5, 11, 8, 30, 900, 1000}), ArchiveType::AudioPlain, HuffmanTables{}, a);
   ASSERT_EQ(a.entryCount, 6);
   EXPECT_EQ(a.entries[0].name, kEmptyName);
   EXPECT_EQ(a.entries[1].data, sixBytes);
@@ -122,7 +125,7 @@ TEST(AudiotLoad, ShortAndDamagedChunksNeverReadOutsideTheFile) {
   // The AdLib layout of a chunk too short for its instrument still gives 17 bytes.
   SoundArchive b;
   const Bytes shortAdlib = bytesOf({0, 0, 0, 0, 7, 0, 0x21, 0x22});
-  parseAudioArchive(sixBytes + shortAdlib, headerOf({0, 6, 14, 14}), 2, HuffmanTables{}, b);
+  parseAudioArchive(sixBytes + shortAdlib, headerOf({0, 6, 14, 14}), ArchiveType::AudioPlain, HuffmanTables{}, b);
   ASSERT_EQ(b.pcCount, 1);
   EXPECT_EQ(b.entries[1].instrument, Bytes("\x21\x22", 2) + Bytes(15, '\0'));
   EXPECT_TRUE(b.entries[1].data.empty());
@@ -139,7 +142,7 @@ TEST(AudiotLoad, CompressedLengthIsTheStoredOne) {
   f.data[second + 2] = static_cast<char>(0xFF);
   f.data[second + 3] = 0x7F;
   SoundArchive a;
-  parseAudioArchive(f.data, f.header, 3, loadHuffmanTables(f.dictionary), a);
+  parseAudioArchive(f.data, f.header, ArchiveType::AudioHuffman, loadHuffmanTables(f.dictionary), a);
   EXPECT_EQ(a.entries[0].data, tones + Bytes(1, '\0'));
   EXPECT_GE(a.entries[2].data.size(), imfSongChunk(bytesOf({1, 2, 3, 4}), "S", "").size());
   EXPECT_LE(a.entries[2].data.size(), 8 * static_cast<size_t>(f.data.size() - second - 4));
@@ -152,7 +155,8 @@ TEST(AudiotLoad, SongsStartAtTheFirstNonEmptyChunk) {
   const Bytes data = pc + "ab" + "cd" + song;
   SoundArchive a;
   const uint32_t p = static_cast<uint32_t>(pc.size());
-  parseAudioArchive(data, headerOf({0, p, p, p + 2, p + 4, static_cast<uint32_t>(data.size())}), 2, HuffmanTables{}, a);
+  parseAudioArchive(data, headerOf({0, p, p, p + 2, p + 4, static_cast<uint32_t>(data.size())}),
+                    ArchiveType::AudioPlain, HuffmanTables{}, a);
   EXPECT_EQ(a.entryCount, 5);
   EXPECT_EQ(a.firstSong, 4);
   EXPECT_EQ(a.songCount, 1);
@@ -163,18 +167,21 @@ TEST(AudiotLoad, SongsStartAtTheFirstNonEmptyChunk) {
 
 TEST(AudiotExecutable, HeaderFoundByTheBackwardScan) {
   const Bytes header = headerOf({0, 120, 250, 400});
-  int code = -1;
-  EXPECT_EQ(findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 400, &code), header);
-  EXPECT_EQ(code, 0);
+  const Result<Bytes, ErrorCode> exact = findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 400);
+  ASSERT_TRUE(exact.ok());
+  EXPECT_EQ(exact.value(), header);
   // The data file may be 4 bytes longer than the header's end.
-  EXPECT_EQ(findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 404, &code), header);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 999, &code), "");
-  EXPECT_EQ(code, 20);
+  const Result<Bytes, ErrorCode> longer = findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 404);
+  ASSERT_TRUE(longer.ok());
+  EXPECT_EQ(longer.value(), header);
+  const Result<Bytes, ErrorCode> missing = findHeaderInExecutable(buildFixtureExecutable(header, "", 4), 999);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), ErrorCode::NoHeaderInExecutable);
   // A header too close to the start of the file.
   const Bytes low = Bytes("MZ") + Bytes(300, 'q') + header + Bytes(50, 'q');
-  EXPECT_EQ(findHeaderInExecutable(low, 400, &code), "");
-  EXPECT_EQ(code, 21);
+  const Result<Bytes, ErrorCode> tooLow = findHeaderInExecutable(low, 400);
+  ASSERT_FALSE(tooLow.ok());
+  EXPECT_EQ(tooLow.error(), ErrorCode::HeaderUnreadable);
 }
 
 TEST(AudiotExecutable, DictionaryFoundBeforeItsLastNode) {
@@ -189,16 +196,120 @@ TEST(AudiotExecutable, DictionaryFoundBeforeItsLastNode) {
   EXPECT_EQ(findDictionaryInExecutable(cut, 7), dict.substr(0, 10) + Bytes(1014, '\0'));
 }
 
+// ---- The loader asking for its files ----
+
+// Runs the loader to its end, handing over a file whenever it asks; `asks`
+// keeps what it asked for.
+AudioLoadStep assembleFrom(AudioSources sources, const std::optional<Bytes>& dictionaryBeside,
+                           const std::optional<Bytes>& headerBeside, const Bytes& exe,
+                           std::vector<AudioPart>& asks) {
+  for (int round = 0; round < 8; ++round) {
+    AudioLoadStep step = assembleAudioArchive(sources);
+    if (!step.wanted) return step;
+    asks.push_back(*step.wanted);
+    switch (*step.wanted) {
+      case AudioPart::Dictionary: sources.dictionary = {true, dictionaryBeside}; break;
+      case AudioPart::Header: sources.header = {true, headerBeside}; break;
+      case AudioPart::Executable: sources.executable = exe; break;
+    }
+  }
+  ADD_FAILURE() << "the loader keeps asking";
+  return {};
+}
+
+TEST(AudiotAssemble, AsksForEachFileOnlyWhenItNeedsIt) {
+  using enum AudioPart;
+  using enum AudioLoadNote;
+  const AudiotFiles f = buildCompressedAudio(nineOffsetChunks());
+  const Bytes exe = buildFixtureExecutable(f.header, f.dictionary, 4);
+  const struct {
+    const char* what;
+    bool dictionaryBeside, headerBeside;
+    std::vector<AudioPart> asks;
+    std::vector<AudioLoadNote> notes;
+  } cases[] = {
+      {"both beside the data", true, true, {Dictionary, Header}, {}},
+      {"neither: one executable for both", false, false, {Dictionary, Executable, Header},
+       {DictionaryFromExecutable, HeaderFromExecutable}},
+      {"the header from the executable", true, false, {Dictionary, Header, Executable}, {HeaderFromExecutable}},
+      {"the dictionary from the executable", false, true, {Dictionary, Executable, Header},
+       {DictionaryFromExecutable}},
+  };
+  for (const auto& c : cases) {
+    AudioSources sources;
+    sources.data = f.data;
+    sources.gameIndex = 4;
+    std::vector<AudioPart> asks;
+    const AudioLoadStep step =
+        assembleFrom(sources, c.dictionaryBeside ? std::optional<Bytes>(f.dictionary) : std::nullopt,
+                     c.headerBeside ? std::optional<Bytes>(f.header) : std::nullopt, exe, asks);
+    EXPECT_EQ(asks, c.asks) << c.what;
+    EXPECT_EQ(step.notes, c.notes) << c.what;
+    EXPECT_FALSE(step.fault.has_value()) << c.what;
+    EXPECT_EQ(step.archiveType, ArchiveType::AudioHuffman) << c.what;
+    expectNineOffsetArchive(step.archive);
+  }
+  // Given everything at once, the loader asks for nothing.
+  AudioSources all;
+  all.data = f.data;
+  all.gameIndex = 4;
+  all.dictionary = {true, f.dictionary};
+  all.header = {true, f.header};
+  const AudioLoadStep once = assembleAudioArchive(all);
+  EXPECT_FALSE(once.wanted.has_value());
+  expectNineOffsetArchive(once.archive);
+  // The rows that store their chunks raw never ask for a dictionary.
+  const AudiotFiles plain = buildPlainAudio(nineOffsetChunks());
+  all.gameIndex = 35;
+  all.dictionary = {};
+  all.data = plain.data;
+  all.header = {true, plain.header};
+  std::vector<AudioPart> asks;
+  const AudioLoadStep raw = assembleFrom(all, std::nullopt, std::nullopt, exe, asks);
+  EXPECT_TRUE(asks.empty());
+  EXPECT_EQ(raw.archiveType, ArchiveType::AudioPlain);
+  expectNineOffsetArchive(raw.archive);
+}
+
+TEST(AudiotAssemble, FilesThatMakeNoArchive) {
+  Bytes tooMany;
+  for (uint32_t i = 0; i <= 400; ++i) appendU32(tooMany, 10 * i);
+  const Bytes lowExe = Bytes("MZ") + Bytes(300, 'q') + headerOf({0, 120, 250, 400}) + Bytes(50, 'q');
+  const struct {
+    const char* what;
+    std::optional<Bytes> header;
+    Bytes exe;
+    AudioLoadFault fault;
+  } cases[] = {
+      {"a header that is no whole number of offsets", Bytes("12345"), "", AudioLoadFault::HeaderLength},
+      {"a header of 400 chunks", tooMany, "", AudioLoadFault::TooManyEntries},
+      {"an executable without the data length", std::nullopt, "MZ nothing here", AudioLoadFault::NoHeaderInExecutable},
+      {"a header too close to the start of the executable", std::nullopt, lowExe, AudioLoadFault::HeaderUnreadable},
+  };
+  for (const auto& c : cases) {
+    AudioSources sources;
+    sources.data = Bytes(400, 'd');
+    sources.gameIndex = 4;
+    sources.dictionary = {true, passThroughDictionary()};
+    sources.header = {true, c.header};
+    sources.executable = c.exe;
+    const AudioLoadStep step = assembleAudioArchive(sources);
+    ASSERT_TRUE(step.fault.has_value()) << c.what;
+    EXPECT_EQ(*step.fault, c.fault) << c.what;
+    EXPECT_EQ(step.archive.entryCount, 0) << c.what;
+  }
+}
+
 // The loader with its files in a folder; the console keeps its lines.
 struct LoadRun {
   ScratchFolder dir;
   Workspace ws;
   explicit LoadRun(int gameIndex, const std::string& exe = "KEEN4E.EXE") {
-    ws.folder = dir.path() + "/";
-    ws.target = "AUDIOT.CK4";
-    ws.extension = ".CK4";
-    ws.gameIndex = static_cast<int16_t>(gameIndex);
-    ws.exeName = exe;
+    ws.file.folder = dir.path() + "/";
+    ws.file.target = "AUDIOT.CK4";
+    ws.file.extension = ".CK4";
+    ws.file.gameIndex = static_cast<int16_t>(gameIndex);
+    ws.file.exeName = exe;
   }
   std::string screen() const {
     std::string s;
@@ -214,9 +325,9 @@ TEST(AudiotLoad, FilesBesideTheDataAndTheirConsoleLines) {
   run.dir.write("AUDIOT.CK4", f.data);
   run.dir.write("AUDIOHED.CK4", f.header);
   run.dir.write("AUDIODCT.CK4", f.dictionary);
-  run.ws.fileBytes = f.data;
-  loadAudioArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, 3);
+  run.ws.file.fileBytes = f.data;
+  loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   expectNineOffsetArchive(run.ws.archive);
   EXPECT_EQ(run.screen(),
             "Keen 4-6 type sound detected\nNumber of sounds: 8\nWhich are 2 PC\\Adlib sounds and 2 IMF songs\n");
@@ -228,9 +339,9 @@ TEST(AudiotLoad, HeaderAndDictionaryFromTheExecutable) {
     LoadRun run(row);
     run.dir.write("AUDIOT.CK4", f.data);
     run.dir.write("KEEN4E.EXE", buildFixtureExecutable(f.header, f.dictionary, row));
-    run.ws.fileBytes = f.data;
-    loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, 3) << row;
+    run.ws.file.fileBytes = f.data;
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman) << row;
     expectNineOffsetArchive(run.ws.archive);
     EXPECT_EQ(run.screen(),
               "Extracting AUDIODCT from executable...done.\nExtracting AUDIOHEAD from executable...done.\n"
@@ -244,18 +355,19 @@ TEST(AudiotLoad, WithoutADictionaryAnywhereTheChunksAreReadAsTheyAre) {
   // executable.
   const AudiotFiles f = buildPlainAudio(nineOffsetChunks());
   LoadRun run(43, "WOLF3D.EXE");
-  run.ws.target = "AUDIOT.WL3";
-  run.ws.extension = ".WL3";
+  run.ws.file.target = "AUDIOT.WL3";
+  run.ws.file.extension = ".WL3";
   run.dir.write("AUDIOHED.WL3", f.header);
   run.dir.write("WOLF3D.EXE", buildFixtureExecutable("", "", 43));
-  run.ws.fileBytes = f.data;
-  loadAudioArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, 2);
+  run.ws.file.fileBytes = f.data;
+  loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPlain);
   expectNineOffsetArchive(run.ws.archive);
   std::string flat;
   for (const char ch : run.screen())
     if (ch != '\n') flat += ch;
-  EXPECT_NE(flat.find("No audio dictionary in " + run.ws.folder + "WOLF3D.EXE: reading the sounds"), std::string::npos)
+  EXPECT_NE(flat.find("No audio dictionary in " + run.ws.file.folder + "WOLF3D.EXE: reading the sounds"),
+            std::string::npos)
       << run.screen();
   EXPECT_NE(flat.find("as uncompressed."), std::string::npos);
 }
@@ -268,9 +380,9 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     LoadRun run(34, "BMENACE1.EXE");
     run.dir.write("AUDIOHED.CK4", f.header);
     run.dir.write("AUDIODCT.CK4", "not a dictionary");
-    run.ws.fileBytes = f.data;
-    loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, 2);
+    run.ws.file.fileBytes = f.data;
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPlain);
     expectNineOffsetArchive(run.ws.archive);
   }
   // The pass-through dictionary: chunks stored uncoded behind their length.
@@ -286,9 +398,9 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     LoadRun run(4);
     run.dir.write("AUDIOHED.CK4", header);
     run.dir.write("AUDIODCT.CK4", passThroughDictionary());
-    run.ws.fileBytes = data;
-    loadAudioArchive(run.ws);
-    EXPECT_EQ(run.ws.archiveType, 4);
+    run.ws.file.fileBytes = data;
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
     expectNineOffsetArchive(run.ws.archive);
   }
 }

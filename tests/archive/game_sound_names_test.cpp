@@ -108,7 +108,7 @@ TEST(GameSoundNames, LoadedWolfensteinLayoutMatches) {
   for (int i = 0; i < 27; ++i) chunks.push_back(Bytes("\x08\x00", 2) + Bytes(8, '\x01') + Bytes(88, '\x02'));
   const AudiotFiles files = buildPlainAudio(chunks);
   SoundArchive a;
-  parseAudioArchive(files.data, files.header, 2, {}, a);
+  parseAudioArchive(files.data, files.header, ArchiveType::AudioPlain, {}, a);
   ASSERT_EQ(a.entryCount, 288);
   ASSERT_EQ(a.firstSong, 261);
 
@@ -130,7 +130,7 @@ TEST(GameSoundNames, HeaderEndingInZeroStillMatches) {
   AudiotFiles files = buildPlainAudio(chunks);
   appendU32(files.header, 0);
   SoundArchive a;
-  parseAudioArchive(files.data, files.header, 2, {}, a);
+  parseAudioArchive(files.data, files.header, ArchiveType::AudioPlain, {}, a);
   ASSERT_EQ(a.entryCount, 207);
   ASSERT_EQ(a.songCount, 15);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/save_archive.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
+#include "platform/files.h"
 #include "support/program_run.h"
 
 namespace {
@@ -21,7 +23,7 @@ TEST(PatchScript, KeenFourWithOneSongAdded) {
       "%patch $8D83 $C893W\r\n"
       "\r\n"
       "%end\r\n";
-  EXPECT_EQ(buildPatchScript(4, 1, 155, "AUDIOT", ".CK4"), expected);
+  EXPECT_EQ(buildPatchScript(4, SoundForm::Byte, 155, "AUDIOT", ".CK4"), expected);
 }
 
 TEST(PatchScript, SongBlockVariants) {
@@ -44,7 +46,7 @@ TEST(PatchScript, SongBlockVariants) {
       {"a game without a first song gets no block", 37, 10, ""},
   };
   for (const auto& c : cases) {
-    const Bytes script = buildPatchScript(c.row, 1, c.firstSong, "AUDIOT", ".CK4");
+    const Bytes script = buildPatchScript(c.row, SoundForm::Byte, c.firstSong, "AUDIOT", ".CK4");
     const size_t from = script.find("dictionary\r\n\r\n") + 14;
     ASSERT_NE(from, Bytes::npos + 14) << c.what;
     EXPECT_EQ(script.substr(from), c.songBlock + "\r\n%end\r\n") << c.what;
@@ -52,7 +54,7 @@ TEST(PatchScript, SongBlockVariants) {
 }
 
 TEST(PatchScript, KeenOneToThreeNamesTheSavedFile) {
-  EXPECT_EQ(buildPatchScript(2, 2, kNoSongs, "SOUNDS", ".CK2"),
+  EXPECT_EQ(buildPatchScript(2, SoundForm::Word, kNoSongs, "SOUNDS", ".CK2"),
             "%ext CK2\r\n\r\n#Patch the sound files:\r\n%patchfile $12730 SOUNDS.CK2\t#New sound data\r\n"
             "\r\n\r\n%end\r\n");
 }
@@ -60,26 +62,30 @@ TEST(PatchScript, KeenOneToThreeNamesTheSavedFile) {
 TEST(PatchScript, WrittenOnlyWhenWantedAndNeverOverwritten) {
   ScratchFolder dir;
   Workspace ws;
-  ws.folder = dir.path() + "/";
-  ws.extension = ".CK4";
-  ws.soundForm = 1;
+  ws.file.folder = dir.path() + "/";
+  ws.file.extension = ".CK4";
+  ws.file.soundForm = SoundForm::Byte;
   ws.archive.firstSong = 156;
   const struct {
-    int row, type;
+    int row;
+    ArchiveType type;
     bool wanted;
-  } cases[] = {{4, 3, true}, {4, 4, true}, {4, 2, false}, {2, 1, true}, {1, 1, false}, {34, 2, false}};
+  } cases[] = {{4, ArchiveType::AudioHuffman, true},     {4, ArchiveType::AudioPassThrough, true},
+               {4, ArchiveType::AudioPlain, false},      {2, ArchiveType::Snd, true},
+               {1, ArchiveType::Snd, false},             {34, ArchiveType::AudioPlain, false}};
   for (const auto& c : cases) {
-    ws.gameIndex = static_cast<int16_t>(c.row);
-    ws.archiveType = static_cast<int16_t>(c.type);
-    EXPECT_EQ(patchScriptWanted(ws), c.wanted) << c.row << " " << c.type;
+    ws.file.gameIndex = static_cast<int16_t>(c.row);
+    ws.file.archiveType = c.type;
+    EXPECT_EQ(patchScriptWanted(ws.file.archiveType, ws.file.gameIndex, fileExists(ws.file.folder + "PATCH.TXT")),
+              c.wanted) << c.row << " " << static_cast<int>(c.type);
   }
-  ws.gameIndex = 4;
-  ws.archiveType = 3;
-  writePatchScript(ws, "AUDIOT");
-  EXPECT_EQ(dir.read("PATCH.TXT"), buildPatchScript(4, 1, 156, "AUDIOT", ".CK4"));
+  ws.file.gameIndex = 4;
+  ws.file.archiveType = ArchiveType::AudioHuffman;
+  writePatchScript(ws.console, ws.file, ws.archive, "AUDIOT");
+  EXPECT_EQ(dir.read("PATCH.TXT"), buildPatchScript(4, SoundForm::Byte, 156, "AUDIOT", ".CK4"));
   dir.write("PATCH.TXT", "mine");
-  EXPECT_FALSE(patchScriptWanted(ws));
-  writePatchScript(ws, "AUDIOT");
+  EXPECT_FALSE(patchScriptWanted(ws.file.archiveType, ws.file.gameIndex, fileExists(ws.file.folder + "PATCH.TXT")));
+  writePatchScript(ws.console, ws.file, ws.archive, "AUDIOT");
   EXPECT_EQ(dir.read("PATCH.TXT"), "mine");
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/identify.h"
+#include "app/save_archive.h"
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "console/backends.h"
@@ -30,7 +31,7 @@ std::vector<Bytes> sampleChunks() {
 SoundArchive sampleArchive() {
   const AudiotFiles f = buildPlainAudio(sampleChunks());
   SoundArchive a;
-  parseAudioArchive(f.data, f.header, 2, HuffmanTables{}, a);
+  parseAudioArchive(f.data, f.header, ArchiveType::AudioPlain, HuffmanTables{}, a);
   return a;
 }
 
@@ -55,7 +56,7 @@ Bytes u32(uint32_t v) {
 
 TEST(AudiotSave, LengthPrefixedChunksAndTrailer) {
   const SoundArchive a = sampleArchive();
-  const AudioSave s = buildAudioSave(a, 4, 4);
+  const AudioSave s = buildAudioSave(a, ArchiveType::AudioPassThrough, 4);
   const std::vector<Bytes> chunks = sampleChunks();
   // PC and AdLib records come back as they were read; the priority 300 was
   // read modulo 256, so it is written as 44.
@@ -74,13 +75,13 @@ TEST(AudiotSave, LengthPrefixedChunksAndTrailer) {
   EXPECT_EQ(readU32(s.header, 32), expected.size());
 
   SoundArchive back;
-  parseAudioArchive(s.data, s.header, 4, HuffmanTables{}, back);
+  parseAudioArchive(s.data, s.header, ArchiveType::AudioPassThrough, HuffmanTables{}, back);
   expectSameArchive(a, back);
 }
 
 TEST(AudiotSave, UncompressedLayoutMarksTheSongs) {
   SoundArchive a = sampleArchive();
-  const AudioSave s = buildAudioSave(a, 2, 34);
+  const AudioSave s = buildAudioSave(a, ArchiveType::AudioPlain, 34);
   const uint32_t idAt = readU32(s.header, 4 * 5);
   EXPECT_EQ(readU32(s.header, 4 * 4), idAt);  // reserved chunk 4 empty
   EXPECT_EQ(s.data.substr(idAt, 4), "!ID!");  // chunk 5, right before the first song
@@ -88,7 +89,7 @@ TEST(AudiotSave, UncompressedLayoutMarksTheSongs) {
   EXPECT_EQ(s.data.substr(0, sampleChunks()[0].size()), sampleChunks()[0]);
   EXPECT_EQ(lastChars(s.data, 6), bytesOf({34, 2}) + "MoZa");
   SoundArchive back;
-  parseAudioArchive(s.data, s.header, 2, HuffmanTables{}, back);
+  parseAudioArchive(s.data, s.header, ArchiveType::AudioPlain, HuffmanTables{}, back);
   expectSameArchive(a, back);
 }
 
@@ -102,7 +103,7 @@ TEST(AudiotSave, RecordFieldsOfUnusualEntries) {
   a.entries[1].data = "\x05";
   a.entries[1].instrument = Bytes(17, 'i');
   a.entries[1].priority = 0x12345;
-  const AudioSave s = buildAudioSave(a, 2, 4);
+  const AudioSave s = buildAudioSave(a, ArchiveType::AudioPlain, 4);
   EXPECT_EQ(s.data, bytesOf({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) + "NAMELESS" + bytesOf({0, 0, 0, 0, 0x45, 0x23}) +
                         Bytes(17, 'i') + "\x05" + bytesOf({4, 2}) + "MoZa");
 }
@@ -133,6 +134,51 @@ TEST(SndSave, RecordsPointIntoTheDataArea) {
   EXPECT_EQ(back.entries[2].data, a.entries[2].data);
 }
 
+TEST(SaveFiles, WhatEachLayoutWritesInWhichOrder) {
+  using enum ArchiveType;
+  const SoundArchive a = sampleArchive();
+  const struct {
+    ArchiveType type;
+    int row;
+    bool patchPresent;
+    std::vector<std::string> names;
+    ArchiveType saved;
+  } cases[] = {
+      {AudioHuffman, 4, false, {"F\\PATCH.TXT", "F\\AUDIODCT.CK4", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
+      {AudioHuffman, 4, true, {"F\\AUDIODCT.CK4", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
+      {AudioPassThrough, 4, false, {"F\\PATCH.TXT", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
+      {AudioPlain, 34, false, {"F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPlain},
+      {Snd, 2, false, {"F\\PATCH.TXT", "F\\NEW.CK4"}, Snd},
+      {Snd, 1, false, {"F\\NEW.CK4"}, Snd},
+  };
+  for (const auto& c : cases) {
+    SaveRequest r;
+    r.archiveType = c.type;
+    r.gameIndex = c.row;
+    r.soundForm = c.type == Snd ? SoundForm::Word : SoundForm::Byte;
+    r.folder = "F\\";
+    r.name = "NEW";
+    r.extension = ".CK4";
+    r.patchPresent = c.patchPresent;
+    const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(a, r);
+    ASSERT_TRUE(planned.ok()) << static_cast<int>(c.type);
+    std::vector<std::string> names;
+    for (const auto& [path, content] : planned.value().files) names.push_back(path);
+    EXPECT_EQ(names, c.names) << static_cast<int>(c.type);
+    EXPECT_EQ(planned.value().savedType, c.saved) << static_cast<int>(c.type);
+    const Bytes& data = planned.value().files[names.size() - (c.type == Snd ? 1 : 2)].second;
+    EXPECT_EQ(data, c.type == Snd ? buildSndSave(a) : buildAudioSave(a, c.saved, c.row).data)
+        << static_cast<int>(c.type);
+  }
+  for (const ArchiveType refused : {Unknown, Unsupported, EndsFFFF, ShortData}) {
+    SaveRequest r;
+    r.archiveType = refused;
+    const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(a, r);
+    ASSERT_FALSE(planned.ok()) << static_cast<int>(refused);
+    EXPECT_EQ(planned.error(), SaveRefusal::LayoutNotWritable);
+  }
+}
+
 // A workspace of a folder whose console takes keys from a script.
 struct SaveRun {
   ScratchFolder dir;
@@ -140,15 +186,15 @@ struct SaveRun {
   explicit SaveRun(const std::string& keys = "x\nx\nx\n") {
     dir.write(".keys", keys);
     ws.console.backend = makeScriptBackend(dir.file(".keys"));
-    ws.folder = dir.path() + "/";
+    ws.file.folder = dir.path() + "/";
   }
   ~SaveRun() { setFileFaults(-1, -1); }
   void open(const std::string& target) {
-    ws.target = target;
-    ws.extension = lastChars(target, 4);
-    ws.fileBytes = dir.read(target);
+    ws.file.target = target;
+    ws.file.extension = lastChars(target, 4);
+    ws.file.fileBytes = dir.read(target);
     identify(ws);
-    if (ws.archiveType >= 2) ws.soundForm = 1;
+    if (ws.file.archiveType >= ArchiveType::AudioPlain) ws.file.soundForm = SoundForm::Byte;
     clearScreen(ws.console);
   }
   std::string screen() const {
@@ -176,27 +222,25 @@ TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
   SaveRun run;
   writeCompressed(run.dir);
   run.open("AUDIOT.CK4");
-  ASSERT_EQ(run.ws.archiveType, 3);
+  ASSERT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   const SoundArchive before = run.ws.archive;
-  run.ws.lastKey = "q";
-  saveArchive(run.ws);
-  EXPECT_EQ(run.ws.archiveType, 4);
+  saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
   EXPECT_EQ(run.screen(), "");
   EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), passThroughDictionary());
   EXPECT_EQ(lastChars(run.dir.read("AUDIOT.CK4"), 6), bytesOf({4, 4}) + "MoZa");
-  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(4, 1, 6, "AUDIOT", ".CK4"));
+  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(4, SoundForm::Byte, 6, "AUDIOT", ".CK4"));
 
   SaveRun again;
   for (const char* name : {"AUDIOT.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}) again.dir.write(name, run.dir.read(name));
   again.open("AUDIOT.CK4");
-  EXPECT_EQ(again.ws.gameIndex, 4);
-  EXPECT_EQ(again.ws.archiveType, 4);
+  EXPECT_EQ(again.ws.file.gameIndex, 4);
+  EXPECT_EQ(again.ws.file.archiveType, ArchiveType::AudioPassThrough);
   expectSameArchive(before, again.ws.archive);
 
   // Saved as type 4, a second save writes no dictionary.
   std::filesystem::remove(again.dir.file("AUDIODCT.CK4"));
-  again.ws.lastKey = "Q";
-  saveArchive(again.ws);
+  saveArchive(again.ws.console, again.ws.file, again.ws.archive, SaveMode::Quick);
   EXPECT_FALSE(again.dir.exists("AUDIODCT.CK4"));
   EXPECT_EQ(again.dir.read("AUDIOT.CK4"), run.dir.read("AUDIOT.CK4"));
 }
@@ -222,16 +266,15 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
     const Bytes data = run.dir.read("AUDIOT.CK4"), dct = run.dir.read("AUDIODCT.CK4"),
                 hed = run.dir.read("AUDIOHED.CK4");
     setFileFaults(c.failWrite, c.failRename);
-    run.ws.lastKey = "Q";
-    saveArchive(run.ws);
+    saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
     std::string message = c.message;
-    message.replace(message.find("{}"), 2, run.ws.folder);
+    message.replace(message.find("{}"), 2, run.ws.file.folder);
     EXPECT_NE(run.screen().find("Press any key to continue."), std::string::npos) << message;
     std::string flat;
     for (char ch : run.screen())
       if (ch != '\n') flat += ch;
     EXPECT_NE(flat.find(message), std::string::npos) << run.screen();
-    EXPECT_EQ(run.ws.archiveType, 3);
+    EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
     EXPECT_EQ(run.files(), filesBefore);  // no temporary file is left behind
     EXPECT_EQ(run.dir.read("AUDIOT.CK4"), data);
     EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), dct);
@@ -241,18 +284,17 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
 
 TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   SaveRun run;
-  run.ws.target = "BIG.CK2";
-  run.ws.extension = ".CK2";
-  run.ws.gameIndex = 2;
-  run.ws.archiveType = 1;
+  run.ws.file.target = "BIG.CK2";
+  run.ws.file.extension = ".CK2";
+  run.ws.file.gameIndex = 2;
+  run.ws.file.archiveType = ArchiveType::Snd;
   SoundArchive& a = run.ws.archive;
   a.entryCount = 2;
   a.pcCount = 2;
   a.firstSong = kNoSongs;
   a.entries[0].data = Bytes(40000, '\x01') + "\xFF\xFF";
   a.entries[1].data = Bytes(25500, '\x01') + "\xFF\xFF";
-  run.ws.lastKey = "Q";
-  saveArchive(run.ws);
+  saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
   EXPECT_EQ(run.screen(),
             "Sound file exceeded maximum allowable file length of 65535\n"
             "Please use smaller\\shorter\\less sounds when importing!\nPress any key to continue.\n");
@@ -261,33 +303,31 @@ TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   // Just under the limit it is written, with the patch script of row 2.
   a.entries[1].data = Bytes(25479, '\x01') + "\xFF\xFF";
   clearScreen(run.ws.console);
-  saveArchive(run.ws);
+  saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
   EXPECT_EQ(run.screen(), "");
   EXPECT_EQ(run.dir.read("BIG.CK2").size(), 65535u);
-  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(2, 2, kNoSongs, "BIG", ".CK2"));
+  EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(2, SoundForm::Word, kNoSongs, "BIG", ".CK2"));
 }
 
 TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
   // A target read from OMBRELIX.TXT keeps its case; the file is written under
   // the upper-case name.
   SaveRun run("> Other\n");
-  run.ws.target = "sounds.CK2";
-  run.ws.extension = ".CK2";
-  run.ws.gameIndex = 1;
-  run.ws.archiveType = 1;
+  run.ws.file.target = "sounds.CK2";
+  run.ws.file.extension = ".CK2";
+  run.ws.file.gameIndex = 1;
+  run.ws.file.archiveType = ArchiveType::Snd;
   SoundArchive& a = run.ws.archive;
   a.entryCount = 2;
   a.pcCount = 2;
   a.firstSong = kNoSongs;
   a.entries[0].data = bytesOf({0x10, 0x00, 0xFF, 0xFF});
-  run.ws.lastKey = "Q";
-  ASSERT_TRUE(saveArchive(run.ws));
+  ASSERT_TRUE(saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick));
   EXPECT_EQ(run.dir.read("SOUNDS.CK2"), buildSndSave(a));
-  EXPECT_EQ(run.ws.target, "sounds.CK2");
-  run.ws.lastKey = "s";
-  ASSERT_TRUE(saveArchive(run.ws));
+  EXPECT_EQ(run.ws.file.target, "sounds.CK2");
+  ASSERT_TRUE(saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::SaveAs));
   EXPECT_EQ(run.dir.read("Other.CK2"), buildSndSave(a));
-  EXPECT_EQ(run.ws.target, "Other.CK2");
+  EXPECT_EQ(run.ws.file.target, "Other.CK2");
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST(Keys, CloseRequestReadsAsKButTypesNothingIntoALine) {
 struct BoxCase {
   const char* name;
   std::string text;
-  int width, mode;
+  int width;
+  BoxMode mode;
   std::string printed;  // code page 437 bytes
   int cursorRow, cursorColumn;
 };
@@ -134,19 +135,21 @@ const std::string kHundred = [] {
   return s;
 }();
 
+using enum BoxMode;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoxLine,
     ::testing::Values(
-        BoxCase{"LongTextKeepsItsLast75Characters", kHundred, 80, 0, "\xB3..." + kHundred.substr(25) + "\xB3", 1, 0},
-        BoxCase{"SeventyEightCharactersStayWhole", std::string(78, 'x'), 80, 0, "\xB3" + std::string(78, 'x') + "\xB3",
-                1, 0},
-        BoxCase{"ShortTextIsPadded", "ab", 10, 0, "\xB3" "ab      \xB3", 0, 10},
-        BoxCase{"TextWiderThanTheBoxGetsNoPadding", "abcdef", 5, 0, "\xB3" "abcdef\xB3", 0, 8},
-        BoxCase{"TopEdge", "", 10, 0, "\xDA" + std::string(8, '\xC4') + "\xBF", 0, 10},
-        BoxCase{"BottomEdgeWithoutLineEnd", "", 80, 2, "\xC0" + std::string(78, '\xC4') + "\xD9", 1, 0},
-        BoxCase{"BottomEdgeWithoutLineEndNarrow", "", 10, 2, "\xC0" + std::string(8, '\xC4') + "\xD9", 0, 10},
-        BoxCase{"ModeOneAddsALineEnd", "", 10, 1, "\xC0" + std::string(8, '\xC4') + "\xD9", 1, 0},
-        BoxCase{"ModeOneTextLine", "ab", 6, 1, "\xB3" "ab  \xB3", 1, 0}),
+        BoxCase{"LongTextKeepsItsLast75Characters", kHundred, 80, Top, "\xB3..." + kHundred.substr(25) + "\xB3", 1, 0},
+        BoxCase{"SeventyEightCharactersStayWhole", std::string(78, 'x'), 80, Top,
+                "\xB3" + std::string(78, 'x') + "\xB3", 1, 0},
+        BoxCase{"ShortTextIsPadded", "ab", 10, Top, "\xB3" "ab      \xB3", 0, 10},
+        BoxCase{"TextWiderThanTheBoxGetsNoPadding", "abcdef", 5, Top, "\xB3" "abcdef\xB3", 0, 8},
+        BoxCase{"TopEdge", "", 10, Top, "\xDA" + std::string(8, '\xC4') + "\xBF", 0, 10},
+        BoxCase{"BottomEdgeWithoutLineEnd", "", 80, Bottom, "\xC0" + std::string(78, '\xC4') + "\xD9", 1, 0},
+        BoxCase{"BottomEdgeWithoutLineEndNarrow", "", 10, Bottom, "\xC0" + std::string(8, '\xC4') + "\xD9", 0, 10},
+        BoxCase{"ModeOneAddsALineEnd", "", 10, BottomLineEnd, "\xC0" + std::string(8, '\xC4') + "\xD9", 1, 0},
+        BoxCase{"ModeOneTextLine", "ab", 6, BottomLineEnd, "\xB3" "ab  \xB3", 1, 0}),
     [](const auto& info) { return info.param.name; });
 
 struct AnswerCase {

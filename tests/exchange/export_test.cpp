@@ -49,9 +49,9 @@ TEST(SoundBitmap, RowsPadTo32Pixels) {
 
 TEST(SoundBitmap, WordFormIsDrawnFromItsByteForm) {
   const Bytes words = bytesOf({0x64, 0x00, 0xFF, 0xFF});  // word 100 reads as tone 1
-  EXPECT_EQ(byteFormOf(words, 2), bytesOf({1, 0}));
-  EXPECT_EQ(byteFormOf(words, 1), words);
-  EXPECT_EQ(buildSoundBitmap(byteFormOf(words, 2))[62 + 255 * 4], '\x80');
+  EXPECT_EQ(byteFormOf(words, SoundForm::Word), bytesOf({1, 0}));
+  EXPECT_EQ(byteFormOf(words, SoundForm::Byte), words);
+  EXPECT_EQ(buildSoundBitmap(byteFormOf(words, SoundForm::Word))[62 + 255 * 4], '\x80');
 }
 
 // The lengths of the runs of equal bytes.
@@ -122,7 +122,8 @@ TEST(SoundWave, PlayersReadItAs8BitMono44100) {
   a.pcCount = 1;
   a.firstSong = 2;
   a.entries[0].data = byteSound({10, 20, 0, 40});
-  dir.write("T.WAV", buildSoundWave(a.entries[0].data, buildRawSoundFile(a, 0, 3, 1)));
+  dir.write("T.WAV",
+            buildSoundWave(a.entries[0].data, buildRawSoundFile(a, 0, ArchiveType::AudioHuffman, SoundForm::Byte)));
   std::string out;
   for (const char* option : {"-t", "-r", "-c", "-b", "-e", "-s"}) {
     const std::string cmd = std::string("soxi ") + option + " " + dir.file("T.WAV") + " 2>/dev/null";
@@ -159,7 +160,8 @@ TEST(RawSoundFile, LayoutByKindOfEntry) {
       {1, le32(0xFFFFFFFF) + bytesOf({0, 3})},
   };
   a.entries[6].data = "song bytes";
-  for (const Case& c : cases) EXPECT_EQ(buildRawSoundFile(a, c.index, 3, 1), c.expected) << c.index;
+  for (const Case& c : cases)
+    EXPECT_EQ(buildRawSoundFile(a, c.index, ArchiveType::AudioHuffman, SoundForm::Byte), c.expected) << c.index;
 }
 
 TEST(RawSoundFile, WordFormArchiveHoldsOnlyPcSpeakerSounds) {
@@ -169,8 +171,9 @@ TEST(RawSoundFile, WordFormArchiveHoldsOnlyPcSpeakerSounds) {
   a.firstSong = kNoSongs;
   const Bytes words = bytesOf({0xA0, 0x0F, 0xFF, 0xFF});
   a.entries[2] = {words, 80, Bytes("New_Sound\0", 10), {}};
-  EXPECT_EQ(exportKindOf(a, 2, 2), SoundKind::PcSpeaker);
-  EXPECT_EQ(buildRawSoundFile(a, 2, 1, 2), le32(3) + bytesOf({80, 1}) + words + Bytes("New_Sound\0", 10));
+  EXPECT_EQ(exportKindOf(a, 2, SoundForm::Word), SoundKind::PcSpeaker);
+  EXPECT_EQ(buildRawSoundFile(a, 2, ArchiveType::Snd, SoundForm::Word),
+            le32(3) + bytesOf({80, 1}) + words + Bytes("New_Sound\0", 10));
 }
 
 TEST(ListFiles, EntryLines) {
@@ -202,8 +205,8 @@ TEST(ListFiles, ExportOfAllPlansSectionsFilesAndSparseSlots) {
   s.format = ExportFormat::Wave;
   s.extension = ".CK4";
   s.gameIndex = 4;
-  s.archiveType = 3;
-  s.soundForm = 1;
+  s.archiveType = ArchiveType::AudioHuffman;
+  s.soundForm = SoundForm::Byte;
   s.listWord = 0x1FFFF;
   const ExportListing plan = planExport(a, s);
   EXPECT_EQ(plan.listText, "\r\n~PC Speaker sounds:\r\n"
@@ -237,8 +240,8 @@ TEST(ListFiles, WordFormHasOnlyThePcSection) {
   a.firstSong = kNoSongs;
   ExportSettings s;
   s.format = ExportFormat::Bitmap;
-  s.archiveType = 1;
-  s.soundForm = 2;
+  s.archiveType = ArchiveType::Snd;
+  s.soundForm = SoundForm::Word;
   const ExportListing plan = planExport(a, s);
   EXPECT_EQ(plan.listText.find("~Adlib"), std::string::npos);
   EXPECT_EQ(plan.items.size(), static_cast<size_t>(a.entryCount));

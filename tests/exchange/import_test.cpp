@@ -28,32 +28,33 @@ const Bytes kTones = bytesOf({1, 4, 0});
 TEST(RawSoundImport, EveryKindIntoEveryForm) {
   struct Case {
     int kind;
-    int soundForm;
+    SoundForm soundForm;
     Bytes stored;
     Bytes expected;
     bool instrument;
   } cases[] = {
-      {1, 2, kWords, kWords, false},
-      {1, 1, kWords, kTones, false},
-      {2, 1, kTones, kTones, false},
-      {3, 2, kTones, pcBytesToWords(kTones), false},
-      {4, 1, kTones, kTones, false},
-      {12, 1, kTones, kTones, true},
-      {13, 2, kTones, pcBytesToWords(kTones), false},  // word form has no instrument
-      {14, 1, kTones, kTones, true},
+      {1, SoundForm::Word, kWords, kWords, false},
+      {1, SoundForm::Byte, kWords, kTones, false},
+      {2, SoundForm::Byte, kTones, kTones, false},
+      {3, SoundForm::Word, kTones, pcBytesToWords(kTones), false},
+      {4, SoundForm::Byte, kTones, kTones, false},
+      {12, SoundForm::Byte, kTones, kTones, true},
+      {13, SoundForm::Word, kTones, pcBytesToWords(kTones), false},  // word form has no instrument
+      {14, SoundForm::Byte, kTones, kTones, true},
   };
   for (const Case& c : cases) {
     SoundEntry to;
-    const ImportOutcome o = readRawSound(rawFile(c.kind, c.stored, 42, Bytes("NM\0", 3)), c.soundForm, 2, to);
+    const ImportOutcome o =
+        readRawSound(rawFile(c.kind, c.stored, 42, Bytes("NM\0", 3)), c.soundForm, ListSection::AdLib, to);
     EXPECT_EQ(o.fault, ImportFault::None);
-    EXPECT_EQ(to.data, c.expected) << "kind " << c.kind << " form " << c.soundForm;
+    EXPECT_EQ(to.data, c.expected) << "kind " << c.kind << " form " << static_cast<int>(c.soundForm);
     EXPECT_EQ(to.priority, 42);
     EXPECT_EQ(to.name, Bytes("NM\0", 3)) << c.kind;
     EXPECT_EQ(to.instrument, c.instrument ? Bytes(17, 'I') : Bytes()) << c.kind;
   }
   // The bytes 64 00 FF FF of the word form read as 01 00 in byte form.
   SoundEntry to;
-  readRawSound(rawFile(1, bytesOf({0x64, 0x00, 0xFF, 0xFF}), 0, ""), 1, 2, to);
+  readRawSound(rawFile(1, bytesOf({0x64, 0x00, 0xFF, 0xFF}), 0, ""), SoundForm::Byte, ListSection::AdLib, to);
   EXPECT_EQ(to.data, bytesOf({1, 0}));
 }
 
@@ -61,19 +62,19 @@ TEST(RawSoundImport, WhatTheDestinationKeeps) {
   SoundEntry to{"old", 7, Bytes("OLD\0", 4), Bytes(17, 'o')};
   // A non-zero priority stays; nothing after the data leaves the name; an
   // AdLib record outside the AdLib section leaves the instrument.
-  readRawSound(rawFile(13, kTones, 99, ""), 1, 1, to);
+  readRawSound(rawFile(13, kTones, 99, ""), SoundForm::Byte, ListSection::PcSpeaker, to);
   EXPECT_EQ(to.data, kTones);
   EXPECT_EQ(to.priority, 7);
   EXPECT_EQ(to.name, Bytes("OLD\0", 4));
   EXPECT_EQ(to.instrument, Bytes(17, 'o'));
   // A length beyond the file: the data is what the file holds.
   SoundEntry cut;
-  readRawSound(le32(1000) + bytesOf({5, 2}) + "abc", 1, 2, cut);
+  readRawSound(le32(1000) + bytesOf({5, 2}) + "abc", SoundForm::Byte, ListSection::AdLib, cut);
   EXPECT_EQ(cut.data, "abc");
   EXPECT_EQ(cut.priority, 5);
   // An empty sound (length 0xFFFFFFFF) keeps its name apart from its data.
   SoundEntry empty;
-  readRawSound(le32(0xFFFFFFFF) + bytesOf({0, 3}) + "NAME", 1, 2, empty);
+  readRawSound(le32(0xFFFFFFFF) + bytesOf({0, 3}) + "NAME", SoundForm::Byte, ListSection::AdLib, empty);
   EXPECT_EQ(empty.data, "");
   EXPECT_EQ(empty.name, "NAME");
 }
@@ -81,7 +82,7 @@ TEST(RawSoundImport, WhatTheDestinationKeeps) {
 TEST(RawSoundImport, UnknownKindsAreRefused) {
   for (int kind : {0, 5, 11, 15, 255}) {
     SoundEntry to;
-    const ImportOutcome o = readRawSound(rawFile(kind, kTones, 1, ""), 1, 2, to);
+    const ImportOutcome o = readRawSound(rawFile(kind, kTones, 1, ""), SoundForm::Byte, ListSection::AdLib, to);
     EXPECT_EQ(o.fault, ImportFault::UnknownKind) << kind;
     EXPECT_EQ(o.kind, kind);
   }
@@ -96,12 +97,12 @@ TEST(RawSoundImport, EveryExportedSoundReadsBack) {
   a.entries[1] = {bytesOf({50, 60, 0}), 34, Bytes("AD\0", 3), Bytes(17, '\x21')};
   for (int i = 0; i < 2; ++i) {
     SoundEntry raw, wave;
-    const Bytes record = buildRawSoundFile(a, i, 4, 1);
-    readRawSound(record, 1, 2, raw);
+    const Bytes record = buildRawSoundFile(a, i, ArchiveType::AudioPassThrough, SoundForm::Byte);
+    readRawSound(record, SoundForm::Byte, ListSection::AdLib, raw);
     // The wave's audio plays no part: the record comes back.
     Bytes wav = buildSoundWave(a.entries[i].data, record);
     wav[100] = '\x01';
-    readSoundWave(wav, 1, 2, wave);
+    readSoundWave(wav, SoundForm::Byte, ListSection::AdLib, wave);
     for (const SoundEntry* e : {&raw, &wave}) {
       EXPECT_EQ(e->data, a.entries[i].data);
       EXPECT_EQ(e->priority, a.entries[i].priority);
@@ -115,8 +116,8 @@ TEST(WaveImport, OnlyMarkedWavesAreRead) {
   Bytes wav = buildSoundWave(kTones, rawFile(2, kTones, 1, ""));
   wav[45] = 'x';
   SoundEntry to;
-  EXPECT_EQ(readSoundWave(wav, 1, 2, to).fault, ImportFault::NotOurWave);
-  EXPECT_EQ(readSoundWave("RIFF", 1, 2, to).fault, ImportFault::NotOurWave);
+  EXPECT_EQ(readSoundWave(wav, SoundForm::Byte, ListSection::AdLib, to).fault, ImportFault::NotOurWave);
+  EXPECT_EQ(readSoundWave("RIFF", SoundForm::Byte, ListSection::AdLib, to).fault, ImportFault::NotOurWave);
 }
 
 // A picture with the rows of 256 x rowBytes zero bytes behind a header.
@@ -139,9 +140,9 @@ TEST(BitmapImport, ThirtyThreeColumnsComeBack) {
   samples[7] = 1;
   SoundEntry to;
   const Bytes bmp = buildSoundBitmap(samples + Bytes(1, '\0'));
-  ASSERT_EQ(readSoundBitmap(bmp, 1, to).fault, ImportFault::None);
+  ASSERT_EQ(readSoundBitmap(bmp, SoundForm::Byte, to).fault, ImportFault::None);
   EXPECT_EQ(to.data, samples + Bytes(1, '\0'));
-  readSoundBitmap(bmp, 2, to);
+  readSoundBitmap(bmp, SoundForm::Word, to);
   EXPECT_EQ(to.data, pcBytesToWords(samples + Bytes(1, '\0')));
 }
 
@@ -155,7 +156,7 @@ TEST(BitmapImport, LowerPixelWinsUntilTheByteColumnIsComplete) {
   setPixel(bmp, 9, 2, 41);   // below that row: not seen
   setPixel(bmp, 9, 8, 255);  // second byte column
   SoundEntry to;
-  readSoundBitmap(bmp, 1, to);
+  readSoundBitmap(bmp, SoundForm::Byte, to);
   EXPECT_EQ(to.data, bytesOf({20, 40, 30, 30, 30, 30, 30, 30, 255, 0}));
 }
 
@@ -163,7 +164,7 @@ TEST(BitmapImport, RowsAreFoundFromTheEndOfTheFile) {
   Bytes bmp = blankBitmap(3, 1);  // one byte more than the rows
   setPixel(bmp, 3, 0, 1);
   SoundEntry to;
-  readSoundBitmap(bmp, 1, to);
+  readSoundBitmap(bmp, SoundForm::Byte, to);
   EXPECT_EQ(to.data, bytesOf({1, 0, 0, 0}));
 }
 
@@ -174,10 +175,10 @@ TEST(BitmapImport, BadPicturesAreRefused) {
   high[23] = 0;  // height 0
   putU32(wide, 18, 100000);
   SoundEntry to;
-  EXPECT_EQ(readSoundBitmap(colour, 1, to).fault, ImportFault::NotMonochrome);
-  EXPECT_EQ(readSoundBitmap(high, 1, to).fault, ImportFault::NotSoundHeight);
-  EXPECT_EQ(readSoundBitmap(wide, 1, to).fault, ImportFault::TooWide);
-  EXPECT_EQ(readSoundBitmap(good, 1, to).fault, ImportFault::None);
+  EXPECT_EQ(readSoundBitmap(colour, SoundForm::Byte, to).fault, ImportFault::NotMonochrome);
+  EXPECT_EQ(readSoundBitmap(high, SoundForm::Byte, to).fault, ImportFault::NotSoundHeight);
+  EXPECT_EQ(readSoundBitmap(wide, SoundForm::Byte, to).fault, ImportFault::TooWide);
+  EXPECT_EQ(readSoundBitmap(good, SoundForm::Byte, to).fault, ImportFault::None);
 }
 
 // ---- The import command ----

@@ -17,22 +17,22 @@ TEST(ListLines, WhatEachLineGives) {
     Bytes name;  // empty: no name given
     double priority;
   } cases[] = {
-      {"  3: 'SOUND003.CK4' \"JUMP" + Bytes(1, '\0') + "\" 10 ", ListLine::Entry, 3, "SOUND003.CK4",
+      {"  3: 'SOUND003.CK4' \"JUMP" + Bytes(1, '\0') + "\" 10 ", ListLine::Kind::Entry, 3, "SOUND003.CK4",
        "JUMP" + Bytes(2, '\0'), 10},
-      {"  7: 'A.BMP' -5 ", ListLine::Entry, 7, "A.BMP", "", -5},
-      {" 2.5: 'A.WAV' \"\" 8", ListLine::Entry, 2, "A.WAV", "", 8},  // halves to even; "" is no name
-      {"x: 'A.IMF' ", ListLine::Entry, 0, "A.IMF", "", 0},
-      {"12: 'B' \"it's: 3\" 4", ListLine::Entry, 12, "B", Bytes("it's: 3") + '\0', 4},
-      {"12: 'B' \"open 4", ListLine::Entry, 12, "B", "", 0},
-      {"5: 'ONLY", ListLine::Entry, 5, "", "", 0},
-      {"~IMF music:", ListLine::Section, 0, "", "", 0},
-      {"~", ListLine::Ignored, 0, "", "", 0},  // shorter than 4
-      {"1: A.CK4", ListLine::Ignored, 0, "", "", 0},
+      {"  7: 'A.BMP' -5 ", ListLine::Kind::Entry, 7, "A.BMP", "", -5},
+      {" 2.5: 'A.WAV' \"\" 8", ListLine::Kind::Entry, 2, "A.WAV", "", 8},  // halves to even; "" is no name
+      {"x: 'A.IMF' ", ListLine::Kind::Entry, 0, "A.IMF", "", 0},
+      {"12: 'B' \"it's: 3\" 4", ListLine::Kind::Entry, 12, "B", Bytes("it's: 3") + '\0', 4},
+      {"12: 'B' \"open 4", ListLine::Kind::Entry, 12, "B", "", 0},
+      {"5: 'ONLY", ListLine::Kind::Entry, 5, "", "", 0},
+      {"~IMF music:", ListLine::Kind::Section, 0, "", "", 0},
+      {"~", ListLine::Kind::Ignored, 0, "", "", 0},  // shorter than 4
+      {"1: A.CK4", ListLine::Kind::Ignored, 0, "", "", 0},
   };
   for (const Case& c : cases) {
     const ListLine l = parseListLine(c.line);
     EXPECT_EQ(l.kind, c.kind) << c.line;
-    if (c.kind != ListLine::Entry) continue;
+    if (c.kind != ListLine::Kind::Entry) continue;
     EXPECT_EQ(l.index, c.index) << c.line;
     EXPECT_EQ(l.fileName, c.fileName) << c.line;
     EXPECT_EQ(l.hasName, !c.name.empty()) << c.line;
@@ -66,7 +66,8 @@ struct Demo {
 // The archive a saved file loads as.
 void loadSaved(const ScratchFolder& dir, const std::string& prefix, bool keen4, SoundArchive& a) {
   if (keen4)
-    parseAudioArchive(dir.read(prefix + "AUDIO.CK4"), dir.read(prefix + "AUDIOHED.CK4"), 4, HuffmanTables{}, a);
+    parseAudioArchive(dir.read(prefix + "AUDIO.CK4"), dir.read(prefix + "AUDIOHED.CK4"), ArchiveType::AudioPassThrough,
+                      HuffmanTables{}, a);
   else
     parseSndFile(dir.read(prefix + "SOUNDS.CK1"), a);
 }

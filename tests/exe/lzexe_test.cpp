@@ -442,9 +442,11 @@ TEST(UnpackLzexe, PublishedSamplesMatchTheirUnpackedForms) {
     if (entry.path().extension() != ".EXE") continue;
     std::filesystem::path unpackedPath = entry.path();
     unpackedPath.replace_extension(".UNP");
-    Bytes packed;
-    Bytes expected;
-    if (!readFileBytes(entry.path().string(), packed) || !readFileBytes(unpackedPath.string(), expected)) continue;
+    const std::optional<Bytes> readPacked = readFileBytes(entry.path().string());
+    const std::optional<Bytes> readExpected = readFileBytes(unpackedPath.string());
+    if (!readPacked || !readExpected) continue;
+    const Bytes& packed = *readPacked;
+    const Bytes& expected = *readExpected;
     SCOPED_TRACE(entry.path().string());
     ++pairs;
     const auto r = unpackLzexe(packed);

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes in(reinterpret_cast<const char*>(data), size);
   const size_t headerLength = 4 * static_cast<size_t>(byteAt(in, 0));
-  const int type = 2 + byteAt(in, 1) % 3;
+  const ArchiveType type = archiveTypeOfByte(static_cast<uint8_t>(2 + byteAt(in, 1) % 3));
   const Bytes header = sliceBytes(in, 2, static_cast<int64_t>(headerLength));
   const Bytes dictionary = sliceBytes(in, 2 + static_cast<int64_t>(headerLength), 1020);
   const Bytes file = sliceFrom(in, 2 + static_cast<int64_t>(headerLength) + 1020);
@@ -19,11 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SoundArchive archive;
     archive = SoundArchive{};
     parseAudioArchive(file, header, type, loadHuffmanTables(dictionary), archive);
-    buildAudioSave(archive, type == 3 ? 4 : type, 4);
+    buildAudioSave(archive, type == ArchiveType::AudioHuffman ? ArchiveType::AudioPassThrough : type, 4);
   }
   // The same bytes read as a game executable.
-  int error = 0;
-  findHeaderInExecutable(in, file.size(), &error);
+  (void)findHeaderInExecutable(in, file.size());
   findDictionaryInExecutable(in, 4);
   findDictionaryInExecutable(in, 7);
   return 0;

@@ -7,10 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes file(reinterpret_cast<const char*>(data), size);
-  for (int form = 1; form <= 2; ++form) {
+  for (const SoundForm form : {SoundForm::Byte, SoundForm::Word}) {
     SoundEntry raw, wave, bitmap;
-    readRawSound(file, form, 2, raw);
-    readSoundWave(file, form, 2, wave);
+    readRawSound(file, form, ListSection::AdLib, raw);
+    readSoundWave(file, form, ListSection::AdLib, wave);
     readSoundBitmap(file, form, bitmap);
   }
   return 0;

@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
   ok = ok && seed(root, "audiot_fuzz", "executable", buildFixtureExecutable(demo.header, demo.dictionary, 4));
 
   static SoundArchive archive;
-  parseAudioArchive(demo.data, demo.header, 3, loadHuffmanTables(demo.dictionary), archive);
+  parseAudioArchive(demo.data, demo.header, ArchiveType::AudioHuffman, loadHuffmanTables(demo.dictionary), archive);
   for (int i = 0; i < archive.entryCount; ++i) {
     const std::string n = std::to_string(i);
     if (i < 2 * archive.pcCount && !archive.entries[i].data.empty()) {
-      const Bytes raw = buildRawSoundFile(archive, i, 3, 1);
+      const Bytes raw = buildRawSoundFile(archive, i, ArchiveType::AudioHuffman, SoundForm::Byte);
       ok = ok && seed(root, "import_fuzz", "raw" + n, raw);
       ok = ok && seed(root, "import_fuzz", "wave" + n, buildSoundWave(archive.entries[i].data, raw));
       ok = ok && seed(root, "import_fuzz", "bitmap" + n, buildSoundBitmap(archive.entries[i].data));
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   ExportSettings settings;
   settings.extension = ".CK4";
   settings.gameIndex = 4;
-  settings.archiveType = 3;
+  settings.archiveType = ArchiveType::AudioHuffman;
   ok = ok && seed(root, "list_fuzz", "keen4", planExport(archive, settings).listText);
   ok = ok && seed(root, "cosmo_fuzz", "archive",
                   buildCosmoArchive({{"A.MNI", "first member"}, {"TWELVECHARS1", "second"}, {"B.IMF", Bytes(40, 'x')}}));

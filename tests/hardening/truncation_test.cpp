@@ -37,9 +37,12 @@ pid_t startChild(const std::string& folder, const std::string& name, const Bytes
     ::setenv("OMBRELIX_KEYS", ".keys", 1);
     ::unsetenv("OMBRELIX_SCREENS");
     ::unsetenv("OMBRELIX_SNAPSHOT");
-    Workspace* ws = new Workspace;  // the child ends through exit; nothing unwinds
-    openConsole(ws->console);
-    startProgram(*ws, target);
+    int status = 0;
+    {
+      Workspace ws;
+      status = runProgram(ws, target);
+    }
+    std::exit(status);
   }
   return pid;
 }

@@ -42,20 +42,20 @@ TEST(ImfSongLayout, ParseRecognisesTypeAndTags) {
   struct Case {
     const char* what;
     Bytes data;
-    int type;
+    SongType type;
     Bytes records;
     bool tagged;
   };
   const Case cases[] = {
-      {"type 0", kTypeZero, 0, kTypeZero, false},
-      {"length word 0 reads as type 0", withLengthWord({}) + tags, 0, withLengthWord({}) + tags, false},
-      {"first byte 0 only", bytesOf({0, 1}) + kRecords, 1, kRecords, false},
-      {"exactly 88 after the records", withLengthWord(kRecords) + tags, 1, kRecords, true},
-      {"87 after the records", withLengthWord(kRecords) + tags.substr(0, 87), 1, kRecords, false},
-      {"89 after the records", withLengthWord(kRecords) + tags + "x", 1, kRecords, false},
-      {"length word beyond the data", bytesOf({200, 0}) + kRecords, 1, kRecords, false},
-      {"one byte", bytesOf({5}), 1, {}, false},
-      {"empty", {}, 1, {}, false},
+      {"type 0", kTypeZero, SongType::Bare, kTypeZero, false},
+      {"length word 0 reads as type 0", withLengthWord({}) + tags, SongType::Bare, withLengthWord({}) + tags, false},
+      {"first byte 0 only", bytesOf({0, 1}) + kRecords, SongType::LengthWord, kRecords, false},
+      {"exactly 88 after the records", withLengthWord(kRecords) + tags, SongType::LengthWord, kRecords, true},
+      {"87 after the records", withLengthWord(kRecords) + tags.substr(0, 87), SongType::LengthWord, kRecords, false},
+      {"89 after the records", withLengthWord(kRecords) + tags + "x", SongType::LengthWord, kRecords, false},
+      {"length word beyond the data", bytesOf({200, 0}) + kRecords, SongType::LengthWord, kRecords, false},
+      {"one byte", bytesOf({5}), SongType::LengthWord, {}, false},
+      {"empty", {}, SongType::LengthWord, {}, false},
   };
   for (const Case& c : cases) {
     const ImfSong s = parseSong(c.data);
@@ -85,17 +85,17 @@ TEST(ImfSongLayout, StoredAndExportedData) {
   EXPECT_EQ(exportedSongData(parseSong(kTypeZero)), withLengthWord(kTypeZero));
 
   // The store wants both tags; the export a type-1 song with a 15-byte name.
-  ImfSong nameOnly{1, kRecords, paddedTag("N", 15), {}};
+  ImfSong nameOnly{SongType::LengthWord, kRecords, paddedTag("N", 15), {}};
   EXPECT_EQ(storedSongData(nameOnly), withLengthWord(kRecords));
   EXPECT_EQ(exportedSongData(nameOnly), withLengthWord(kRecords) + songTagBytes({"N", ""}));
-  ImfSong typeZeroWithTags{0, kRecords, paddedTag("N", 15), paddedTag("C", 63)};
+  ImfSong typeZeroWithTags{SongType::Bare, kRecords, paddedTag("N", 15), paddedTag("C", 63)};
   EXPECT_EQ(exportedSongData(typeZeroWithTags), withLengthWord(kRecords));
   EXPECT_EQ(storedSongData(typeZeroWithTags), kRecords);
 }
 
 TEST(ImfSongLayout, LengthWordLimit) {
-  EXPECT_TRUE(fitsLengthWord({1, Bytes(65535, '\x20'), {}, {}}));
-  EXPECT_FALSE(fitsLengthWord({1, Bytes(65536, '\x20'), {}, {}}));
+  EXPECT_TRUE(fitsLengthWord({SongType::LengthWord, Bytes(65535, '\x20'), {}, {}}));
+  EXPECT_FALSE(fitsLengthWord({SongType::LengthWord, Bytes(65536, '\x20'), {}, {}}));
 }
 
 TEST(ImfSongTime, TotalTicksAndSeconds) {

@@ -309,7 +309,7 @@ TEST(MidiImport, StoredSongsOfBothTypes) {
   const Bytes typeOne = importedSongData(r, options);
   EXPECT_EQ(typeOne, withLengthWord(r.songRecords) + songTagBytes({"A_VERY_LONG_NAME.MID", "Converted from MIDI"}));
   const ImfSong back = parseSong(typeOne);
-  EXPECT_EQ(back.songType, 1);
+  EXPECT_EQ(back.songType, SongType::LengthWord);
   EXPECT_EQ(back.songRecords, r.songRecords);
   EXPECT_EQ(back.songName, Bytes("A_VERY_LONG_NAM"));
 
@@ -317,7 +317,7 @@ TEST(MidiImport, StoredSongsOfBothTypes) {
   const MidiImportResult zero = convertMidiToImf(midi, options);
   EXPECT_EQ(zero.songRecords, recordsOf({{0, 0, 0}}) + r.songRecords);
   EXPECT_EQ(importedSongData(zero, options), zero.songRecords);
-  EXPECT_EQ(parseSong(importedSongData(zero, options)).songType, 0);
+  EXPECT_EQ(parseSong(importedSongData(zero, options)).songType, SongType::Bare);
 }
 
 TEST(MidiImport, OneNoteSongByteForByte) {

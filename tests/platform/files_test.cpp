@@ -25,12 +25,11 @@ TEST_P(FileSetRollback, NeverLeavesTheUserWithoutTheFile) {
   dir.write("AUDIOT.CK4", "old");
   if (c.secondNameBlocked) std::filesystem::create_directory(dir.file("AUDIOT.CK4.ombrelix-old"));
   setFileFaults(-1, 3);  // the third rename: the third file
-  FileSetFailure failure;
-  const bool ok = writeFilesAtomic(
-      {{dir.file("AUDIOT.CK4"), "new"}, {dir.file("PATCH.TXT"), "patch"}, {dir.file("AUDIOHED.CK4"), "head"}},
-      failure);
+  const Result<void, FileSetFailure> written = writeFilesAtomic(
+      {{dir.file("AUDIOT.CK4"), "new"}, {dir.file("PATCH.TXT"), "patch"}, {dir.file("AUDIOHED.CK4"), "head"}});
   setFileFaults(-1, -1);
-  EXPECT_FALSE(ok);
+  ASSERT_FALSE(written.ok());
+  const FileSetFailure& failure = written.error();
   EXPECT_EQ(failure.index, 2u);
   EXPECT_TRUE(failure.renaming);
   EXPECT_EQ(failure.incomplete, c.incomplete);

@@ -129,9 +129,9 @@ TEST(PlayerRun, LeftoversOfAnEarlierRunAreUsedAndKept) {
   // A run that was killed leaves the unpacked player behind, exactly as the
   // package holds it: the next run plays with it and leaves it there.
   ScratchFolder dir;
-  Bytes built;
-  ASSERT_TRUE(readFileBytes(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT", built));
-  for (const PackedFile& f : packedFiles(built)) dir.write(f.name, f.data);
+  const std::optional<Bytes> built = readFileBytes(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT");
+  ASSERT_TRUE(built.has_value());
+  for (const PackedFile& f : packedFiles(*built)) dir.write(f.name, f.data);
   ASSERT_EQ(::chmod(dir.file("VOXTRAM.EXE").c_str(), 0755), 0);
   dir.write("SOUNDS.CK1", twoSounds());
   const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
@@ -150,6 +150,21 @@ TEST(PlayerRun, AnErrorRemovesThePlayerFiles) {
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.last().row(4), "No sound data in file!");
   for (const char* name : {"PLAYSND.BAT", "VOXTRAM.EXE"}) EXPECT_FALSE(dir.exists(name)) << name;
+}
+
+TEST(PlayerRun, AKeyScriptThatRunsOutStillRemovesThePlayerFilesOnce) {
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", twoSounds());
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+  EXPECT_EQ(r.exitStatus, 3) << r.stdErr;
+  EXPECT_TRUE(dir.exists("OUT.WAV")) << "the sound was played before the script ran out";
+  for (const char* name : {"PLAYSOUND.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"})
+    EXPECT_FALSE(dir.exists(name)) << name;
+  // The clean-up closes the console once: one final screen.
+  const std::string dumps = dir.read(".screens");
+  size_t finals = 0;
+  for (size_t at = dumps.find("--- exit\n"); at != std::string::npos; at = dumps.find("--- exit\n", at + 1)) ++finals;
+  EXPECT_EQ(finals, 1u);
 }
 
 // ---- the player itself ----

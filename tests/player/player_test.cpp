@@ -50,7 +50,7 @@ TEST(PlaySoundFile, LayoutsByRow) {
       {5, {}},   // past the last entry
       {-1, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(buildPlaySound(a, c.row, 1), c.expected) << "row " << c.row;
+  for (const Case& c : cases) EXPECT_EQ(buildPlaySound(a, c.row, SoundForm::Byte), c.expected) << "row " << c.row;
 }
 
 TEST(PlaySoundFile, WordFormIsConvertedToBytes) {
@@ -61,8 +61,8 @@ TEST(PlaySoundFile, WordFormIsConvertedToBytes) {
   // Tone words 746 and 0 are the bytes 10 and 0; priority keeps its low 16 bits.
   a.entries[1].data = bytesOf({0xEA, 0x02, 0x00, 0x00, 0xFF, 0xFF});
   a.entries[1].priority = 0x12345;
-  EXPECT_EQ(buildPlaySound(a, 1, 2), bytesOf({0x02, 0, 0, 0, 0x45, 0x23, 0x0A, 0x00, 0x00}));
-  EXPECT_EQ(buildPlaySound(a, 0, 2), Bytes());
+  EXPECT_EQ(buildPlaySound(a, 1, SoundForm::Word), bytesOf({0x02, 0, 0, 0, 0x45, 0x23, 0x0A, 0x00, 0x00}));
+  EXPECT_EQ(buildPlaySound(a, 0, SoundForm::Word), Bytes());
 }
 
 Bytes record(const Bytes& name, int32_t offset, int32_t length) {

@@ -176,7 +176,7 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
   };
   for (const auto& c : cases) {
     Workspace ws;
-    ws.soundForm = 1;
+    ws.file.soundForm = SoundForm::Byte;
     SoundArchive& a = ws.archive;
     a.entryCount = 4;
     a.pcCount = 2;
@@ -185,15 +185,15 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
     a.entries[3].name = Bytes("AD\0", 3);
     a.entries[3].priority = 9;
     a.entries[3].instrument = instrument;
-    ws.selectedRow = 3;
-    ws.selectedColumn = static_cast<int16_t>(c.column);
+    ws.selection.selectedRow = 3;
+    ws.selection.selectedColumn = static_cast<int16_t>(c.column);
     drawSoundList(ws);
     ws.console.backend = std::make_unique<FedLines>(std::deque<std::string>{c.typed});
     ws.lastKey = c.key;
     editField(ws);
     const SoundEntry& e = a.entries[3];
     const std::string what = std::string("column ") + std::to_string(c.column) + " typed " + c.typed;
-    EXPECT_EQ(ws.selectedColumn, c.columnAfter) << what;
+    EXPECT_EQ(ws.selection.selectedColumn, c.columnAfter) << what;
     EXPECT_EQ(e.name, c.name) << what;
     EXPECT_EQ(e.instrument, c.instrument) << what;
     EXPECT_EQ(e.priority, c.priority) << what;
@@ -203,16 +203,16 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
 
 TEST(FieldEditing, POnAPcSoundAfterAnAdLibSoundTakesItsValues) {
   Workspace ws;
-  ws.soundForm = 1;
+  ws.file.soundForm = SoundForm::Byte;
   SoundArchive& a = ws.archive;
   a.entryCount = 4;
   a.pcCount = 2;
   a.firstSong = 4;
   a.entries[3].instrument = bytesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4});
-  ws.selectedRow = 3;
+  ws.selection.selectedRow = 3;
   drawSoundList(ws);
   // The PC sound's panel shows no values although the AdLib ones are still held.
-  ws.selectedRow = 1;
+  ws.selection.selectedRow = 1;
   drawSoundList(ws);
   const std::vector<std::string> rows = screenRows(ws.console);
   EXPECT_NE(rows[7].find("│Attributes: │ ---  │ ---   │"), std::string::npos) << rows[7];

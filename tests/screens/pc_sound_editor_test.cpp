@@ -101,19 +101,19 @@ TEST(PcSoundEditing, LeavingKeysKeepTheWorkingCopy) {
 
 TEST(PcSoundEditing, OpenAndStoreInBothForms) {
   // Byte form: the closing byte is dropped and put back.
-  PcEditState b = openPcEdit(samples({5, 6, 0}), 1);
+  PcEditState b = openPcEdit(samples({5, 6, 0}), SoundForm::Byte);
   EXPECT_EQ(b.workSamples, samples({5, 6}));
-  EXPECT_EQ(pcEditResult(b.workSamples, 1), samples({5, 6, 0}));
-  EXPECT_EQ(openPcEdit(Bytes(), 1).workSamples, Bytes());
-  EXPECT_EQ(pcEditResult(Bytes(), 1), samples({0}));
+  EXPECT_EQ(pcEditResult(b.workSamples, SoundForm::Byte), samples({5, 6, 0}));
+  EXPECT_EQ(openPcEdit(Bytes(), SoundForm::Byte).workSamples, Bytes());
+  EXPECT_EQ(pcEditResult(Bytes(), SoundForm::Byte), samples({0}));
   // Word form: 1000 and 2000 are no multiples of the conversion step, so
   // storing gives other words than those opened.
-  PcEditState w = openPcEdit(bytesOf({0xE8, 0x03, 0xD0, 0x07, 0xFF, 0xFF}), 2);
+  PcEditState w = openPcEdit(bytesOf({0xE8, 0x03, 0xD0, 0x07, 0xFF, 0xFF}), SoundForm::Word);
   EXPECT_EQ(w.workSamples, samples({13, 27}));
   EXPECT_EQ(w.savedData, bytesOf({0xE8, 0x03, 0xD0, 0x07, 0xFF, 0xFF}));
-  EXPECT_EQ(pcEditResult(w.workSamples, 2), bytesOf({0xCA, 0x03, 0xDF, 0x07, 0xFF, 0xFF}));  // 970, 2015
-  EXPECT_EQ(openPcEdit(Bytes(), 2).workSamples, Bytes());
-  EXPECT_EQ(pcEditResult(Bytes(), 2), bytesOf({0xFF, 0xFF}));
+  EXPECT_EQ(pcEditResult(w.workSamples, SoundForm::Word), bytesOf({0xCA, 0x03, 0xDF, 0x07, 0xFF, 0xFF}));  // 970, 2015
+  EXPECT_EQ(openPcEdit(Bytes(), SoundForm::Word).workSamples, Bytes());
+  EXPECT_EQ(pcEditResult(Bytes(), SoundForm::Word), bytesOf({0xFF, 0xFF}));
 }
 
 // ---- the editor on a byte-form archive, with keys fed in-process ----
@@ -147,13 +147,13 @@ TEST(PcSoundEditor, ByteFormAdLibSoundEditedAsSamples) {
   };
   for (const auto& c : cases) {
     Workspace ws;
-    ws.soundForm = 1;
+    ws.file.soundForm = SoundForm::Byte;
     ws.archive.entryCount = 4;
     ws.archive.pcCount = 2;
     ws.archive.firstSong = 4;
     ws.archive.entries[2].data = samples({30, 40, 50, 0});
     ws.archive.entries[2].instrument = instrument;
-    ws.selectedRow = 2;
+    ws.selection.selectedRow = 2;
     ws.console.backend = std::make_unique<FedKeys>(c.keys);
     editPcSound(ws);
     EXPECT_EQ(ws.archive.entries[2].data, c.data);

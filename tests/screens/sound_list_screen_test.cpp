@@ -9,7 +9,7 @@ namespace {
 // A byte-form archive: 63 PC sounds, 63 AdLib sounds, reserved 126..155, songs 156..
 void fillAudioArchive(Workspace& ws) {
   SoundArchive& a = ws.archive;
-  ws.soundForm = 1;
+  ws.file.soundForm = SoundForm::Byte;
   a.entryCount = 170;
   a.pcCount = 63;
   a.firstSong = 156;
@@ -35,7 +35,7 @@ TEST(SoundList, PNumbersByKind) {
       {126, "│ 126│ ---│ 126│ S126"}, {156, "│ 156│ $0 │ 156│ S156"}, {169, "│ 169│ $D │ 169│ S169"},
   };
   for (const auto& c : cases) {
-    ws.selectedRow = static_cast<int16_t>(c.row);
+    ws.selection.selectedRow = static_cast<int16_t>(c.row);
     drawSoundList(ws);
     const int windowRow = c.row == 169 ? 16 : 12;  // the last entry sits on the bottom row
     EXPECT_EQ(rowOf(ws, windowRow).rfind(c.prefix, 0), 0u) << rowOf(ws, windowRow);
@@ -46,10 +46,10 @@ TEST(SoundList, PNumbersByKind) {
 TEST(SoundList, WholeScreenOfAnAdLibSound) {
   Workspace ws;
   fillAudioArchive(ws);
-  ws.folder = "C:\\KEEN\\";
-  ws.target = "AUDIO.CK4";
-  ws.selectedRow = 70;
-  ws.selectedColumn = 6;
+  ws.file.folder = "C:\\KEEN\\";
+  ws.file.target = "AUDIO.CK4";
+  ws.selection.selectedRow = 70;
+  ws.selection.selectedColumn = 6;
   drawSoundList(ws);
   const std::vector<std::string> expected = {
       "┌──────────────────────────────────────────────────────────────────────────────┐",
@@ -97,8 +97,8 @@ TEST(SoundList, MarkerPositions) {
   for (const auto& c : cases) {
     Workspace ws;
     fillAudioArchive(ws);
-    ws.selectedRow = static_cast<int16_t>(c.row);
-    ws.selectedColumn = static_cast<int16_t>(c.column);
+    ws.selection.selectedRow = static_cast<int16_t>(c.row);
+    ws.selection.selectedColumn = static_cast<int16_t>(c.column);
     drawSoundList(ws);
     ASSERT_EQ(ws.console.circles.size(), 4u);
     EXPECT_EQ(ws.console.circles[0].x, c.x) << c.row << "/" << c.column;
@@ -115,7 +115,7 @@ TEST(SoundList, WordFormOverflowAndShortArchives) {
   a.entries[300].priority = 1000;
   a.entries[300].name = "ABCDEFGHIJKLMNOP";  // no zero byte: shows blank
   a.entries[301].name = Bytes("ABCDEFGHIJKLMNOP\0", 17);
-  ws.selectedRow = 300;
+  ws.selection.selectedRow = 300;
   drawSoundList(ws);
   EXPECT_EQ(rowOf(ws, 2), "│ PC Sounds: 302    Adlib Sounds: --   IMF songs: --    Total sounds: 302      │");
   // A priority of four digits pushes the rest of its row to the right.
@@ -130,7 +130,7 @@ TEST(SoundList, WordFormOverflowAndShortArchives) {
   small.archive.entryCount = 3;
   small.archive.pcCount = 3;
   small.archive.firstSong = 4000;
-  small.selectedRow = 2;
+  small.selection.selectedRow = 2;
   drawSoundList(small);
   EXPECT_TRUE(startsWith(rowOf(small, 9), "│   2│ $2 │   0│              │"));
   EXPECT_TRUE(startsWith(rowOf(small, 10), "│    │    │    │              │"));

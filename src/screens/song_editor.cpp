@@ -1,10 +1,9 @@
-#include "music/song_editor.h"
+#include "screens/song_editor.h"
 
 #include "app/errors.h"
-#include "app/workspace.h"
 #include "console/dialogs.h"
-#include "exchange/export.h"
 #include "music/imf_song.h"
+#include "screens/export.h"
 
 namespace {
 
@@ -15,45 +14,45 @@ const char kTooLongToExport[] =
     "The song's records are longer than 65535 bytes, too long for its length word.\n"
     "It cannot be exported.";
 
-void drawSongScreen(Workspace& ws, const ImfSong& song, float totalTicks) {
-  Console& con = ws.console;
+void drawSongScreen(Console& con, const ImfSong& song, float totalTicks) {
   clearScreen(con);
-  boxLine(con, "", 80, 0);
-  boxLine(con, " Editing IMF music.", 80, 0);
-  boxLine(con, " Type:            " + numberText(song.songType), 80, 0);
-  boxLine(con, " Duration:        " + numberText(wholeSeconds(totalTicks)) + " seconds at 560 ticks\\second", 80, 0);
-  boxLine(con, " Song name:       " + song.songName, 80, 0);
-  boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, 0);
-  if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, 0);
-  boxLine(con, "", 80, 2);
-  boxLine(con, "", 80, 0);
-  boxLine(con, " (1) Change type           (2) Change speed", 80, 0);
-  boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, 0);
-  boxLine(con, " (5) Change song tags", 80, 0);
-  boxLine(con, " ", 80, 0);
-  boxLine(con, " Press Esc to quit.", 80, 0);
-  boxLine(con, "", 80, 2);
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, " Editing IMF music.", 80, BoxMode::Top);
+  boxLine(con, " Type:            " + numberText(static_cast<int>(song.songType)), 80, BoxMode::Top);
+  boxLine(con, " Duration:        " + numberText(wholeSeconds(totalTicks)) + " seconds at 560 ticks\\second", 80,
+          BoxMode::Top);
+  boxLine(con, " Song name:       " + song.songName, 80, BoxMode::Top);
+  boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, BoxMode::Top);
+  if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
+  boxLine(con, "", 80, BoxMode::Top);
+  boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
+  boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
+  boxLine(con, " (5) Change song tags", 80, BoxMode::Top);
+  boxLine(con, " ", 80, BoxMode::Top);
+  boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
+  boxLine(con, "", 80, BoxMode::Bottom);
   printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
 }
 
-void changeSongType(Workspace& ws, ImfSong& song) {
-  if (ws.selectedRow != 0) return;
-  printText(ws.console,
+void changeSongType(Console& con, int row, ImfSong& song) {
+  if (row != 0) return;
+  printText(con,
             "WARNING! Changing the song type may make it unuseable by some games!\n"
             "This may of course be your intention. Type 0 is used by games like\n"
             "Cosmo's Cosmic Adventure, while Type 1 is used by all AUDIO.xxx games.\n");
-  if (!askYesNo(ws.console, "Are you SURE you want to change the song type (y/n)")) return;
-  if (song.songType == 1) {
-    song.songType = 0;
+  if (!askYesNo(con, "Are you SURE you want to change the song type (y/n)")) return;
+  if (song.songType == SongType::LengthWord) {
+    song.songType = SongType::Bare;
     song.songName.clear();
     song.songComment.clear();
   } else {
-    song.songType = 1;
+    song.songType = SongType::LengthWord;
   }
 }
 
-void changeSpeed(Workspace& ws, ImfSong& song) {
-  printText(ws.console,
+void changeSpeed(Console& con, ImfSong& song) {
+  printText(con,
             "Enter new speed, current speed is taken to be 100, so\n"
             "entering 200 will doubble the speed. Common conversions are:\n"
             "     280  560  720\n"
@@ -61,11 +60,10 @@ void changeSpeed(Workspace& ws, ImfSong& song) {
             "560   50  100  129\n"
             "720   39   78  100\n"
             "\n");
-  song.songRecords = changeSongSpeed(song.songRecords, askNumber(ws.console, "", true));
+  song.songRecords = changeSongSpeed(song.songRecords, askNumber(con, "", true));
 }
 
-void cropSongData(Workspace& ws, ImfSong& song, float totalTicks) {
-  Console& con = ws.console;
+void cropSongData(Console& con, ImfSong& song, float totalTicks) {
   printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks)) +
                      " seconds long at 560 ticks per sec\n"
                      "Values larger then 1000 are in ticks, values less than 1000 are in seconds\n"
@@ -80,44 +78,44 @@ void cropSongData(Workspace& ws, ImfSong& song, float totalTicks) {
             "Enter value of end of data segment to delete.\n"
             "(A value of 0 will be taken as the song end.)\n");
   const double end = cropEndTick(askLine(con, "", true), totalTicks);
-  if (start >= end) reportError(ws, song.songName, 18);
+  if (start >= end) reportError(con, song.songName, ErrorCode::SegmentStartAfterEnd);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
 }
 
 void exportSong(Workspace& ws, const ImfSong& song) {
   if (!fitsLengthWord(song)) {
-    showNotice(ws, kTooLongToExport);
+    showNotice(ws.console, kTooLongToExport);
     return;
   }
-  ws.archive.entries[ws.selectedRow].data = exportedSongData(song);
+  ws.archive.entries[ws.selection.selectedRow].data = exportedSongData(song);
   exportSounds(ws, ExportMode::SongFile);
 }
 
-void changeTags(Workspace& ws, ImfSong& song) {
-  printText(ws.console, "Enter song name:\nMax length:---v\n");
-  song.songName = paddedTag(askLine(ws.console, "", true), kSongNameBytes);
-  printText(ws.console, "Enter song comment:\nMaximum length:" + std::string(47, '-') + "v\n");
-  song.songComment = paddedTag(askLine(ws.console, "", true), kSongCommentBytes);
+void changeTags(Console& con, ImfSong& song) {
+  printText(con, "Enter song name:\nMax length:---v\n");
+  song.songName = paddedTag(askLine(con, "", true), kSongNameBytes);
+  printText(con, "Enter song comment:\nMaximum length:" + std::string(47, '-') + "v\n");
+  song.songComment = paddedTag(askLine(con, "", true), kSongCommentBytes);
 }
 
 }  // namespace
 
 void editSong(Workspace& ws) {
-  if (ws.selectedRow < 0 || ws.selectedRow > kMaxEntries) return;
-  SoundEntry& entry = ws.archive.entries[ws.selectedRow];
+  if (ws.selection.selectedRow < 0 || ws.selection.selectedRow > kMaxEntries) return;
+  SoundEntry& entry = ws.archive.entries[ws.selection.selectedRow];
   ImfSong song = parseSong(entry.data);
   // Computed once: the duration line and the crop keep using it after a
   // speed change or a crop.
   const float totalTicks = songTotalTicks(song.songRecords);
   for (;;) {
-    drawSongScreen(ws, song, totalTicks);
+    drawSongScreen(ws.console, song, totalTicks);
     readKey(ws);
     const char key = upperCase(ws.lastKey)[0];
     switch (key) {
-      case '1': changeSongType(ws, song); break;
-      case '2': changeSpeed(ws, song); break;
-      case '3': cropSongData(ws, song, totalTicks); break;
+      case '1': changeSongType(ws.console, ws.selection.selectedRow, song); break;
+      case '2': changeSpeed(ws.console, song); break;
+      case '3': cropSongData(ws.console, song, totalTicks); break;
       case '4':
       case 'B':
       case 'R':
@@ -126,10 +124,10 @@ void editSong(Workspace& ws) {
       case 'S':
       case 'Q': exportSong(ws, song); break;
       case '5':
-      case 'T': changeTags(ws, song); break;
+      case 'T': changeTags(ws.console, song); break;
       case kKeyEsc:
-        if (song.songType == 1 && !fitsLengthWord(song)) {
-          showNotice(ws, kTooLongToStore);
+        if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
+          showNotice(ws.console, kTooLongToStore);
           return;
         }
         entry.data = storedSongData(song);

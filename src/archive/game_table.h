@@ -3,20 +3,11 @@
 #include <cstdint>
 #include <string>
 
-enum ArchiveType : int16_t {
-  kTypeUnknown = 0,
-  kTypeSnd = 1,           // Keen 1-3 sound file, PC speaker sounds as 16-bit words
-  kTypeAudioPlain = 2,    // AUDIOT data, not compressed
-  kTypeAudioHuffman = 3,  // AUDIOT data, Huffman-compressed
-  kTypeAudioPassThrough = 4,  // AUDIOT data with the pass-through dictionary
-  kTypeUnsupported = 5,
-  kTypeEndsFFFF = 6,
-  kTypeShortData = 7,
-};
+#include "archive/archive_type.h"
 
 struct GameProfile {
   const char* name;
-  int16_t archiveType;
+  ArchiveType archiveType;
   int32_t headerOffset;
   int32_t dictionaryOffset;
   int32_t songTableValue;
@@ -32,3 +23,9 @@ extern const char kGameExtensions[];
 const GameProfile& gameRow(int index);
 // The three extension letters of a row; empty for row 45 and rows outside the table.
 std::string extensionLetters(int index);
+// The file extension of a row: "." and its letters without the leading
+// blanks ("." alone for a row without letters).
+std::string rowExtension(int index);
+// The row whose executable (name + ".EXE") the file name is; the last such
+// row when several share a name, 0 when none does.
+int executableRow(const std::string& fileName);

@@ -1,4 +1,4 @@
-#include "music/song_editor.h"
+#include "screens/song_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ EditorRun editInMemory(const Bytes& song, int row, std::deque<std::string> scrip
   ws.archive.entryCount = static_cast<int16_t>(row + 1);
   ws.archive.firstSong = row;
   ws.archive.songCount = 1;
-  ws.selectedRow = static_cast<int16_t>(row);
+  ws.selection.selectedRow = static_cast<int16_t>(row);
   ws.archive.entries[row].data = song;
   editSong(ws);
   run.data = ws.archive.entries[row].data;

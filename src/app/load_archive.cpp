@@ -1,0 +1,96 @@
+#include "app/load_archive.h"
+
+#include "app/errors.h"
+#include "app/file_access.h"
+#include "archive/audio_formats.h"
+#include "console/dialogs.h"
+#include "platform/files.h"
+
+namespace {
+
+// The file beside the data, looked up once the loader asks for it.
+LookedUpFile lookUp(Console& console, const std::string& path) {
+  LookedUpFile f;
+  f.lookedFor = true;
+  if (fileExists(path)) f.bytes = readWholeFile(console, path);
+  return f;
+}
+
+// The game's executable; when it is not there the user may name another one.
+Bytes readExecutable(Console& console, OpenedFile& file) {
+  if (!fileExists(file.folder + file.exeName)) {
+    printText(console, "Cannot find " + file.folder + file.exeName + "\n");
+    std::string typed = upperCase(askLine(console, "Please enter name of another executable I can use", true));
+    if (typed.size() < 4 || typed[typed.size() - 4] != '.') typed += ".EXE";
+    file.exeName = typed;
+    requireFile(console, file.folder + file.exeName);
+  }
+  return readWholeFile(console, file.folder + file.exeName);
+}
+
+void printNote(Console& console, const OpenedFile& file, AudioLoadNote note) {
+  switch (note) {
+    case AudioLoadNote::DictionaryFromExecutable:
+      printText(console, "Extracting AUDIODCT from executable...done.\n");
+      break;
+    case AudioLoadNote::NoDictionaryInExecutable:
+      printText(console,
+                "No audio dictionary in " + file.folder + file.exeName + ": reading the sounds as uncompressed.\n");
+      break;
+    case AudioLoadNote::HeaderFromExecutable:
+      printText(console, "Extracting AUDIOHEAD from executable...done.\n");
+      break;
+  }
+}
+
+}  // namespace
+
+void loadSndFile(Console& console, const OpenedFile& file, SoundArchive& archive) {
+  const int count = parseSndFile(file.fileBytes, archive);
+  if (count < 0 || count > kMaxEntries)
+    reportProblem(console, file.folder + file.target,
+                  "The file lists" + numberText(count) + " sounds; this editor holds at most" +
+                      numberText(kMaxEntries) + ".\n");
+  printText(console, "Keen 1-3 type sound detected\nNumber of sounds:" + numberText(count) + "\n");
+}
+
+void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive) {
+  AudioSources sources;
+  sources.data = file.fileBytes;
+  sources.gameIndex = file.gameIndex;
+  const std::string hedPath = file.folder + "AUDIOHED" + file.extension;
+  size_t notesShown = 0;
+  for (;;) {
+    AudioLoadStep step = assembleAudioArchive(sources);
+    for (; notesShown < step.notes.size(); ++notesShown) printNote(console, file, step.notes[notesShown]);
+    file.archiveType = step.archiveType;
+    if (step.wanted) {
+      switch (*step.wanted) {
+        case AudioPart::Dictionary:
+          sources.dictionary = lookUp(console, file.folder + "AUDIODCT" + file.extension);
+          break;
+        case AudioPart::Header: sources.header = lookUp(console, hedPath); break;
+        case AudioPart::Executable: sources.executable = readExecutable(console, file); break;
+      }
+      continue;
+    }
+    if (step.fault) {
+      switch (*step.fault) {
+        case AudioLoadFault::NoHeaderInExecutable:
+          reportError(console, file.folder + file.exeName, ErrorCode::NoHeaderInExecutable);
+        case AudioLoadFault::HeaderUnreadable:
+          reportError(console, file.folder + file.exeName, ErrorCode::HeaderUnreadable);
+        case AudioLoadFault::HeaderLength: reportError(console, hedPath, ErrorCode::HeaderLength);
+        case AudioLoadFault::TooManyEntries:
+          reportProblem(console, hedPath,
+                        "The audio header lists" + numberText(step.counts.entryCount) +
+                            " sounds; this editor holds at most" + numberText(kMaxEntries) + ".\n");
+      }
+    }
+    printText(console, "Keen 4-6 type sound detected\nNumber of sounds:" + numberText(step.counts.entryCount) + "\n");
+    printText(console, "Which are" + numberText(step.counts.pcCount) + " PC\\Adlib sounds and" +
+                           numberText(step.counts.songCount) + " IMF songs\n");
+    archive = std::move(step.archive);
+    return;
+  }
+}

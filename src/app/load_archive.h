@@ -1,0 +1,10 @@
+// Loading the opened file into the archive, with the lines the console shows
+// on the way and the prompt for a game executable that is not there.
+#pragma once
+#include "app/workspace.h"
+
+// The opened file as an SND file.
+void loadSndFile(Console& console, const OpenedFile& file, SoundArchive& archive);
+// The opened file as AUDIOT data, with its header and dictionary from the
+// folder or the game's executable; decides the archive type.
+void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive);

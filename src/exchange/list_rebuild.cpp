@@ -1,0 +1,127 @@
+#include "exchange/list_rebuild.h"
+
+#include <algorithm>
+
+#include "archive/game_table.h"
+#include "platform/files.h"
+
+namespace {
+
+int32_t wholeNumber(double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); }
+
+RebuildFault faultOf(RebuildFault::Kind kind, const std::string& fileName) {
+  RebuildFault f;
+  f.kind = kind;
+  f.fileName = fileName;
+  return f;
+}
+
+// One entry line: name and priority from the list, the counts of its
+// section, then the listed file.
+Result<void, RebuildFault> takeListedEntry(SoundArchive& a, const ListLine& line, ListSection section,
+                                           SoundForm soundForm, const ListedFileReader& readListedFile) {
+  if (line.index < 0 || line.index >= kMaxEntries) {
+    RebuildFault f = faultOf(RebuildFault::Kind::EntryOutOfRange, line.fileName);
+    f.index = line.index;
+    return failure(f);
+  }
+  const int i = static_cast<int>(line.index);
+  SoundEntry& e = a.entries[static_cast<size_t>(i)];
+  if (line.hasName) e.name = line.name;
+  e.priority = wholeNumber(line.priority);
+  if (section == ListSection::PcSpeaker) {
+    a.pcCount = std::max(a.pcCount, i);
+    a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
+  } else if (section == ListSection::Songs) {
+    if (a.firstSong == 0) a.firstSong = i;
+    a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
+  } else if (section == ListSection::AdLib) {
+    // Without songs after them the AdLib sounds are the last entries listed;
+    // the count must reach them or they would not be saved.
+    a.entryCount = static_cast<int16_t>(std::max<int>(a.entryCount, i));
+  }
+  // Listed files are looked up inside the export folder only.
+  if (!line.fileName.empty() && !isPlainFileName(line.fileName))
+    return failure(faultOf(RebuildFault::Kind::NotPlainFileName, line.fileName));
+  const std::optional<Bytes> file = readListedFile(line.fileName);
+  if (!file) return failure(faultOf(RebuildFault::Kind::FileMissing, line.fileName));
+  if (upperCase(lastChars(line.fileName, 3)) == "IMF") {
+    // A song listed outside the song section is dropped.
+    if (a.firstSong > 0 && i >= a.firstSong) e.data = *file;
+    return {};
+  }
+  const ImportOutcome outcome = readSoundFile(line.fileName, *file, soundForm, section, e);
+  if (outcome.fault != ImportFault::None) {
+    RebuildFault f = faultOf(RebuildFault::Kind::ImportFailed, line.fileName);
+    f.import = outcome;
+    return failure(f);
+  }
+  return {};
+}
+
+}  // namespace
+
+ListDatHeader readListDatHeader(const Bytes& dat) {
+  ListDatHeader h;
+  h.gameIndex = byteAt(dat, 0);
+  h.archiveType = archiveTypeOfByte(byteAt(dat, 1));
+  const ArchiveType rowType = gameRow(h.gameIndex).archiveType;
+  h.soundForm =
+      (rowType == ArchiveType::Snd || rowType == ArchiveType::Unsupported) ? SoundForm::Word : SoundForm::Byte;
+  h.extension = rowExtension(h.gameIndex);
+  const char* stem = h.archiveType == ArchiveType::Snd          ? "SOUNDS"
+                     : h.archiveType == ArchiveType::AudioPlain ? "AUDIOT"
+                                                                : "AUDIO";
+  h.target = stem + h.extension;
+  h.listedCount = readS16(dat, 2);
+  h.listWord = readS16(dat, 4);
+  return h;
+}
+
+Result<SoundArchive, RebuildFault> rebuildArchive(const Bytes& listText, const Bytes& listDat,
+                                                  const ListedFileReader& readListedFile) {
+  const ListDatHeader header = readListDatHeader(listDat);
+  SoundArchive a;
+  ListSection section = ListSection::BeforeFirst;
+  for (const std::string& text : splitTextLines(listText)) {
+    const ListLine line = parseListLine(text);
+    if (line.kind == ListLine::Kind::Section) section = nextSection(section);
+    if (line.kind != ListLine::Kind::Entry) continue;
+    const Result<void, RebuildFault> taken = takeListedEntry(a, line, section, header.soundForm, readListedFile);
+    if (!taken) return failure(taken.error());
+  }
+  // From the highest index to a count.
+  ++a.pcCount;
+  ++a.entryCount;
+  a.songCount = a.entryCount - a.firstSong;
+
+  const int16_t listed = header.listedCount;
+  RebuildFault tooMany;
+  tooMany.kind = RebuildFault::Kind::TooManyListed;
+  tooMany.listedCount = listed;
+  // Word form: PC speaker sounds missing at the end of the list come back
+  // empty, up to the count LIST.DAT gives.
+  if (listed > a.entryCount && header.soundForm == SoundForm::Word) {
+    if (listed > kMaxEntries) return failure(tooMany);
+    for (int i = a.pcCount; i < listed; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("UnNamed\0", 8);
+    a.entryCount = listed;
+    a.pcCount = listed;
+  }
+  // Byte form without songs: the reserved entries after the AdLib sounds come
+  // back empty up to LIST.DAT's count, and no entry is taken for a song, so
+  // the saved file keeps its layout (an empty chunk after the sounds).
+  if (header.soundForm == SoundForm::Byte && a.firstSong == 0) {
+    if (listed > kMaxEntries) return failure(tooMany);
+    if (listed > a.entryCount) a.entryCount = listed;
+    a.firstSong = a.entryCount;
+    a.songCount = 0;
+  }
+  // Instruments the list's files did not bring come from LIST.DAT's slots.
+  for (int i = a.pcCount; i < 2 * a.pcCount && i < kMaxEntries; ++i) {
+    SoundEntry& e = a.entries[static_cast<size_t>(i)];
+    if (e.instrument.empty())
+      e.instrument =
+          sliceBytes(listDat, kListDatHeaderSize + static_cast<int64_t>(kInstrumentBytes) * i, kInstrumentBytes);
+  }
+  return a;
+}

@@ -1,0 +1,60 @@
+#include "screens/cosmo_archive.h"
+
+#include "app/errors.h"
+#include "app/file_access.h"
+#include "exchange/cosmo_format.h"
+
+void extractCosmoArchive(Console& console, const OpenedFile& file) {
+  printText(console, "Extracting files from " + file.folder + file.target + "...\n\n");
+  const Bytes archive = readWholeFile(console, file.folder + file.target);
+  std::string list = cosmoListHeader(file.target);
+  // Each "done." closes the line of the member before it; the first one
+  // stands alone above the members.
+  for (const CosmoDirectoryEntry& entry : readCosmoDirectory(archive)) {
+    const std::string fileName = cosmoFileName(entry.name);
+    // The name comes from the archive; one that could reach outside the
+    // archive's folder (or replace the archive) is never used as a path.
+    if (!isSafeMemberName(fileName, file.target)) {
+      printText(console, "done.\nSkipping " + entry.name + " (not a plain file name)...");
+      continue;
+    }
+    printText(console, "done.\nExtracting" + entry.name + "...");
+    if (entry.size == 0) continue;
+    list += fileName + "\r\n";
+    writeWholeFile(console, file.folder + fileName, cosmoMemberData(archive, entry));
+  }
+  writeWholeFile(console, file.folder + file.target + ".TXT", list);
+  printText(console, "done.\n");
+  exitProgram();
+}
+
+void createCosmoArchive(Console& console, const OpenedFile& file) {
+  if (!startsWith(file.fileBytes, "::")) reportError(console, file.target, ErrorCode::NotCosmoList);
+  const std::string archiveName = dropLast(file.target, 4);  // COSMO1.VOL.TXT gives COSMO1.VOL
+  printText(console, "Creating COSMO archive " + archiveName + "...\n");
+
+  const std::vector<std::string> members = cosmoListMembers(file.fileBytes);
+  // The directory has room for 200 entries; a 201st would land on the first
+  // member's data.
+  long long count = 0;
+  for (const std::string& line : members)
+    if (line.size() <= kCosmoNameSize) ++count;
+  if (count > kCosmoMaxMembers)
+    reportProblem(console, file.folder + file.target,
+                  "Too many files in the list:" + numberText(count) + ", a COSMO-type archive holds" +
+                      numberText(kCosmoMaxMembers) + " at most.\nThe archive was not changed.\n");
+
+  // Built whole in memory and written once, so that an error on the way
+  // leaves an old archive as it was.
+  Bytes archive = emptyCosmoArchive();
+  int index = 0;
+  for (const std::string& line : members) {
+    if (line.size() > kCosmoNameSize) reportError(console, line, ErrorCode::InvalidFileName);
+    requireFile(console, file.folder + line);
+    const Bytes data = readWholeFile(console, file.folder + line);
+    printText(console, "Importing " + line + " size" + numberText(static_cast<long long>(data.size())) + " ...\n");
+    addCosmoMember(archive, index++, line, data);
+  }
+  writeWholeFile(console, file.folder + archiveName, archive);
+  exitProgram();
+}

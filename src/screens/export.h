@@ -1,0 +1,10 @@
+// The export command: one entry into a file named by the user, or everything
+// into an export folder.
+#pragma once
+#include "app/workspace.h"
+
+enum class ExportMode { AskAll = 0, BitmapFile = 1, RawFile = 2, WaveFile = 3, SongFile = 4 };
+
+// Exports the selected entry (asking for a file name), or everything into an
+// export folder beside the loaded file with LIST.TXT and LIST.DAT (AskAll).
+void exportSounds(Workspace& ws, ExportMode mode);

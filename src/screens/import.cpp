@@ -1,0 +1,49 @@
+#include "screens/import.h"
+
+#include "app/errors.h"
+#include "app/file_access.h"
+#include "console/dialogs.h"
+#include "platform/files.h"
+
+void reportImportFault(Console& console, const std::string& folder, const std::string& fileName,
+                       const ImportOutcome& outcome) {
+  switch (outcome.fault) {
+    case ImportFault::None: return;
+    case ImportFault::UnknownKind:
+      printText(console, "File is unknown sound type!" + numberText(outcome.kind) + " :" + fileName + "\n");
+      readKeyText(console);
+      exitProgram();
+    case ImportFault::NotOurWave: reportError(console, folder + fileName, ErrorCode::NotOurWave);
+    case ImportFault::NotMonochrome: reportError(console, fileName, ErrorCode::BitmapNotMonochrome);
+    case ImportFault::NotSoundHeight: reportError(console, fileName, ErrorCode::BitmapNotSoundHeight);
+    case ImportFault::TooWide:
+      reportProblem(console, fileName,
+                    "Bitmap is" + numberText(outcome.width) +
+                        " pixels wide, more than the file holds. Please save it again.\n");
+  }
+}
+
+void importSound(Workspace& ws) {
+  std::string name = askLine(ws.console, "Sound file to import data from: ", true);
+  if (!containsText(name, ".")) name += ws.file.extension;
+  const std::string path = ws.file.folder + name;
+  if (!fileExists(path)) {
+    printText(ws.console, "\nError with " + path + "\nFile does not exist! Possibly you mistyped the filename?\n");
+    readKey(ws);
+    return;
+  }
+  const Bytes file = readWholeFile(ws.console, path);
+  Clipboards& clips = ws.clips;
+  if (upperCase(lastChars(name, 3)) == "IMF") {
+    clips.songClip = file;
+    return;
+  }
+  SoundEntry clip{clips.soundClip, clips.priorityClip, clips.nameClip, clips.instrumentClip};
+  // The clipboard takes an AdLib record's instrument, as the AdLib section of a list does.
+  reportImportFault(ws.console, ws.file.folder, name,
+                    readSoundFile(name, file, ws.file.soundForm, ListSection::AdLib, clip));
+  clips.soundClip = clip.data;
+  clips.priorityClip = clip.priority;
+  clips.nameClip = clip.name;
+  clips.instrumentClip = clip.instrument;
+}

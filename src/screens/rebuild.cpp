@@ -1,0 +1,72 @@
+#include "screens/rebuild.h"
+
+#include <algorithm>
+
+#include "app/errors.h"
+#include "app/file_access.h"
+#include "app/save_archive.h"
+#include "exchange/exchange_formats.h"
+#include "exchange/list_rebuild.h"
+#include "platform/files.h"
+#include "screens/import.h"
+
+namespace {
+
+[[noreturn]] void reportRebuildFault(Console& console, const std::string& folder, const std::string& listPath,
+                                     const RebuildFault& fault) {
+  switch (fault.kind) {
+    case RebuildFault::Kind::EntryOutOfRange:
+      reportProblem(console, listPath,
+                    "The list names entry" + numberText(static_cast<long long>(std::clamp(fault.index, -1e9, 1e9))) +
+                        "; entries run from 0 to" + numberText(kMaxEntries - 1) + ". Nothing was saved.\n");
+    case RebuildFault::Kind::NotPlainFileName:
+      reportProblem(console, folder + fault.fileName,
+                    "A listed file must be a plain file name inside the list's folder (no folders, no \"..\").\n"
+                    "Nothing was saved.\n");
+    case RebuildFault::Kind::FileMissing: reportError(console, folder + fault.fileName, ErrorCode::FileNotFound);
+    case RebuildFault::Kind::ImportFailed: break;
+    case RebuildFault::Kind::TooManyListed:
+      reportProblem(console, folder + "LIST.DAT",
+                    "LIST.DAT gives" + numberText(fault.listedCount) + " entries; at most" + numberText(kMaxEntries) +
+                        " fit. Nothing was saved.\n");
+  }
+  reportImportFault(console, folder, fault.fileName, fault.import);
+  exitProgram();
+}
+
+}  // namespace
+
+void rebuildFromList(Workspace& ws) {
+  OpenedFile& file = ws.file;
+  if (!containsText(file.fileBytes, "~")) reportError(ws.console, file.target, ErrorCode::NotListFile);
+  const std::string listPath = file.folder + file.target;
+  // Lists edited on other systems may end their lines with LF alone. The
+  // repaired list replaces the old one whole, or not at all.
+  const Bytes list = repairLineEnds(file.fileBytes);
+  if (list != file.fileBytes && !writeWholeFile(ws.console, listPath, list)) exitProgram();
+  printText(ws.console, "Importing sounds from " + listPath + "...");
+
+  requireFile(ws.console, file.folder + "LIST.DAT");
+  const Bytes dat = readWholeFile(ws.console, file.folder + "LIST.DAT");
+  const std::string folder = file.folder;
+  const Result<SoundArchive, RebuildFault> rebuilt =
+      rebuildArchive(list, dat, [&folder](const std::string& name) -> std::optional<Bytes> {
+        const std::string path = folder + name;
+        if (!fileExists(path)) return std::nullopt;
+        return readFileBytes(path);
+      });
+  if (!rebuilt) reportRebuildFault(ws.console, folder, listPath, rebuilt.error());
+  ws.archive = rebuilt.value();
+
+  const ListDatHeader header = readListDatHeader(dat);
+  file.gameIndex = header.gameIndex;
+  file.archiveType = header.archiveType;
+  file.soundForm = header.soundForm;
+  file.extension = header.extension;
+  file.target = header.target;
+  file.listWord = header.listWord;
+  // A quicksave into the working directory under the new target.
+  file.folder.clear();
+  if (saveArchive(ws.console, file, ws.archive, SaveMode::Quick)) printText(ws.console, "done.\n");
+  exitProgram();
+}
