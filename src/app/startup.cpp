@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "app/command_loop.h"
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -18,7 +21,7 @@
 namespace {
 
 [[noreturn]] void acknowledgeAndExit(Console& console, const std::string& message) {
-  askLine(console, message, false);
+  acknowledge(console, message);
   exitProgram();
 }
 
@@ -34,8 +37,10 @@ namespace {
   }
   const Result<Bytes, ErrorCode> sounds = cutSndData(file.fileBytes);
   if (!sounds) reportError(console, file.folder + file.target, sounds.error());
-  writeWholeFile(console, file.folder + "SOUNDS" + file.extension, sounds.value());
-  exitProgram();
+  const std::string written = file.folder + "SOUNDS" + file.extension;
+  const bool ok = writeWholeFile(console, written, sounds.value());
+  if (ok) printText(console, "Wrote " + written + ".\n");
+  endRun(console, ok ? 0 : 1);
 }
 
 // A lone IMF file is edited as the one song of an archive of its own.
@@ -47,7 +52,7 @@ namespace {
   a.songCount = 1;
   ws.selection.selectedRow = 3;
   a.entries[3].data = ws.file.fileBytes;
-  editSong(ws);
+  editSong(ws, SongEditorEnd::EndsRun);
   exitProgram();
 }
 
@@ -55,6 +60,7 @@ namespace {
 
 void startProgram(Workspace& ws, const std::string& commandLine) {
   // 1, 2: the console is open and the defaults are set by the caller.
+  std::string given = commandLine;
   ws.file.target = upperCase(commandLine);
   if (ws.file.target.empty()) {
     if (fileExists("OMBRELIX.TXT")) {
@@ -70,6 +76,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
         if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
       }
       ws.file.target = last;
+      given = last;
     }
     if (ws.file.target.size() < 4) {
       printText(ws.console, "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file\n");
@@ -77,7 +84,10 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
       acknowledgeAndExit(ws.console, "as well, or write something in OMBRELIX.TXT. For help see included help file.");
     }
   }
-  if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') ws.file.target += "\\LIST.TXT";
+  if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') {
+    ws.file.target += "\\LIST.TXT";
+    given += "\\LIST.TXT";
+  }
   requireFile(ws.console, ws.file.target);
   ws.file.fileBytes = readWholeFile(ws.console, ws.file.target);
   ws.file.extension = lastChars(ws.file.target, 4);
@@ -86,6 +96,9 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
     ws.file.folder = ws.file.target.substr(0, split + 1);
     ws.file.target = ws.file.target.substr(split + 1);
   }
+  // Upper-casing keeps every character in its place, so the split fits the given path too.
+  ws.file.shownFolder = given.substr(0, ws.file.folder.size());
+  ws.file.shownName = given.substr(ws.file.folder.size());
   if (containsText(ws.file.target, "AUDIODCT") || containsText(ws.file.target, "AUDIOHED")) {
     ws.file.target = "AUDIO" + ws.file.extension;
     if (!fileExists(ws.file.folder + ws.file.target)) {
@@ -93,6 +106,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
       requireFile(ws.console, ws.file.folder + ws.file.target);
     }
     ws.file.fileBytes = readWholeFile(ws.console, ws.file.folder + ws.file.target);
+    ws.file.shownName = ws.file.target;
   }
 
   const std::string& name = ws.file.target;
@@ -121,5 +135,17 @@ int runProgram(Workspace& ws, const std::string& commandLine) {
   } catch (const ProgramExit& end) {
     cleanUp(ws);
     return end.status;
+  } catch (const CommandFailed&) {
+    // A mistake before anything was loaded (or in a run that ends by itself)
+    // ends the program; its message stays readable in the terminal.
+    ws.console.keepLogAfterExit = true;
+    cleanUp(ws);
+    return 1;
+  } catch (const std::exception& fault) {
+    // A fault of the program itself, told apart from a file it cannot open.
+    constexpr int kInternalFault = 70;
+    cleanUp(ws);
+    std::fprintf(stderr, "ombrelix: %s\n", fault.what());
+    return kInternalFault;
   }
 }

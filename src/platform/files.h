@@ -64,3 +64,10 @@ std::vector<std::string> splitTextLines(const Bytes& text);
 // and OMBRELIX_FAIL_RENAME=N make the Nth file write or rename of the run fail.
 // Tests of the library may set them here as well.
 void setFileFaults(int failNthWrite, int failNthRename);
+
+// The folder that holds `folder` (a program folder path ending in a
+// separator, or empty for the current folder), ending in a separator.
+std::string parentFolder(const std::string& folder);
+// A program folder path as the host names it, absolute and ending in "/",
+// for messages.
+std::string hostFolder(const std::string& folder);

@@ -8,24 +8,26 @@ void extractCosmoArchive(Console& console, const OpenedFile& file) {
   printText(console, "Extracting files from " + file.folder + file.target + "...\n\n");
   const Bytes archive = readWholeFile(console, file.folder + file.target);
   std::string list = cosmoListHeader(file.target);
+  bool written = true;
   // Each "done." closes the line of the member before it; the first one
   // stands alone above the members.
   for (const CosmoDirectoryEntry& entry : readCosmoDirectory(archive)) {
     const std::string fileName = cosmoFileName(entry.name);
     // The name comes from the archive; one that could reach outside the
     // archive's folder (or replace the archive) is never used as a path.
+    // The name field ends at 12 characters: what follows in the record is no part of it.
     if (!isSafeMemberName(fileName, file.target)) {
-      printText(console, "done.\nSkipping " + entry.name + " (not a plain file name)...");
+      printText(console, "done.\nSkipping " + fileName + " (not a plain file name)...");
       continue;
     }
-    printText(console, "done.\nExtracting" + entry.name + "...");
+    printText(console, "done.\nExtracting" + fileName + "...");
     if (entry.size == 0) continue;
     list += fileName + "\r\n";
-    writeWholeFile(console, file.folder + fileName, cosmoMemberData(archive, entry));
+    written = writeWholeFile(console, file.folder + fileName, cosmoMemberData(archive, entry)) && written;
   }
-  writeWholeFile(console, file.folder + file.target + ".TXT", list);
+  written = writeWholeFile(console, file.folder + file.target + ".TXT", list) && written;
   printText(console, "done.\n");
-  exitProgram();
+  endRun(console, written ? 0 : 1);
 }
 
 void createCosmoArchive(Console& console, const OpenedFile& file) {
@@ -55,6 +57,6 @@ void createCosmoArchive(Console& console, const OpenedFile& file) {
     printText(console, "Importing " + line + " size" + numberText(static_cast<long long>(data.size())) + " ...\n");
     addCosmoMember(archive, index++, line, data);
   }
-  writeWholeFile(console, file.folder + archiveName, archive);
-  exitProgram();
+  const bool written = writeWholeFile(console, file.folder + archiveName, archive);
+  endRun(console, written ? 0 : 1);
 }

@@ -1,5 +1,7 @@
 #include "screens/export.h"
 
+#include <optional>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "console/dialogs.h"
@@ -28,7 +30,7 @@ bool writeExported(Console& console, const SoundArchive& archive, int index, Exp
   return writeWholeFile(console, basePath + exported->extension, exported->content);
 }
 
-void exportAll(Workspace& ws) {
+bool exportAll(Workspace& ws) {
   printText(ws.console, "Export sounds as (B)itmap (R)aw data or (W)ave file?");
   readKey(ws);
   const std::string key = upperCase(ws.lastKey);
@@ -40,7 +42,7 @@ void exportAll(Workspace& ws) {
   } else if (key == "W") {
     format = ExportFormat::Wave;
   } else {
-    return;
+    return false;
   }
   // Messages of a failed write start on a row of their own.
   printText(ws.console, "\n");
@@ -50,36 +52,35 @@ void exportAll(Workspace& ws) {
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
   if (!makeFolder(exportFolder)) {
     showNotice(ws.console, "Could not create the export folder " + exportFolder + " (nothing was exported).");
-    return;
+    return false;
   }
   const ExportListing listing = planExport(ws.archive, settings);
   // Any failure stops the export at once; writeWholeFile has named the file.
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return;
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return;
+  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return false;
+  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return false;
   for (const ExportItem& item : listing.items)
     if (!writeExported(ws.console, ws.archive, item.index, item.format, settings,
                        exportFolder + "\\" + item.baseName))
-      return;
+      return false;
   ws.selection.selectedRow = 0;
+  return true;
 }
 
 }  // namespace
 
-void exportSounds(Workspace& ws, ExportMode mode) {
-  if (mode == ExportMode::AskAll) {
-    exportAll(ws);
-    return;
-  }
+bool exportSounds(Workspace& ws, ExportMode mode) {
+  if (mode == ExportMode::AskAll) return exportAll(ws);
   const char* word = mode == ExportMode::BitmapFile ? "bitmap"
                      : mode == ExportMode::RawFile  ? "data"
                      : mode == ExportMode::WaveFile ? "wav"
                                                     : "IMF song";
   // The typed name is the user's own: used as typed, relative to the
   // working directory, with the extension always appended.
-  const std::string basePath = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
-  if (basePath.empty()) return;
+  const std::optional<std::string> typed = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
+  if (!typed || typed->empty()) return false;
+  const std::string& basePath = *typed;
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;
-  writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format), basePath);
+  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format), basePath);
 }

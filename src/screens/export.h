@@ -6,5 +6,6 @@
 enum class ExportMode { AskAll = 0, BitmapFile = 1, RawFile = 2, WaveFile = 3, SongFile = 4 };
 
 // Exports the selected entry (asking for a file name), or everything into an
-// export folder beside the loaded file with LIST.TXT and LIST.DAT (AskAll).
-void exportSounds(Workspace& ws, ExportMode mode);
+// export folder beside the loaded file with LIST.TXT and LIST.DAT (AskAll);
+// true when everything asked for was written.
+bool exportSounds(Workspace& ws, ExportMode mode);

@@ -88,7 +88,7 @@ TEST(CommandLoop, ColumnsAndPanel) {
                             "Down\nDown\nDown\nDown\nDown\nDown\nDown\nDown\n"  // 10..17: 6 ... 18, 18 stays
                             "Left\nDown\nRight\nLeft\n"       // 18..21: 17, 19, 19 stays, 2
                             "A\nDown\nHome\n"                 // 22..24: 3, 5, row 0 column 2
-                            "A\nEsc\n");                      // 25: a PC row keeps column 0
+                            "A\nEsc\n> y\n");                 // 25: a PC row keeps column 0
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   const std::vector<std::pair<size_t, std::string>> expected = {
       {3, "10,262"},   {4, "90,262"},   {5, "130,262"},  {6, "522,118"},  {7, "522,118"},
@@ -103,10 +103,11 @@ TEST(CommandLoop, CopyAndPastePriorityAndName) {
   // Copy row 2's priority and name, paste them on row 5.
   const RunResult r = runOn(sndOf(8),
                             "Down\nDown\nRight\nC\nRight\nC\n"
-                            "Down\nDown\nDown\nV\nLeft\nV\nEsc\n");
+                            "Down\nDown\nDown\nV\nLeft\nV\nEsc\n> y\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_TRUE(startsWith(r.last().row(14), "│   5│ $5 │   2│ SND2         │")) << r.last().row(14);
   EXPECT_TRUE(startsWith(r.last().row(11), "│   2│ $2 │   2│ SND2         │"));
+  EXPECT_EQ(r.last().row(22), "Leave without saving? (y/n)");
 }
 
 TEST(CommandLoop, EmptyArchiveSurvivesEveryKey) {
@@ -129,9 +130,9 @@ TEST(CommandLoop, ByteFormPastesSongsAndRemovesTheFirstSong) {
                               "End\nC\nUp\nUp\nUp\nUp\n"  // screens 1..6: copy song 19, go to Reserved row 15
                               "V\nx\nV\nEnter\n"            // 7, 8: aborted; 9, 10: the song lands at row 17
                               "Del\nEnter\nD\nEnter\nD\nEnter\n"  // 11..16: three songs removed
-                              "D\nEnter\nEsc\n");            // 17, 18: no song left, nothing changes
+                              "D\nEnter\nEsc\n> y\n");       // 17, 18: no song left, nothing changes
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  ASSERT_EQ(r.screens.size(), 19u);
+  ASSERT_EQ(r.screens.size(), 20u);
   auto counts = [](int songs) {
     return "│ PC Sounds: 6    Adlib Sounds: 6   IMF songs: " + std::to_string(songs) + "    Total sounds: 20           │";
   };

@@ -26,7 +26,11 @@ TEST(AudiotProgram, QuicksaveThenReopenShowsTheSameList) {
   ASSERT_GE(first.screens.size(), 2u);
   EXPECT_EQ(first.screens[0].row(1), "│ Working with: AUDIOT.CK4                                                     │");
   EXPECT_EQ(first.screens[0].row(2), kDemoCounts);
-  EXPECT_EQ(first.screens[1].text(), first.screens[0].text());  // back at the list, no message
+  // Back at the list; its foot says what was written and that the game's
+  // executable needs the patch.
+  for (size_t row = 0; row < 27; ++row) EXPECT_EQ(first.screens[1].row(row), first.screens[0].row(row)) << row;
+  EXPECT_EQ(first.screens[1].row(28), "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs the");
+  EXPECT_EQ(first.screens[1].row(29), "patch in PATCH.TXT (apply it with CKPatch) to use them.");
 
   EXPECT_EQ(dir.read("AUDIODCT.CK4"), passThroughDictionary());
   const Bytes data = dir.read("AUDIOT.CK4");
@@ -52,11 +56,12 @@ TEST(AudiotProgram, SaveAsWritesTheNewNameAndKeepsPatchScript) {
   writeDemo(dir, "AUDIO.CK4");
   dir.write("PATCH.TXT", "my own patch");
   const Bytes oldData = dir.read("AUDIO.CK4");
-  const RunResult r = dir.run({"AUDIO.CK4"}, "S\n> Other\nEsc\n");
+  // Header and dictionary belong to AUDIO.CK4: replaced after a yes each.
+  const RunResult r = dir.run({"AUDIO.CK4"}, "S\n> Other\n> y\n> y\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  ASSERT_GE(r.screens.size(), 3u);
+  ASSERT_GE(r.screens.size(), 5u);
   EXPECT_NE(r.screens[1].text().find("\nSave sound(s) as: ?\n"), std::string::npos) << r.screens[1].text();
-  EXPECT_EQ(r.screens[2].row(1), "│ Working with: Other.CK4                                                      │");
+  EXPECT_EQ(r.screens[4].row(1), "│ Working with: Other.CK4                                                      │");
   EXPECT_EQ(lastChars(dir.read("Other.CK4"), 6), bytesOf({4, 4}) + "MoZa");
   EXPECT_EQ(dir.read("AUDIO.CK4"), oldData);
   EXPECT_EQ(dir.read("PATCH.TXT"), "my own patch");
@@ -94,7 +99,7 @@ TEST(AudiotProgram, AnotherExecutableWhenTheGameIsMissing) {
     const char* typed;
     const char* present;
     bool loads;
-    const char* errorFile;
+    const char* errorFile;  // a start-up failure: the program ends with status 1
   } cases[] = {
       {"keen4", "KEEN4.EXE", true, ""},
       {"mygame.exe", "MYGAME.EXE", true, ""},
@@ -105,7 +110,7 @@ TEST(AudiotProgram, AnotherExecutableWhenTheGameIsMissing) {
     dir.write("AUDIOT.CK4", demo.data);
     dir.write(c.present, exe);
     const RunResult r = dir.run({"AUDIOT.CK4"}, std::string("> ") + c.typed + "\nEsc\n");
-    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.exitStatus, c.loads ? 0 : 1) << r.stdErr;
     ASSERT_GE(r.screens.size(), 2u) << c.typed;
     const ScreenDump& ask = r.screens[0];
     EXPECT_EQ(ask.waitFor, "line 1");
@@ -145,7 +150,7 @@ TEST(AudiotProgram, HeaderProblemsEndOnTheErrorScreen) {
     dir.write("AUDIODCT.CK4", demo.dictionary);
     dir.write(c.name, c.content);
     const RunResult r = dir.run({"AUDIOT.CK4"}, "x\n");
-    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
     EXPECT_EQ(r.last().row(1), "ERROR WITH FILE " + c.file) << c.what;
     EXPECT_EQ(r.last().row(4), c.message) << c.what;
   }

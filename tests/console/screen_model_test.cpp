@@ -106,7 +106,7 @@ struct LineCase {
   const char* name;
   std::string prompt;
   std::vector<std::string> keys;
-  std::string line;
+  std::optional<std::string> line;  // nothing: the line was cancelled
   std::vector<std::pair<int, std::string>> rows;
 };
 
@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BackspaceRemovesTheLastCharacter", "? ", {"a", "b", "\b", "c", "\r"}, "ac", {{0, "? ac"}}},
         LineCase{"BackspaceOnAnEmptyLineKeepsThePrompt", "? ", {"\b", "\b", "x", "\r"}, "x", {{0, "? x"}}},
         LineCase{"ExtendedAndControlKeysAreIgnored", "",
-                 {"a", extendedKey(75), extendedKey(83), "\x1b", "\t", "b", "\r"}, "ab", {{0, "ab"}}},
+                 {"a", extendedKey(75), extendedKey(83), "\t", "\x02", "b", "\r"}, "ab", {{0, "ab"}}},
+        LineCase{"EscCancelsTheLine", "? ", {"a", "b", "\x1b"}, std::nullopt, {{0, "? ab"}, {1, ""}}},
+        LineCase{"CloseRequestCancelsTheLine", "? ", {"a", kCloseRequestKey, "b", "\r"}, std::nullopt, {{0, "? a"}}},
+        LineCase{"CtrlCCancelsTheLine", "? ", {"\x03"}, std::nullopt, {{0, "?"}}},
         LineCase{"BackspaceGoesBackOverARowBreak", std::string(79, '-'), {"a", "b", "\b", "\b", "c", "\r"}, "c",
                  {{0, std::string(79, '-') + "c"}, {1, ""}}},
         LineCase{"EmptyLine", "", {"\r"}, "", {{0, ""}}}),
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineInput, StopsTakingCharactersAtTheLimit) {
   Console console;
   feed(console, fed::typing(std::string(kMaxTypedLine + 5, 'x') + "\b" + "y"));
-  const std::string line = readLine(console, kMaxTypedLine);
+  const std::optional<std::string> line = readLine(console, kMaxTypedLine);
   EXPECT_EQ(line, std::string(kMaxTypedLine - 1, 'x') + "y");
 }
 

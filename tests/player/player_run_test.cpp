@@ -147,7 +147,7 @@ TEST(PlayerRun, AnErrorRemovesThePlayerFiles) {
   ScratchFolder dir;
   dir.write("NOSOUND.EXE", "MZ no sounds in here");
   const RunResult r = dir.run({"NOSOUND.EXE"}, "x\n");
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
   EXPECT_EQ(r.last().row(4), "No sound data in file!");
   for (const char* name : {"PLAYSND.BAT", "VOXTRAM.EXE"}) EXPECT_FALSE(dir.exists(name)) << name;
 }

@@ -421,9 +421,10 @@ TEST(PcSoundEditor, WordFormStoredOnceAfterSpaceAndEnter) {
     EXPECT_EQ(g[0].value, 14);
     EXPECT_EQ(g[1].value, 27);
   }
-  // 14 and 27 times 74.63, rounded: 1045 and 2015, then the end word.
+  // The changed tone is 14 times 74.63, rounded: 1045; the other keeps its
+  // word 2000; then the end word.
   const Bytes saved = dir.read("SOUNDS.CK1");
-  EXPECT_EQ(sliceBytes(saved, 32 + 4, 6), bytesOf({0x15, 0x04, 0xDF, 0x07, 0xFF, 0xFF}));
+  EXPECT_EQ(sliceBytes(saved, 32 + 4, 6), bytesOf({0x15, 0x04, 0xD0, 0x07, 0xFF, 0xFF}));
   EXPECT_EQ(saved.size(), 32u + 4u + 6u);
 }
 
