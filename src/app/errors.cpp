@@ -83,7 +83,7 @@ void reportProblem(Console& console, const std::string& fileName, const std::str
 void showUnexpectedFault(Console& console, const std::string& fileName, const std::exception& fault) {
   showErrorScreen(console, fileName,
                   std::string("The command stopped on an unexpected fault (") + fault.what() +
-                      "); what it changed is undone.\n");
+                      ") and was undone.\n");
 }
 
 void reportError(Console& console, const std::string& fileName, ErrorCode code, int64_t number) {

@@ -59,7 +59,7 @@ namespace {
 
 // The typed line, or nothing when it was cancelled or holds only blanks.
 std::optional<std::string> typedAnswer(Console& console, const std::string& prompt, bool questionMark) {
-  printText(console, prompt + (questionMark ? "? " : ""));
+  printMessage(console, prompt + (questionMark ? "? " : ""));
   std::optional<std::string> line = readLine(console, kMaxTypedLine);
   if (!line || line->find_first_not_of(" \t") == std::string::npos) return std::nullopt;
   return line;
@@ -94,6 +94,6 @@ bool askYesNo(Console& console, const std::string& question, bool questionMark) 
 }
 
 void acknowledge(Console& console, const std::string& message) {
-  printText(console, message);
+  printMessage(console, message);
   (void)readLine(console, kMaxTypedLine);
 }

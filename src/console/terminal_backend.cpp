@@ -240,7 +240,8 @@ class TerminalBackend : public ConsoleBackend {
     size_t used = log_.size();
     while (used > 0 && log_[used - 1].empty()) --used;
     std::string out;
-    for (size_t r = 0; r < used; ++r) out += log_[r] + "\r\n";
+    // The terminal is back in its own mode, which turns a line feed into a line end.
+    for (size_t r = 0; r < used; ++r) out += log_[r] + "\n";
     writeAll(out);
     log_.clear();
   }

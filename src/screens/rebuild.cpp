@@ -5,6 +5,7 @@
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "app/save_archive.h"
+#include "archive/game_table.h"
 #include "console/dialogs.h"
 #include "exchange/exchange_formats.h"
 #include "exchange/list_rebuild.h"
@@ -66,6 +67,7 @@ void rebuildFromList(Workspace& ws) {
   file.extension = header.extension;
   file.target = header.target;
   file.listWord = header.listWord;
+  file.exeName = std::string(gameRow(header.gameIndex).name) + ".EXE";
   // The sound file goes back where the export came from: into the folder
   // that holds the export folder, however the list was named.
   file.folder = parentFolder(folder);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "console/fed_console.h"
 #include "platform/program_exit.h"
 
@@ -50,6 +52,27 @@ TEST(ErrorScreen, FailsTheCommandAfterOneKey) {
     EXPECT_EQ(rows[3], "") << c.what;
     for (size_t i = 0; i < c.message.size(); ++i) EXPECT_EQ(rows[4 + i], c.message[i]) << c.what;
   }
+}
+
+TEST(ErrorScreen, CommandsEndedByAMistakeReportFalse) {
+  // A fault the program did not expect is shown like a mistake; a mistake
+  // has shown its own message already.
+  Console console;
+  fed::feed(console, {"x"});
+  EXPECT_FALSE(runGuarded(console, "F.CK1", [] { throw std::out_of_range("index 400"); }));
+  const std::vector<std::string> rows = screenRows(console);
+  EXPECT_EQ(rows[1], "ERROR WITH FILE F.CK1");
+  EXPECT_EQ(rows[4], "The command stopped on an unexpected fault (index 400) and was undone.");
+  EXPECT_EQ(static_cast<fed::FedBackend&>(*console.backend).keysLeft(), 0u);
+
+  fed::feed(console, {});
+  EXPECT_FALSE(runGuarded(console, "F.CK1", [] { throw CommandFailed{}; }));
+  EXPECT_EQ(screenRows(console)[1], "");
+  int ran = 0;
+  EXPECT_TRUE(runGuarded(console, "F.CK1", [&] { ++ran; }));
+  EXPECT_EQ(ran, 1);
+  // The end of the program passes through.
+  EXPECT_THROW(runGuarded(console, "F.CK1", [] { exitProgram(); }), ProgramExit);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "archive/audio_formats.h"
 #include "exchange/exchange_formats.h"
@@ -121,6 +122,37 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
         EXPECT_EQ(y.priority, x.priority) << i;
         EXPECT_EQ(y.instrument, x.instrument) << i;
       }
+    }
+  }
+}
+
+TEST(RebuildFromList, WritesBesideTheExportFolderAfterAskingHoweverTheListIsNamed) {
+  for (const char* target : {"GAME\\SOUNDS", "game/sounds/list.txt"}) {
+    for (const bool replace : {true, false}) {
+      const std::string what = std::string(target) + (replace ? ", y" : ", n");
+      Demo demo;
+      // The export, then one sound fewer in the saved file: the rebuild brings it back.
+      demo.open("SOUNDS.CK1", "E\nR\nDel\nEnter\nQ\nEsc\n");
+      const Bytes shortened = demo.dir.read("GAME/SOUNDS.CK1");
+      const RunResult r = demo.dir.run({target}, replace ? "> y\nx\n" : "> n\nx\n");
+      ASSERT_EQ(r.exitStatus, 0) << what << r.stdErr;
+      const std::string where = std::filesystem::canonical(demo.dir.file("GAME")).string() + "/";
+      const std::string question = "SOUNDS.CK1 is already in " + where + ". Replace it? (y/n)";
+      // The question may run over two rows; it breaks between words.
+      std::string shown;
+      for (const std::string& row : r.exitScreen.rows) shown += row + " ";
+      EXPECT_NE(shown.find(question), std::string::npos) << what << "\n" << r.exitScreen.text();
+      EXPECT_FALSE(demo.dir.exists("SOUNDS.CK1")) << what;  // never into the current folder
+      EXPECT_FALSE(demo.dir.exists("GAME/SOUNDS/SOUNDS.CK1")) << what;
+      SoundArchive a;
+      EXPECT_EQ(parseSndFile(demo.dir.read("GAME/SOUNDS.CK1"), a), replace ? 12 : 11) << what;
+      if (replace) {
+        EXPECT_NE(shown.find("Wrote SOUNDS.CK1 into " + where + "."), std::string::npos) << what << "\n" << shown;
+      } else {
+        EXPECT_EQ(demo.dir.read("GAME/SOUNDS.CK1"), shortened) << what;
+        EXPECT_NE(shown.find("Nothing was saved."), std::string::npos) << what;
+      }
+      EXPECT_NE(shown.find("Press any key."), std::string::npos) << what;
     }
   }
 }

@@ -126,6 +126,16 @@ TEST(SongEditor, ScreenOfATaggedLoneFile) {
   EXPECT_EQ(dir.read("SONG.IMF"), file);     // leaving writes nothing to disk
 }
 
+TEST(SongEditor, TagsShowUpToTheirZeroByte) {
+  Bytes tags = kTags;
+  tags.replace(8, 3, "xyz");   // after "Title" and its zero byte
+  tags.replace(28, 3, "zzz");  // after "A comment" and its zero byte
+  const EditorRun run = editInMemory(withLengthWord(kMinute) + tags, 3, {"Esc"});
+  EXPECT_EQ(run.screens[0][4], framed(" Song name:       Title"));
+  EXPECT_EQ(run.screens[0][5], framed(" Song comments:   A comment"));
+  EXPECT_EQ(run.data, withLengthWord(kMinute) + tags);  // the bytes themselves stay
+}
+
 TEST(SongEditor, OverlongRecordsAreFlagged) {
   ScratchFolder dir;
   dir.write("SONG.IMF", Bytes(2, '\0') + Bytes(kMaxSongBytes - 1, '\x01'));
