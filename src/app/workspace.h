@@ -23,6 +23,8 @@ struct OpenedFile {
   SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
   int32_t listWord = 65535;
+  // IMF ticks per second of the file's songs (songTempoFor).
+  int32_t songTempo = 560;
 };
 
 // The selected field of the sound list: the entry's row and the column (0
