@@ -150,3 +150,29 @@ TEST(PlaySound, PcSpeakerSoundsAtTheGamesPitchAndStepRate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaySound, SpaceBlocksForTheSoundAndLittleMore) {
+  // Half a second of tones on the disk audio driver (it takes samples at
+  // playing speed): a run with Space against one without. A busy machine
+  // holds a run up now and then, so the best of three counts.
+  ScratchFolder dir;
+  std::vector<Bytes> chunks = keen4DemoChunks();
+  chunks[0] = pcSoundChunk(Bytes(70, '\x28'), 5, "TONE");
+  const std::string target = writeSongArchive(dir, SongGame::Keen4, chunks);
+  const std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.file("device.raw")};
+  auto timed = [&](const std::string& keys) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = dir.run({target}, keys, env);
+    EXPECT_EQ(r.exitStatus, 0) << r.stdErr;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double best = 1e9;
+  for (int attempt = 0; attempt < 3 && best > 0.6; ++attempt) best = std::min(best, timed("Space\nEsc\n") - timed("Esc\n"));
+  EXPECT_GE(best, 0.45);
+  EXPECT_LT(best, 0.6);
+  EXPECT_GE(dir.read("device.raw").size(), 2u * 22050u);
+}
+
+}  // namespace
