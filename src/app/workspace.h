@@ -58,6 +58,6 @@ struct Workspace {
 
 // Reads one key into lastKey.
 void readKey(Workspace& ws);
-// The clean-up at the end of every run: deletes the player files this run
-// wrote and restores the console.
+// The clean-up at the end of every run: removes the player's folder, stops a
+// player still running and restores the console.
 void cleanUp(Workspace& ws);

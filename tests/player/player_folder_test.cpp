@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "console/fed_console.h"
 #include "fixtures.h"
@@ -104,25 +106,49 @@ TEST(PlayerFolder, TheFallbackWaveStaysInThePrivateFolder) {
 }
 
 TEST(PlayerFolder, ThePrivateFolderUnderTheRuntimeOrTempFolder) {
-  // XDG_RUNTIME_DIR first when it is usable, then TMPDIR.
+  // XDG_RUNTIME_DIR first when it is usable, then TMPDIR. The folder is
+  // looked for while a song plays; a relative VOXTRAM_WAV still names a file
+  // of the user's folder, not of the player's.
   struct Case {
     bool runtimeUsable;
-    const char* expectedIn;
-  } cases[] = {{true, "run"}, {false, "tmp"}};
+    std::string expectedIn, otherIn;
+  } cases[] = {{true, "run", "tmp"}, {false, "tmp", "run"}};
   for (const Case& c : cases) {
     ScratchFolder dir;
-    dir.write("SOUNDS.CK1", oneSound());
+    const std::string target = writeSongArchive(dir, SongGame::Keen4, chunksWithSong(noteRecords(60, 560)));
     dir.write("tmp/.keep", "");
     if (c.runtimeUsable) dir.write("run/.keep", "");
-    // The wait gives the test no hold on the run, so the folder is seen
-    // through what the player sees: its own working folder, in the WAV's name.
-    const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n",
-                                {"VOXTRAM_WAV=OUT.WAV", "XDG_RUNTIME_DIR=" + dir.file("run"), "TMPDIR=" + dir.file("tmp")});
+    std::atomic<bool> done{false};
+    std::string seen;
+    mode_t seenMode = 0;
+    std::thread watcher([&] {
+      while (!done && seen.empty()) {
+        for (const auto& name : folderEntries(dir.file(c.expectedIn)))
+          if (name.rfind("ombrelix-", 0) == 0) {
+            struct stat st {};
+            if (::stat(dir.file(c.expectedIn + "/" + name).c_str(), &st) == 0) seenMode = st.st_mode & 0777;
+            seen = name;
+          }
+        ::usleep(5000);
+      }
+    });
+    const RunResult r = dir.run({target}, "End\nSpace\nWait 800\nEsc\nEsc\n",
+                                {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.file("device.raw"),
+                                 "XDG_RUNTIME_DIR=" + dir.file("run"), "TMPDIR=" + dir.file("tmp")});
+    done = true;
+    watcher.join();
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-    // A relative VOXTRAM_WAV is the user's folder's, not the player's.
-    EXPECT_EQ(dir.read("OUT.WAV").size(), kOneSoundWavBytes) << c.expectedIn;
+    EXPECT_FALSE(seen.empty()) << c.expectedIn;
+    EXPECT_EQ(seenMode, 0700u) << c.expectedIn;
     EXPECT_EQ(folderEntries(dir.file(c.expectedIn)), std::vector<std::string>{".keep"}) << c.expectedIn;
+    for (const auto& name : folderEntries(dir.file(c.otherIn))) EXPECT_EQ(name, ".keep") << c.otherIn;
   }
+  // VOXTRAM_WAV=OUT.WAV is the user's OUT.WAV.
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", oneSound());
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n", {"VOXTRAM_WAV=OUT.WAV"});
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(dir.read("OUT.WAV").size(), kOneSoundWavBytes);
 }
 
 TEST(PlayerFolder, APlayerChangedAfterUnpackingIsNeverRun) {

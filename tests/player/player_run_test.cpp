@@ -423,3 +423,27 @@ TEST(Voxtram, ASoundEffectEndsWithinABufferOfItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerRun, APlayerFailureIsOneLineOfTheEditor) {
+  // The player cannot write the WAV it was asked for: it ends with status 1,
+  // says nothing on the terminal, and the editor shows one line and waits.
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", twoSounds());
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nx\nEsc\n", {"VOXTRAM_WAV=" + dir.file("missing/OUT.WAV")});
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 2u);
+  const ScreenDump& notice = r.screens[1];
+  EXPECT_EQ(notice.waitFor, "key 2");
+  bool shown = false;
+  for (size_t i = 0; i + 1 < notice.rows.size(); ++i)
+    if (notice.rows[i] == "The player could not play this sound (exit status 1)." &&
+        notice.rows[i + 1] == "Press any key to continue.")
+      shown = true;
+  EXPECT_TRUE(shown) << notice.text();
+  EXPECT_EQ(r.stdErr.find("voxtram"), std::string::npos) << r.stdErr;
+  EXPECT_EQ(notice.text().find("voxtram"), std::string::npos);
+}
+
+}  // namespace
