@@ -52,7 +52,8 @@ struct PlayScenario {
       ::setenv("OMBRELIX_CONSOLE", "script", 1);
       ::setenv("OMBRELIX_KEYS", ".keys", 1);
       ::setenv("SDL_AUDIODRIVER", "disk", 1);
-      ::setenv("SDL_DISKAUDIOFILE", "device.raw", 1);
+      // The player runs in a folder of its own: the device file is named in full.
+      ::setenv("SDL_DISKAUDIOFILE", (dir / "device.raw").c_str(), 1);
       ::unsetenv("VOXTRAM_WAV");
       ::execl(OMBRELIX_BINARY, "ombrelix", "AUDIO.CK4", static_cast<char*>(nullptr));
       ::_exit(127);

@@ -29,8 +29,10 @@ class ConsoleBackend {
   // request as kCloseRequestKey (dialogs.h), which reads as "k".
   virtual std::string pollKey(Console& console) = 0;
   // Whether a key is there to read, waiting up to timeoutMs for one; the key
-  // stays for pollKey. The screen is shown first. The default suits a
-  // backend whose keys are all there beforehand.
+  // stays for pollKey. Called many times a second while a song plays, it
+  // leaves the screen as pollKey last showed it (a window still redraws
+  // when it is uncovered). The default suits a backend whose keys are all
+  // there beforehand.
   virtual bool keyWaiting(Console&, int) { return true; }
   // Reads one typed line with echo. The default edits the line with keys.
   virtual std::string readLine(Console& console, size_t maxLength);

@@ -211,8 +211,7 @@ class TerminalBackend : public ConsoleBackend {
     }
   }
 
-  bool keyWaiting(Console& console, int timeoutMs) override {
-    present(console);
+  bool keyWaiting(Console&, int timeoutMs) override {
     if (!pending_.empty()) return true;
     pollfd p{0, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) > 0;

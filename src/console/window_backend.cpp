@@ -79,7 +79,6 @@ class WindowBackend : public ConsoleBackend {
   }
 
   bool keyWaiting(Console& console, int timeoutMs) override {
-    present(console);
     SDL_Event e;
     if (keys_.empty() && SDL_WaitEventTimeout(&e, timeoutMs)) handle(console, e);
     while (SDL_PollEvent(&e)) handle(console, e);

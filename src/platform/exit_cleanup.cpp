@@ -23,6 +23,8 @@ struct Registry {
 };
 Registry gRegistry;
 
+// The signal is blocked while this runs: raised again, it arrives with its
+// default action once the handler returns (a fault, by happening again).
 void onEndingSignal(int sig) {
   runExitCleanup();
   ::signal(sig, SIG_DFL);
@@ -85,7 +87,7 @@ void runExitCleanup() {
 }
 
 void cleanUpOnEndingSignals() {
-  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     struct sigaction current {};
     if (::sigaction(sig, nullptr, &current) != 0) continue;
     if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;

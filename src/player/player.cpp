@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "app/errors.h"
@@ -384,15 +385,14 @@ void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int t
 
 void removePlayerFiles(PlayerFiles& files) {
   if (files.folder.empty()) return;
-  // The hand-over files first, then the package's files in its order.
-  static const char* const kOrder[] = {"PLAYSOUND.DAT", "PLAYWORDS.DAT", "PLAYSONG.IMF", "PLAYSOUND.WAV",
-                                       "PLAYSND.BAT",   "VOXTRAM.EXE",   "SDL.DLL"};
-  for (const char* name : kOrder) {
-    const std::string path = privatePath(files, name);
-    ::unlink(path.c_str());
-    forgetAtExit(path);
-  }
-  ::rmdir(files.folder.c_str());
+  // Everything in the folder is this run's: what it wrote and what the
+  // player wrote there (its fallback wave, or a file it was pointed at by a
+  // relative name). Links inside are removed, never followed.
+  std::error_code ec;
+  std::filesystem::remove_all(files.folder, ec);
   forgetAtExit(files.folder);
+  for (const char* name : {"PLAYSOUND.DAT", "PLAYWORDS.DAT", "PLAYSONG.IMF", "PLAYSOUND.WAV", "PLAYSND.BAT",
+                           "VOXTRAM.EXE", "SDL.DLL"})
+    forgetAtExit(privatePath(files, name));
   files = PlayerFiles{};
 }

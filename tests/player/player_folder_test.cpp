@@ -246,3 +246,27 @@ TEST(PlayerFolder, AnEndingSignalStopsTheSongAndRemovesTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerFolder, WhatThePlayerWritesInItsFolderGoesWithIt) {
+  // A relative device file is written in the player's own folder, the
+  // fallback wave too; neither keeps the folder from going at the end.
+  for (const std::string env : {"SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw", "SDL_AUDIODRIVER=dummy"}) {
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", oneSound());
+    dir.write("run/.keep", "");
+    std::vector<std::string> vars = {"XDG_RUNTIME_DIR=" + dir.file("run")};
+    for (size_t at = 0; at < env.size();) {
+      const size_t end = std::min(env.find(' ', at), env.size());
+      vars.push_back(env.substr(at, end - at));
+      at = end + 1;
+    }
+    const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n", vars);
+    ASSERT_EQ(r.exitStatus, 0) << env << r.stdErr;
+    EXPECT_EQ(folderEntries(dir.file("run")), std::vector<std::string>{".keep"}) << env;
+    EXPECT_FALSE(dir.exists("device.raw")) << env;
+  }
+}
+
+}  // namespace
