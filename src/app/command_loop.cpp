@@ -129,7 +129,8 @@ void carryOut(Workspace& ws, char k) {
     case kKeyHome: sel.selectedRow = 0; break;
     case kKeyEnd: sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
     case ' ':
-      if (soundRow) playSound(ws.console, ws.player, buildPlaySound(a, sel.selectedRow, ws.file.soundForm));
+      if (soundRow) playSound(ws.console, ws.player, playRequestFor(a, sel.selectedRow, ws.file.soundForm));
+      if (songRow) playSong(ws.console, ws.player, a.entries[sel.selectedRow].data, ws.file.songTempo);
       break;
     case kKeyEsc: leave(ws); break;
     case 'A': sel.selectedColumn = 3; break;
@@ -144,6 +145,9 @@ void carryOut(Workspace& ws, char k) {
     case 'W':
       if (soundRow) exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
       if (songRow) exportSounds(ws, ExportMode::SongFile);
+      break;
+    case 'L':
+      if (soundRow || songRow) exportSounds(ws, ExportMode::RecordingFile);
       break;
     case 'C': copy(a, sel, ws.clips); break;
     case 'E': exportSounds(ws, ExportMode::AskAll); break;

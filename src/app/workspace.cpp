@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/dialogs.h"
+#include "platform/exit_cleanup.h"
 
 void readKey(Workspace& ws) {
   ws.lastKey.clear();
@@ -47,5 +48,8 @@ void restoreEditedState(Workspace& ws, EditedState state) {
 
 void cleanUp(Workspace& ws) {
   removePlayerFiles(ws.player);
+  // A song still playing when the run ends (a key read in the middle of it
+  // ended the program) stops here.
+  runExitCleanup();
   closeConsole(ws.console);
 }

@@ -36,6 +36,8 @@ struct OpenedFile {
   // executable: a file of that name beside it would be read instead.
   bool headerInExecutable = false;
   bool dictionaryInExecutable = false;
+  // IMF ticks per second of the file's songs (songTempoFor).
+  int32_t songTempo = 560;
 };
 
 // The opened file's path as the list screen shows it.
@@ -98,6 +100,6 @@ struct EditedState {
 };
 EditedState editedState(const Workspace& ws);
 void restoreEditedState(Workspace& ws, EditedState state);
-// The clean-up at the end of every run: deletes the player files this run
-// wrote and restores the console.
+// The clean-up at the end of every run: removes the player's folder, stops a
+// player still running and restores the console.
 void cleanUp(Workspace& ws);

@@ -17,6 +17,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/terminal_codes.h"
+#include "platform/exit_cleanup.h"
 #include "platform/program_exit.h"
 
 namespace {
@@ -150,6 +151,7 @@ void restoreTerminal() {
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   restoreTerminal();
+  runExitCleanup();
   ::sigaction(sig, &gSaved.previous[sig], nullptr);
   // A real fault happens again on return and reaches the previous handler;
   // a signal that was sent is sent again.
@@ -225,6 +227,12 @@ class TerminalBackend : public ConsoleBackend {
         throw ProgramExit{1};
       }
     }
+  }
+
+  bool keyWaiting(Console&, int timeoutMs) override {
+    if (!pending_.empty() || gInterrupted) return true;
+    pollfd p{0, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
   }
 
   void finalScreen(const Console& console) override {

@@ -185,7 +185,7 @@ void editPcSound(Workspace& ws) {
       case PcEditAction::Store: entry.data = storedPcData(s, ws.file.soundForm); return;
       case PcEditAction::StoreAndPlay:
         entry.data = storedPcData(s, ws.file.soundForm);
-        playSound(ws.console, ws.player, buildPlaySound(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
+        playSound(ws.console, ws.player, playRequestFor(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
         break;
       case PcEditAction::Restore: entry.data = s.savedData; return;
     }

@@ -324,11 +324,9 @@ TEST(TerminalRun, InterruptAndCtrlCActAsEsc) {
     const char* what = bySignal ? "SIGINT" : "Ctrl+C";
     ScratchFolder dir;
     dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
-    TerminalRun run(dir, "SOUNDS.CK1");  // no player package beside it: its notice waits for a line first
+    TerminalRun run(dir, "SOUNDS.CK1");
     if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
-    ASSERT_TRUE(run.waitFor("just not listen to them.")) << what;
-    run.type("\r");
-    ASSERT_TRUE(run.waitFor("Total sounds: 12")) << what;
+    ASSERT_TRUE(run.waitFor("Total sounds: 12")) << what << testing::PrintToString(run.output());
     // Insert and Enter add a sound: leaving now asks.
     size_t shown = run.output().size();
     run.type("\x1b[2~");
