@@ -22,7 +22,8 @@ LookedUpFile lookUp(Console& console, const std::string& path) {
 Bytes readExecutable(Console& console, OpenedFile& file) {
   if (!fileExists(file.folder + file.exeName)) {
     printText(console, "Cannot find " + file.folder + file.exeName + "\n");
-    const std::optional<std::string> answer = askLine(console, "Please enter name of another executable I can use", true);
+    const std::optional<std::string> answer =
+        askLine(console, "Please enter name of another executable I can use", true);
     // Without another name the sounds cannot be read: the missing one is the error.
     if (!answer) reportError(console, file.folder + file.exeName, ErrorCode::FileNotFound);
     std::string typed = upperCase(*answer);

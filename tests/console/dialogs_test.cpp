@@ -105,7 +105,7 @@ TEST(Keys, CloseRequestAndCtrlCActAsEsc) {
     EXPECT_EQ(console.cursorRow, 1);
     EXPECT_EQ(askLine(console, "Name", true), "k");  // a typed k still counts
   }
-  // Ctrl+C is no longer Page Up; the scan code of Page Up still is.
+  // Ctrl+C reads as Esc, while Page Up's scan code still gives code 3.
   EXPECT_EQ(translateKey(extendedKey(73)), ch(3));
 }
 
