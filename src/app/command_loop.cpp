@@ -79,6 +79,21 @@ void paste(Workspace& ws) {
   }
 }
 
+bool movesTheSelectionOnly(char k) {
+  switch (k) {
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyPageUp:
+    case kKeyPageDown:
+    case kKeyHome:
+    case kKeyEnd:
+    case 'A': return true;
+    default: return false;
+  }
+}
+
 // Esc: leaves at once, or after a yes when a save would write something new.
 void leave(Workspace& ws) {
   if (!hasUnsavedChanges(ws) || askYesNo(ws.console, "Leave without saving? (y/n)", false)) exitProgram();
@@ -178,9 +193,16 @@ void commandLoop(Workspace& ws) {
     const std::string key = upperCase(ws.lastKey);
     const char k = key.empty() ? '\xFF' : key[0];
     // A mistake shows its message and leaves everything as before the key.
-    EditedState before = editedState(ws);
-    if (!runGuarded(ws.console, ws.file.folder + ws.file.target, [&] { carryOut(ws, k); }))
-      restoreEditedState(ws, std::move(before));
+    // The keys that only move the selection change nothing else, and the
+    // whole state is not copied for them.
+    const std::string fileName = ws.file.folder + ws.file.target;
+    if (movesTheSelectionOnly(k)) {
+      const Selection before = sel;
+      if (!runGuarded(ws.console, fileName, [&] { carryOut(ws, k); })) sel = before;
+    } else {
+      EditedState before = editedState(ws);
+      if (!runGuarded(ws.console, fileName, [&] { carryOut(ws, k); })) restoreEditedState(ws, std::move(before));
+    }
     if (sel.selectedColumn > 19) sel.selectedColumn = 19;
     if (sel.selectedRow >= 2 * a.pcCount) sel.selectedColumn = 0;
     if (sel.selectedRow < a.pcCount) sel.selectedColumn = static_cast<int16_t>(sel.selectedColumn % 3);

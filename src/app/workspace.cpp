@@ -34,12 +34,20 @@ bool hasUnsavedChanges(const Workspace& ws) { return !sameArchive(ws.archive, ws
 
 void markSaved(Workspace& ws) { ws.savedArchive = ws.archive; }
 
-EditedState editedState(const Workspace& ws) {
-  return {ws.file, ws.selection, ws.clips, ws.archive, ws.instrumentValues};
+EditedState editedState(Workspace& ws) {
+  EditedState state{{}, ws.selection, ws.clips, ws.archive, ws.instrumentValues};
+  // The opened file's bytes are read at the start and never changed: they
+  // stay out of the copy.
+  Bytes bytes = std::move(ws.file.fileBytes);
+  state.file = ws.file;
+  ws.file.fileBytes = std::move(bytes);
+  return state;
 }
 
 void restoreEditedState(Workspace& ws, EditedState state) {
+  Bytes bytes = std::move(ws.file.fileBytes);
   ws.file = std::move(state.file);
+  ws.file.fileBytes = std::move(bytes);
   ws.selection = state.selection;
   ws.clips = std::move(state.clips);
   ws.archive = std::move(state.archive);

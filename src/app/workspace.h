@@ -98,7 +98,8 @@ struct EditedState {
   SoundArchive archive;
   std::array<int16_t, 18> instrumentValues{};
 };
-EditedState editedState(const Workspace& ws);
+// (The opened file's bytes, which no command changes, are left out.)
+EditedState editedState(Workspace& ws);
 void restoreEditedState(Workspace& ws, EditedState state);
 // The clean-up at the end of every run: removes the player's folder, stops a
 // player still running and restores the console.

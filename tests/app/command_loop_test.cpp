@@ -117,6 +117,13 @@ TEST(CommandLoop, EmptyArchiveSurvivesEveryKey) {
   const RunResult r = dir.run({"ODD.ZZZ"}, "End\nUp\nDown\nC\nV\nPgDn\nHome\nA\nRight\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.last().row(2), "│ PC Sounds: 0    Adlib Sounds: --   IMF songs: --    Total sounds: 0          │");
+  // Its layout cannot be saved: the message, then back to the list.
+  const RunResult saved = dir.run({"ODD.ZZZ"}, "Q\n> ok\nEsc\n");
+  ASSERT_EQ(saved.exitStatus, 0) << saved.stdErr;
+  ASSERT_EQ(saved.screens.size(), 3u);
+  EXPECT_EQ(saved.screens[1].row(22), "Not implemented?");
+  EXPECT_EQ(saved.screens[2].row(2), r.last().row(2));
+  EXPECT_EQ(dir.read("ODD.ZZZ"), bytesOf({1, 2, 3, 0xFF, 0xFF}));
 }
 
 TEST(CommandLoop, ByteFormPastesSongsAndRemovesTheFirstSong) {
