@@ -7,7 +7,9 @@
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "archive/game_table.h"
+#include "archive/identify.h"
 #include "console/dialogs.h"
+#include "music/lone_song.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "player/player.h"
@@ -32,7 +34,8 @@ namespace {
   } else {
     file.extension = ".SND";
   }
-  const Result<Bytes, ErrorCode> sounds = cutSndData(file.fileBytes);
+  const Bytes image = searchableExecutable(console, file.folder + file.target, file.fileBytes);
+  const Result<Bytes, ErrorCode> sounds = cutSndData(image);
   if (!sounds) reportError(console, file.folder + file.target, sounds.error());
   writeWholeFile(console, file.folder + "SOUNDS" + file.extension, sounds.value());
   exitProgram();
@@ -40,6 +43,7 @@ namespace {
 
 // A lone IMF file is edited as the one song of an archive of its own.
 [[noreturn]] void editLoneSong(Workspace& ws) {
+  ws.file.songTicksPerSecond = loneSongTempo(ws.file.extension, fileExists(ws.file.folder + "NUKEM2.EXE"));
   SoundArchive& a = ws.archive;
   a.pcCount = 1;
   a.entryCount = 3;
@@ -49,6 +53,15 @@ namespace {
   a.entries[3].data = ws.file.fileBytes;
   editSong(ws);
   exitProgram();
+}
+
+// A song under a name that does not say so (Cosmo's M*.MNI): its bytes fit
+// IMF alone, and neither a trailer, an SND bank nor an AUDIOHED beside it
+// says it is something else.
+bool isLoneSongContent(const OpenedFile& file) {
+  const Bytes& f = file.fileBytes;
+  if (endsWith(f, "MoZa") || isSndBank(f) || filesBeside(file).audioHeader) return false;
+  return looksLikeImfSong(f);
 }
 
 }  // namespace
@@ -109,6 +122,8 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
   if (extension == ".EXE") extractSoundData(ws.console, ws.file);
   if (extension == ".IMF") editLoneSong(ws);
   if (extension == ".TXT") createCosmoArchive(ws.console, ws.file);
+  // Wolfenstein 3-D's songs; the letters in any case, as no other rule claims them.
+  if (upperCase(extension) == ".WLF" || isLoneSongContent(ws.file)) editLoneSong(ws);
 
   identify(ws);
   commandLoop(ws);

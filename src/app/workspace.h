@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive_type.h"
+#include "archive/game_sound_names.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
 #include "platform/bytes.h"
@@ -23,6 +24,11 @@ struct OpenedFile {
   SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
   int32_t listWord = 65535;
+  bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
+  bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
+  // The tempo the song editor counts seconds in: the Keen games' 560 ticks a
+  // second, or the lone song file's own (loneSongTempo).
+  int songTicksPerSecond = 560;
 };
 
 // The selected field of the sound list: the entry's row and the column (0
@@ -50,6 +56,8 @@ struct Workspace {
   // (indexes 1 to 17).
   std::array<int16_t, 18> instrumentValues{};
   std::string lastKey;
+  // The game's own names for the entries of the loaded archive, or nullptr.
+  const GameSoundNames* gameNames = nullptr;
   Console console;
   PlayerFiles player;
 };

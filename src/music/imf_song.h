@@ -68,9 +68,10 @@ Bytes paddedTag(const std::string& text, size_t size);
 
 // The sum of the signed delays, added up in single precision.
 float songTotalTicks(const Bytes& records);
-// Whole seconds of a tick count: rounded to whole ticks, then divided by 560
-// with the remainder dropped.
-long long wholeSeconds(float ticks);
+// Whole seconds of a tick count: rounded to whole ticks, then divided by the
+// tempo (560 ticks a second unless a song file's own is given) with the
+// remainder dropped.
+long long wholeSeconds(float ticks, int ticksPerSecond = kTicksPerSecond);
 // A tick count as printed: a blank before it when not negative, at most 7
 // significant digits (exponent form beyond that).
 std::string tickText(float ticks);
@@ -84,12 +85,12 @@ Bytes changeSongSpeed(const Bytes& records, double typedSpeed);
 double speedPercent(double typedSpeed);
 
 // The start tick of a typed crop bound: ticks from 1000 on, seconds below,
-// or minutes:seconds; rounded down, sign dropped.
-double cropStartTick(const std::string& line);
+// or minutes:seconds (at the tempo); rounded down, sign dropped.
+double cropStartTick(const std::string& line, int ticksPerSecond = kTicksPerSecond);
 // The end tick of a typed crop bound: rounded to the nearest tick (the m:ss
 // form to whole seconds first), sign dropped; 0 or beyond the song means the
 // song's end (totalTicks rounded).
-double cropEndTick(const std::string& line, float totalTicks);
+double cropEndTick(const std::string& line, float totalTicks, int ticksPerSecond = kTicksPerSecond);
 
 // Cuts the ticks from start to end out of the records: the head up to the
 // first record whose running time reaches the start, the tail from the last

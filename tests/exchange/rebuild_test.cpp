@@ -94,8 +94,9 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
       EXPECT_EQ(b.firstSong, a.firstSong);
       EXPECT_EQ(b.songCount, a.songCount);
       const bool bitmap = format[0] == 'B';
-      if (!bitmap) {
-        // Raw files and waves carry every byte: the saved files are the same.
+      // Raw files and waves carry every byte, bitmaps every byte of a byte-form
+      // sound; LISTMORE.DAT the exact names: the saved files are the same.
+      if (!bitmap || d.keen4) {
         EXPECT_EQ(demo.dir.read(d.file), demo.dir.read("GAME/" + d.file));
         if (d.keen4) {
           EXPECT_EQ(demo.dir.read("AUDIOHED.CK4"), demo.dir.read("GAME/AUDIOHED.CK4"));
@@ -105,8 +106,6 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
         const SoundEntry &x = a.entries[i], &y = b.entries[i];
         Bytes data = x.data, name = x.name;
         if (bitmap && !d.keen4) data = pcBytesToWords(pcWordsToBytes(data));
-        // A name from the list keeps its 0 byte and gets another (an SND name field holds 12).
-        if (bitmap && d.keen4 && i < 2 * a.pcCount && !name.empty()) name += '\0';
         EXPECT_EQ(y.data, data) << i;
         EXPECT_EQ(y.name, name) << i;
         EXPECT_EQ(y.priority, x.priority) << i;
