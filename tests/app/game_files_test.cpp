@@ -121,7 +121,7 @@ TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
     const Bytes saved = dir.read(c.data);
     EXPECT_EQ(lastChars(saved, 6), bytesOf({c.row, 2}) + "MoZa");
     EXPECT_EQ(dir.read(c.header).size(), 4 * (c.chunks + 1));
-    EXPECT_FALSE(dir.exists(c.data.substr(0, 6) == "AUDIOT" ? "AUDIODCT" + lastChars(c.data, 4) : "x"));
+    EXPECT_FALSE(dir.exists("AUDIODCT" + lastChars(c.data, 4)));  // saved uncompressed, no dictionary
     EXPECT_FALSE(dir.exists("PATCH.TXT"));
     const RunResult after = dir.run({c.data}, "End\nEsc\n");
     ASSERT_EQ(after.exitStatus, 0) << after.stdErr;
