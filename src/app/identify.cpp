@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/load_archive.h"
+#include "archive/game_table.h"
 #include "archive/identify.h"
 #include "console/dialogs.h"
 #include "platform/files.h"
@@ -20,6 +21,7 @@ void identifyGame(OpenedFile& file) {
   file.exeName = id.exeName;
   file.fromTrailer = id.fromTrailer;
   file.audiotTwin = id.audiotTwin;
+  file.songTempo = songTempoFor(file.gameIndex);
 }
 
 void identify(Workspace& ws) {

@@ -43,7 +43,6 @@ namespace {
 
 // A lone IMF file is edited as the one song of an archive of its own.
 [[noreturn]] void editLoneSong(Workspace& ws) {
-  ws.file.songTicksPerSecond = loneSongTempo(ws.file.extension, fileExists(ws.file.folder + "NUKEM2.EXE"));
   SoundArchive& a = ws.archive;
   a.pcCount = 1;
   a.entryCount = 3;
@@ -51,6 +50,8 @@ namespace {
   a.songCount = 1;
   ws.selection.selectedRow = 3;
   a.entries[3].data = ws.file.fileBytes;
+  const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
+  ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
   editSong(ws);
   exitProgram();
 }
@@ -120,9 +121,10 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
 
   if (extension == ".BMP" || extension == ".WAV") acknowledgeAndExit(ws.console, "Not yet functional");
   if (extension == ".EXE") extractSoundData(ws.console, ws.file);
-  if (extension == ".IMF") editLoneSong(ws);
+  if (extension == ".IMF" || extension == ".WLF") editLoneSong(ws);
   if (extension == ".TXT") createCosmoArchive(ws.console, ws.file);
-  // Wolfenstein 3-D's songs; the letters in any case, as no other rule claims them.
+  // A .wlf name in lower case (from OMBRELIX.TXT), which no other rule claims,
+  // and songs under names that do not say so.
   if (upperCase(extension) == ".WLF" || isLoneSongContent(ws.file)) editLoneSong(ws);
 
   identify(ws);

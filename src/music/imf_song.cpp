@@ -59,6 +59,7 @@ float songTotalTicks(const Bytes& records) {
 }
 
 long long wholeSeconds(float ticks, int ticksPerSecond) {
+  if (ticksPerSecond <= 0) return 0;
   return static_cast<long long>(roundHalfEven(ticks)) / ticksPerSecond;
 }
 

@@ -1,6 +1,5 @@
 #include "music/lone_song.h"
 
-#include "audio/song_render.h"
 #include "music/imf_song.h"
 
 namespace {
@@ -37,9 +36,4 @@ bool looksLikeImfSong(const Bytes& data) {
   const size_t rest = data.size() < 2 ? 0 : data.size() - 2;
   if (rest != length && rest != length + kSongTagBytes) return false;
   return areSongRecords(sliceBytes(data, 2, static_cast<int64_t>(length)));
-}
-
-int loneSongTempo(const std::string& extension, bool nukem2Beside) {
-  if (upperCase(extension) == ".WLF") return kWolfensteinSongTempo;
-  return nukem2Beside ? kDukeNukem2SongTempo : kKeenSongTempo;
 }

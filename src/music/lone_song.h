@@ -1,8 +1,6 @@
-// A song file on its own (not a chunk of an archive): recognising one by its
-// bytes when its name does not say so, and the tempo it plays at.
+// A song file on its own (not a chunk of an archive), recognised by its bytes
+// when its name does not say so.
 #pragma once
-#include <string>
-
 #include "platform/bytes.h"
 
 // Whether the bytes are an IMF song and could be nothing else this program
@@ -13,8 +11,3 @@
 // empty record 00 00 with its delay), and at least one note keyed on.
 bool looksLikeImfSong(const Bytes& data);
 constexpr size_t kMinLoneSongRecords = 8;
-
-// Ticks per second of a lone song file: 700 for Wolfenstein 3-D's .WLF, 280
-// for a song beside Duke Nukem II's NUKEM2.EXE, else the Keen games' 560.
-// A stand-in until the game table carries each game's tempo.
-int loneSongTempo(const std::string& extension, bool nukem2Beside);

@@ -48,11 +48,4 @@ TEST(LoneSong, OnlySongsLookLikeSongs) {
   for (const auto& c : cases) EXPECT_EQ(looksLikeImfSong(c.data), c.song) << c.what;
 }
 
-TEST(LoneSong, TempoOfTheFile) {
-  EXPECT_EQ(loneSongTempo(".WLF", false), 700);
-  EXPECT_EQ(loneSongTempo(".wlf", true), 700);
-  EXPECT_EQ(loneSongTempo(".IMF", true), 280);
-  EXPECT_EQ(loneSongTempo(".MNI", false), 560);
-}
-
 }  // namespace
