@@ -21,7 +21,7 @@ void identifyGame(OpenedFile& file) {
   file.exeName = id.exeName;
   file.fromTrailer = id.fromTrailer;
   file.audiotTwin = id.audiotTwin;
-  file.songTempo = songTempoFor(file.gameIndex);
+  file.songTempo = archiveSongTempo(file.gameIndex, file.extension);
 }
 
 void identify(Workspace& ws) {

@@ -103,6 +103,14 @@ int32_t songTempoFor(int gameIndex, const std::string& loneSongName, bool dukeNu
   return dukeNukem2Beside ? kDukeNukem2Tempo : kKeenTempo;
 }
 
+int32_t archiveSongTempo(int gameIndex, const std::string& extension) {
+  static constexpr const char* kWolfensteinFamily[] = {".WL1", ".WL2", ".WL3", ".WL4", ".WL5", ".WL6", ".SOD", ".SDM"};
+  const std::string upper = upperCaseAscii(extension);
+  for (const char* e : kWolfensteinFamily)
+    if (upper == e) return kWolfensteinTempo;
+  return songTempoFor(gameIndex);
+}
+
 std::string songFileExtension(int32_t ticksPerSecond) { return ticksPerSecond == kWolfensteinTempo ? ".WLF" : ".IMF"; }
 
 int rowOfLetters(const std::string& letters) {

@@ -36,6 +36,11 @@ int executableRow(const std::string& fileName);
 // case), at 280 when Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE lies in its
 // folder (the caller looks), otherwise at 560.
 int32_t songTempoFor(int gameIndex, const std::string& loneSongName = "", bool dukeNukem2Beside = false);
+// The tempo of an opened archive's songs: the Wolfenstein 3-D family's
+// extensions (.WL1 to .WL6, Spear's .SOD and .SDM) play at 700 whatever row
+// the file landed on (a .WL6 file has no row of its own and is read by
+// content), every other file at its row's tempo.
+int32_t archiveSongTempo(int gameIndex, const std::string& extension);
 // The extension an exported song gets so that other players take its tempo
 // from the name as AdPlug does: ".WLF" for 700 ticks a second, ".IMF" otherwise.
 std::string songFileExtension(int32_t ticksPerSecond);
