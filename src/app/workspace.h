@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive_type.h"
+#include "archive/game_sound_names.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
 #include "platform/bytes.h"
@@ -38,6 +39,8 @@ struct OpenedFile {
   bool dictionaryInExecutable = false;
   // IMF ticks per second of the file's songs (songTempoFor).
   int32_t songTempo = 560;
+  bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
+  bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
 };
 
 // The opened file's path as the list screen shows it.
@@ -74,6 +77,8 @@ struct Workspace {
   // list drawn.
   std::string notice;
   std::string lastKey;
+  // The game's own names for the entries of the loaded archive, or nullptr.
+  const GameSoundNames* gameNames = nullptr;
   Console console;
   PlayerFiles player;
 };

@@ -10,6 +10,7 @@
 #include "archive/game_table.h"
 #include "exchange/entry_recording.h"
 #include "exchange/exchange_formats.h"
+#include "exchange/list_more.h"
 #include "platform/files.h"
 
 namespace {
@@ -95,6 +96,7 @@ bool exportAll(Workspace& ws) {
   // Any failure stops the export at once; writeWholeFile has named the file.
   if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return false;
   if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return false;
+  if (!writeWholeFile(ws.console, exportFolder + "\\" + kListMoreName, listing.listMore)) return false;
   for (const ExportItem& item : listing.items)
     if (!writeExported(ws.console, ws.archive, item.index, item.format, settings,
                        exportFolder + "\\" + item.baseName))

@@ -6,6 +6,7 @@
 #include "app/errors.h"
 #include "console/dialogs.h"
 #include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
 #include "player/player.h"
 #include "screens/export.h"
 
@@ -100,51 +101,62 @@ void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
   song.songRecords = cropSong(song.songRecords, start, end, cut);
 }
 
+// The song as it is kept or exported: a Wolfenstein 3-D chunk keeps its own
+// tag byte for byte while it has a length word and its tags were not changed.
+Bytes songBytes(const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag, bool exporting) {
+  if (wolfTag && song.songType == SongType::LengthWord) {
+    WolfSongChunk chunk = *wolfTag;
+    chunk.records = song.songRecords;
+    return wolfSongChunkBytes(chunk);
+  }
+  return exporting ? exportedSongData(song) : storedSongData(song);
+}
+
 // True when the song was written to a file.
-bool exportSong(Workspace& ws, const ImfSong& song) {
+bool exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
   if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToExport);
     return false;
   }
-  ws.archive.entries[ws.selection.selectedRow].data = exportedSongData(song);
+  ws.archive.entries[ws.selection.selectedRow].data = songBytes(song, wolfTag, true);
   return exportSounds(ws, ExportMode::SongFile);
 }
 
 // The song as it is being edited, from its start.
-void playEditedSong(Workspace& ws, const ImfSong& song) {
+void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
   if (!fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToPlay);
     return;
   }
-  playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : exportedSongData(song),
+  playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : songBytes(song, wolfTag, true),
            ws.file.songTempo);
 }
 
-// An empty answer (or Esc) keeps the tag as it was.
-void changeTags(Console& con, ImfSong& song) {
+// An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
+bool changeTags(Console& con, ImfSong& song) {
   printText(con, "Enter song name:\nMax length:---v\n");
-  if (const std::optional<std::string> name = askLine(con, "", true)) song.songName = paddedTag(*name, kSongNameBytes);
+  const std::optional<std::string> name = askLine(con, "", true);
+  if (name) song.songName = paddedTag(*name, kSongNameBytes);
   printText(con, "Enter song comment:\nMaximum length:" + std::string(47, '-') + "v\n");
-  if (const std::optional<std::string> comment = askLine(con, "", true))
-    song.songComment = paddedTag(*comment, kSongCommentBytes);
+  const std::optional<std::string> comment = askLine(con, "", true);
+  if (comment) song.songComment = paddedTag(*comment, kSongCommentBytes);
+  if (!name && !comment) return false;
   // The tags are kept as a pair: a name alone would not be stored.
-  if (!song.songName.empty() || !song.songComment.empty()) {
-    if (song.songName.empty()) song.songName = paddedTag("", kSongNameBytes);
-    if (song.songComment.empty()) song.songComment = paddedTag("", kSongCommentBytes);
-  }
+  if (song.songName.empty()) song.songName = paddedTag("", kSongNameBytes);
+  if (song.songComment.empty()) song.songComment = paddedTag("", kSongCommentBytes);
+  return true;
 }
 
 // Esc: the song goes back into the entry; false when it cannot be stored
 // (the entry keeps its data) or, when leaving ends the run, the user stays.
-bool leaveSong(Workspace& ws, SongEditorEnd end, const ImfSong& song, const ImfSong& written) {
-  if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
+bool leaveSong(Workspace& ws, SongEditorEnd end, const Bytes& song, const Bytes& written, bool fits) {
+  if (!fits) {
     showNotice(ws.console, kTooLongToStore);
     return true;
   }
-  if (end == SongEditorEnd::EndsRun && storedSongData(song) != storedSongData(written) &&
-      !askYesNo(ws.console, "Leave without saving? (y/n)", false))
+  if (end == SongEditorEnd::EndsRun && song != written && !askYesNo(ws.console, "Leave without saving? (y/n)", false))
     return false;
-  ws.archive.entries[ws.selection.selectedRow].data = storedSongData(song);
+  ws.archive.entries[ws.selection.selectedRow].data = song;
   return true;
 }
 
@@ -152,9 +164,20 @@ bool leaveSong(Workspace& ws, SongEditorEnd end, const ImfSong& song, const ImfS
 
 void editSong(Workspace& ws, SongEditorEnd end) {
   if (ws.selection.selectedRow < 0 || ws.selection.selectedRow > kMaxEntries) return;
-  ImfSong song = parseSong(ws.archive.entries[ws.selection.selectedRow].data);
+  const Bytes& data = ws.archive.entries[ws.selection.selectedRow].data;
+  // Wolfenstein 3-D's chunks carry the game's own tag, shown as the song's
+  // name and source path; a stub is a song without records.
+  std::optional<WolfSongChunk> wolfTag = parseWolfSongChunk(data);
+  ImfSong song;
+  if (wolfTag) {
+    song.songRecords = wolfTag->records;
+    song.songName = wolfTag->fields.name;
+    song.songComment = wolfTag->fields.sourcePath;
+  } else {
+    song = parseSong(data);
+  }
   // The song as last written to a file (as opened, for a lone file).
-  ImfSong written = song;
+  Bytes written = songBytes(song, wolfTag, false);
   // The duration line and the crop follow a speed change; a crop keeps the
   // length the song had before it.
   float totalTicks = songTotalTicks(song.songRecords);
@@ -163,12 +186,14 @@ void editSong(Workspace& ws, SongEditorEnd end) {
     readKey(ws);
     const char key = upperCase(ws.lastKey)[0];
     if (key == kKeyEsc) {
-      if (leaveSong(ws, end, song, written)) return;
+      const bool fits = song.songType != SongType::LengthWord || fitsLengthWord(song);
+      if (leaveSong(ws, end, songBytes(song, wolfTag, false), written, fits)) return;
       continue;
     }
     // A mistake leaves the song, and the archive, as before the key.
     EditedState before = editedState(ws);
     const ImfSong songBefore = song;
+    const std::optional<WolfSongChunk> wolfTagBefore = wolfTag;
     const bool done = runGuarded(ws.console, ws.file.folder + ws.file.target, [&] {
       switch (key) {
         case '1': changeSongType(ws.console, song); break;
@@ -184,18 +209,21 @@ void editSong(Workspace& ws, SongEditorEnd end) {
         case 'E':
         case 'S':
         case 'Q':
-          if (exportSong(ws, song)) written = song;
+          if (exportSong(ws, song, wolfTag)) written = songBytes(song, wolfTag, false);
           break;
         case '5':
-        case 'T': changeTags(ws.console, song); break;
+        case 'T':
+          if (changeTags(ws.console, song)) wolfTag.reset();
+          break;
         case '6':
-        case ' ': playEditedSong(ws, song); break;
+        case ' ': playEditedSong(ws, song, wolfTag); break;
         default: break;
       }
     });
     if (!done) {
       restoreEditedState(ws, std::move(before));
       song = songBefore;
+      wolfTag = wolfTagBefore;
     }
   }
 }
