@@ -18,3 +18,8 @@ struct GameIdentity {
 // Dave's when DAVEGAME.EXE lies beside it (`daveGameBeside`).
 GameIdentity identifyGame(const Bytes& content, const std::string& target, const std::string& extension,
                           bool daveGameBeside);
+
+// The data file that a dictionary or header file stands for (AUDIODCT or
+// AUDIOHED in its name): AUDIO + extension when the folder holds it, AUDIOT +
+// extension otherwise. Any other file name stands for itself.
+std::string dataFileOf(const std::string& folder, const std::string& target, const std::string& extension);

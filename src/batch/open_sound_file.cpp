@@ -1,0 +1,142 @@
+#include "batch/open_sound_file.h"
+
+#include "archive/audio_formats.h"
+#include "archive/game_table.h"
+#include "archive/identify.h"
+#include "batch/batch_files.h"
+#include "platform/files.h"
+
+namespace {
+
+// The runs the editor starts instead of opening a sound file, by the file's
+// name; empty when the name opens as a sound file.
+std::string otherRunOf(const std::string& name, const std::string& extension) {
+  if (containsText(name, "LIST.TXT")) return "A list file of an export: `ombrelix-batch rebuild` takes it";
+  const bool cosmo = containsText(name, "VOLUME1A.MS") ||
+                     (containsText(name, "COSMO") && (extension == ".VOL" || extension == ".STN")) ||
+                     (containsText(name, "NUKEM2") && extension == ".CMP");
+  if (cosmo) return "A COSMO-type archive: `ombrelix-batch unpack` takes it apart";
+  if (extension == ".BMP" || extension == ".WAV") return "A single exported sound, not a sound file";
+  if (extension == ".EXE") return "A game executable, not a sound file";
+  if (extension == ".IMF") return "An IMF song, not a sound file";
+  if (extension == ".TXT") return "A COSMO list file: `ombrelix-batch pack` makes an archive of it";
+  return {};
+}
+
+// A file the loader asked for, from beside the data file.
+Result<LookedUpFile, BatchError> lookUp(const std::string& path) {
+  LookedUpFile f;
+  f.lookedFor = true;
+  if (inputFilePresent(path)) {
+    Result<Bytes, BatchError> read = readInputFile(path);
+    if (!read) return failure(read.error());
+    f.bytes = std::move(read).value();
+  }
+  return f;
+}
+
+BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::optional<std::string>& executable) {
+  AudioSources sources;
+  sources.data = data;
+  sources.gameIndex = file.gameIndex;
+  const std::string dctName = "AUDIODCT" + file.extension, hedName = "AUDIOHED" + file.extension;
+  std::string exePath = file.folder + file.exeName;
+  for (;;) {
+    AudioLoadStep step = assembleAudioArchive(sources);
+    file.archiveType = step.archiveType;
+    if (step.wanted) {
+      Result<LookedUpFile, BatchError> found = LookedUpFile{};
+      switch (*step.wanted) {
+        case AudioPart::Dictionary: found = lookUp(file.folder + dctName); break;
+        case AudioPart::Header: found = lookUp(file.folder + hedName); break;
+        case AudioPart::Executable: {
+          // The dictionary is looked for first, so without the header asked
+          // for yet it is the dictionary that is missing.
+          const std::string missing = sources.header.lookedFor ? hedName : dctName;
+          if (executable) exePath = *executable;
+          if (!executable && !inputFilePresent(exePath))
+            return batchFailure(exePath, "Not found; it holds " + missing + ", which is not beside " + file.target +
+                                             " (--exe names another executable)");
+          Result<Bytes, BatchError> exe = readInputFile(exePath);
+          if (!exe) return failure(exe.error());
+          sources.executable = std::move(exe).value();
+          continue;
+        }
+      }
+      if (!found) return failure(found.error());
+      (*step.wanted == AudioPart::Dictionary ? sources.dictionary : sources.header) = found.value();
+      continue;
+    }
+    if (step.fault) {
+      switch (*step.fault) {
+        case AudioLoadFault::NoHeaderInExecutable:
+          return batchFailure(exePath, "No audio header found in the executable (an LZEXE-packed one must be "
+                                       "unpacked first)");
+        case AudioLoadFault::HeaderUnreadable: return batchFailure(exePath, "The audio header in it is unreadable");
+        case AudioLoadFault::HeaderLength:
+          return batchFailure(file.folder + hedName, "Not a whole number of 4-byte sound offsets");
+        case AudioLoadFault::TooManyEntries:
+          return batchFailure(file.folder + hedName, "The header lists" + numberText(step.counts.entryCount) +
+                                                         " sounds; at most" + numberText(kMaxEntries) + " fit");
+      }
+    }
+    file.archive = std::move(step.archive);
+    return {};
+  }
+}
+
+}  // namespace
+
+Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path, const std::optional<std::string>& executable) {
+  OpenedSoundFile file;
+  const auto [folder, name] = splitFolder(path);
+  file.folder = folder;
+  // The editor takes its command line in upper case; its name tests compare
+  // with upper-case texts. The folder is found as given.
+  file.target = upperCase(name);
+  Result<Bytes, BatchError> read = readInputFile(path);
+  if (!read) return failure(read.error());
+  Bytes content = std::move(read).value();
+  file.extension = lastChars(file.target, 4);
+  const std::string dataFile = dataFileOf(file.folder, file.target, file.extension);
+  std::string shown = path;  // the data file, for messages
+  if (dataFile != file.target) {
+    file.target = dataFile;
+    shown = file.path();
+    Result<Bytes, BatchError> data = readInputFile(shown);
+    if (!data) return failure(data.error());
+    content = std::move(data).value();
+  }
+  const std::string other = otherRunOf(file.target, file.extension);
+  if (!other.empty()) return batchFailure(shown, other);
+
+  const GameIdentity id =
+      identifyGame(content, file.target, file.extension, fileExists(file.folder + "DAVEGAME.EXE"));
+  file.gameIndex = id.gameIndex;
+  file.archiveType = id.archiveType;
+  file.exeName = id.exeName;
+  switch (file.archiveType) {
+    case ArchiveType::Snd: {
+      const int count = parseSndFile(content, file.archive);
+      if (count < 0 || count > kMaxEntries)
+        return batchFailure(shown, "The file lists" + numberText(count) + " sounds; at most" +
+                                      numberText(kMaxEntries) + " fit");
+      file.loaded = true;
+      break;
+    }
+    case ArchiveType::AudioPlain:
+    case ArchiveType::AudioHuffman:
+    case ArchiveType::AudioPassThrough: {
+      const BatchResult loaded = loadAudioFile(file, content, executable);
+      if (!loaded) return failure(loaded.error());
+      file.loaded = true;
+      break;
+    }
+    case ArchiveType::Unsupported:
+      return batchFailure(shown, "The sound files of this game (" + std::string(gameRow(file.gameIndex).name) +
+                                    ") are not supported yet");
+    default: break;
+  }
+  file.soundForm = soundFormOf(file.archiveType);
+  return file;
+}
