@@ -32,8 +32,8 @@ const char* kindWord(SoundKind kind) {
   return "reserved";
 }
 
-// The name as the list shows it (up to its first 0 byte), quoted; bytes
-// outside printable ASCII as \xNN.
+// The name as the sound list shows it (the bytes before its first 0 byte),
+// quoted; bytes outside printable ASCII as \xNN.
 std::string quotedName(const Bytes& name) {
   std::string out = "\"";
   for (const char ch : visibleName(name)) {
@@ -77,7 +77,7 @@ BatchResult runInfo(const CommandArguments& arguments) {
     char line[96];
     std::snprintf(line, sizeof line, "%5d %-8s %8s ", i, kindWord(kind),
                   sound ? std::to_string(e.priority).c_str() : "-");
-    std::string name = quotedName(sound ? e.name : Bytes());
+    std::string name = quotedName(e.name);
     if (name.size() < 22) name.resize(22, ' ');
     lines += line + name + " " + std::to_string(e.data.size()) + "\n";
   }
