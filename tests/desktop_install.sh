@@ -19,7 +19,14 @@ for pair in desktop-file-validate:desktop-file-utils man:man-db groff:groff-base
 done
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 prefix="$work/prefix"
 export ASAN_OPTIONS=detect_leaks=0
 env -u DESTDIR cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -108,4 +115,36 @@ done
   fail "the editor started from the desktop entry did not rebuild beside the list"
 [ -e "$work/AUDIO.CK4" ] && fail "the editor started from the desktop entry ran in the folder gio was started in"
 sleep 0.3
+# From the desktop there is a display and no terminal: the editor opens its
+# window without being told to.
+if ! command -v Xvfb >/dev/null; then
+  echo "desktop_install: PASS, without the window check (Xvfb is not installed: Debian package xvfb)"
+  exit 0
+fi
+command -v xdotool >/dev/null || fail "xdotool is missing (Debian package xdotool)"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+cp "$build/OMBRELIX.DAT" "$game/GAME/"
+(cd "$work" && env -u OMBRELIX_CONSOLE -u OMBRELIX_KEYS -u WAYLAND_DISPLAY DISPLAY=":$(head -n1 "$work/display")" \
+  SDL_VIDEODRIVER=x11 gio launch "$entry" "$game/GAME/AUDIO.CK4") </dev/null >"$work/window.log" 2>&1 ||
+  fail "gio launch failed: $(cat "$work/window.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^Ombrelix$' 2>/dev/null | head -n1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "started from the desktop entry with a display and no terminal, the editor opened no window"
+for _ in $(seq 50); do
+  xdotool search --name '^Ombrelix$' >/dev/null 2>&1 || break
+  xdotool windowfocus "$window" key Escape 2>/dev/null
+  sleep 0.2
+done
+xdotool search --name '^Ombrelix$' >/dev/null 2>&1 && fail "the editor's window did not close after Esc"
 echo "desktop_install: PASS"
