@@ -20,27 +20,27 @@ const std::vector<BatchCommand> kCommands = {
      "FILE is found as the editor finds it: the name's letters and the content decide the game,\n"
      "the header and dictionary are read from beside it or from the game's executable;\n"
      "--exe names another executable to take them from.\n",
-     {"--exe"}, 1, runInfo},
+     {"--exe"}, {}, 1, 1, runInfo},
     {"export", "FILE DIR [--format raw|wave|bitmap] [--exe EXE]", "every entry into DIR with LIST.TXT and LIST.DAT",
      "Writes every entry of FILE into the folder DIR (created when missing) as the editor's export\n"
      "of all does: SOUNDnnn files in the format chosen (raw data by default; songs are always IMF\n"
      "files), LIST.TXT and LIST.DAT. Either every file is written or, on an error, none.\n",
-     {"--format", "--exe"}, 2, runExport},
+     {"--format", "--exe"}, {}, 2, 2, runExport},
     {"rebuild", "LIST.TXT OUTDIR", "a sound file rebuilt from an export's list into OUTDIR",
      "Rebuilds the sound file set of an export folder (its LIST.TXT, or the folder itself) as the\n"
      "editor's rebuild does, and writes it into OUTDIR (created when missing): the sound file\n"
      "named after the game, its AUDIOHED and AUDIODCT where the layout has them, and PATCH.TXT\n"
      "when the game needs one and OUTDIR has none. The list itself is read, never changed.\n",
-     {}, 2, runRebuild},
+     {}, {}, 2, 2, runRebuild},
     {"unpack", "ARCHIVE DIR", "every member of a COSMO-type archive into DIR, with the list file",
      "Writes every member of ARCHIVE (a .VOL, .STN, .CMP or VOLUME1A.MS archive) into DIR\n"
      "(created when missing), with the list file ARCHIVE.TXT that `pack` reads. Members whose\n"
      "names could reach outside DIR are skipped with a warning; empty members give no file.\n",
-     {}, 2, runUnpack},
+     {}, {}, 2, 2, runUnpack},
     {"pack", "LISTFILE OUT", "a COSMO-type archive packed from a list file",
      "Packs the members that LISTFILE names (from LISTFILE's folder, in list order) into the\n"
      "COSMO-type archive OUT, as the editor does for a list file.\n",
-     {}, 2, runPack},
+     {}, {}, 2, 2, runPack},
 };
 
 std::string usageOf(const BatchCommand& c) { return std::string(kProgram) + " " + c.name + " " + c.arguments; }
@@ -58,38 +58,6 @@ std::string programHelp() {
   return text;
 }
 
-Result<CommandArguments, BatchError> parseArguments(const BatchCommand& c, const std::vector<std::string>& args) {
-  CommandArguments parsed;
-  bool optionsEnd = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (optionsEnd || a.size() < 2 || a.compare(0, 2, "--") != 0) {
-      parsed.positional.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    const size_t eq = a.find('=');
-    const std::string name = a.substr(0, eq);
-    bool known = false;
-    for (const std::string& o : c.valueOptions) known = known || o == name;
-    const std::string seeHelp = " (" + std::string(kProgram) + " " + c.name + " --help lists its options)";
-    if (!known) return batchFailure("", "Unknown option " + name + seeHelp);
-    if (eq != std::string::npos) {
-      parsed.options[name] = a.substr(eq + 1);
-    } else if (i + 1 < args.size()) {
-      parsed.options[name] = args[++i];
-    } else {
-      return batchFailure("", name + " needs a value" + seeHelp);
-    }
-  }
-  if (parsed.positional.size() != c.positionalCount)
-    return batchFailure("", std::string("Usage: ") + usageOf(c));
-  return parsed;
-}
-
 int finish(const BatchResult& result) {
   if (result) return 0;
   std::fprintf(stderr, "%s\n", errorLine(result.error()).c_str());
@@ -105,6 +73,47 @@ std::optional<std::string> CommandArguments::option(const std::string& name) con
 }
 
 const std::vector<BatchCommand>& batchCommands() { return kCommands; }
+
+Result<CommandArguments, BatchError> parseArguments(const BatchCommand& c, const std::vector<std::string>& args) {
+  CommandArguments parsed;
+  bool optionsEnd = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnd || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      parsed.positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    const auto named = [&name](const std::vector<std::string>& options) {
+      for (const std::string& o : options)
+        if (o == name) return true;
+      return false;
+    };
+    const std::string seeHelp = " (" + std::string(kProgram) + " " + c.name + " --help lists its options)";
+    if (named(c.flagOptions)) {
+      if (eq != std::string::npos) return batchFailure("", name + " takes no value" + seeHelp);
+      parsed.options[name] = "";
+      continue;
+    }
+    if (!named(c.valueOptions)) return batchFailure("", "Unknown option " + name + seeHelp);
+    if (eq != std::string::npos) {
+      parsed.options[name] = a.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+      parsed.options[name] = args[++i];
+    } else {
+      return batchFailure("", name + " needs a value" + seeHelp);
+    }
+  }
+  if (parsed.positional.size() < c.minPositional || parsed.positional.size() > c.maxPositional)
+    return batchFailure("", std::string("Usage: ") + usageOf(c));
+  return parsed;
+}
+
 
 int runBatch(const std::vector<std::string>& arguments) {
   if (arguments.empty())
