@@ -44,29 +44,30 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
   for (;;) {
     AudioLoadStep step = assembleAudioArchive(sources);
     file.archiveType = step.archiveType;
-    if (step.wanted) {
-      Result<LookedUpFile, BatchError> found = LookedUpFile{};
-      switch (*step.wanted) {
-        case AudioPart::Dictionary: found = lookUp(file.folder + dctName); break;
-        case AudioPart::Header: found = lookUp(file.folder + hedName); break;
-        case AudioPart::Executable: {
-          // The dictionary is looked for first, so without the header asked
-          // for yet it is the dictionary that is missing.
-          const std::string missing = sources.header.lookedFor ? hedName : dctName;
-          if (executable) exePath = *executable;
-          if (!executable && !inputFilePresent(exePath))
-            return batchFailure(exePath, "Not found; it holds " + missing + ", which is not beside " + file.target +
-                                             " (--exe names another executable)");
-          Result<Bytes, BatchError> exe = readInputFile(exePath);
-          if (!exe) return failure(exe.error());
-          sources.executable = std::move(exe).value();
-          continue;
-        }
+    if (step.wanted == AudioPart::Executable) {
+      // The dictionary is looked for first, so without the header asked for
+      // yet it is the dictionary that is missing.
+      const std::string missing = sources.header.lookedFor ? hedName : dctName;
+      if (executable) {
+        exePath = *executable;
+      } else if (!inputFilePresent(exePath)) {
+        return batchFailure(exePath, "Not found; it holds " + missing + ", which is not beside " + file.target +
+                                         " (--exe names another executable)");
       }
-      if (!found) return failure(found.error());
-      (*step.wanted == AudioPart::Dictionary ? sources.dictionary : sources.header) = found.value();
+      Result<Bytes, BatchError> exe = readInputFile(exePath);
+      if (!exe) return failure(exe.error());
+      sources.executable = std::move(exe).value();
       continue;
     }
+    if (step.wanted) {
+      const bool dictionary = *step.wanted == AudioPart::Dictionary;
+      const Result<LookedUpFile, BatchError> found = lookUp(file.folder + (dictionary ? dctName : hedName));
+      if (!found) return failure(found.error());
+      (dictionary ? sources.dictionary : sources.header) = found.value();
+      continue;
+    }
+    // Where the header came from, for its faults.
+    const std::string headerPath = sources.header.bytes ? file.folder + hedName : exePath;
     if (step.fault) {
       switch (*step.fault) {
         case AudioLoadFault::NoHeaderInExecutable:
@@ -74,10 +75,10 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
                                        "unpacked first)");
         case AudioLoadFault::HeaderUnreadable: return batchFailure(exePath, "The audio header in it is unreadable");
         case AudioLoadFault::HeaderLength:
-          return batchFailure(file.folder + hedName, "Not a whole number of 4-byte sound offsets");
+          return batchFailure(headerPath, "The audio header is not a whole number of 4-byte sound offsets");
         case AudioLoadFault::TooManyEntries:
-          return batchFailure(file.folder + hedName, "The header lists" + numberText(step.counts.entryCount) +
-                                                         " sounds; at most" + numberText(kMaxEntries) + " fit");
+          return batchFailure(headerPath, "The audio header lists" + numberText(step.counts.entryCount) +
+                                              " sounds; at most" + numberText(kMaxEntries) + " fit");
       }
     }
     file.archive = std::move(step.archive);

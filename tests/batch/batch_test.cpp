@@ -258,6 +258,25 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
       {"an executable named that is missing", {"info", "K/AUDIO.CK4", "--exe", "K/OTHER.EXE"},
        [](const ScratchFolder& d) { d.write("K/AUDIO.CK4", buildKeen4Demo().data); },
        "K/OTHER.EXE: No such file or directory", {}},
+      {"a header of no whole offsets", {"info", "K/AUDIO.CK4"},
+       [](const ScratchFolder& d) {
+         const AudiotFiles f = buildKeen4Demo();
+         d.write("K/AUDIO.CK4", f.data);
+         d.write("K/AUDIODCT.CK4", f.dictionary);
+         d.write("K/AUDIOHED.CK4", f.header.substr(0, 9));
+       },
+       "K/AUDIOHED.CK4: The audio header is not a whole number of 4-byte sound offsets", {}},
+      {"an executable without the header", {"info", "K/AUDIO.CK4"},
+       [](const ScratchFolder& d) {
+         const AudiotFiles f = buildKeen4Demo();
+         d.write("K/AUDIO.CK4", f.data);
+         d.write("K/AUDIODCT.CK4", f.dictionary);
+         d.write("K/KEEN4E.EXE", buildFixtureExecutable("", f.dictionary, 4));
+       },
+       "K/KEEN4E.EXE: No audio header found in the executable (an LZEXE-packed one must be unpacked first)", {}},
+      {"an SND file of more sounds than fit", {"info", "SOUNDS.CK1"},
+       [](const ScratchFolder& d) { d.write("SOUNDS.CK1", Bytes("SND\0\x10\0\xF4\x01", 8) + Bytes(8, '\0')); },
+       "SOUNDS.CK1: The file lists 500 sounds; at most 399 fit", {}},
       {"a file where the folder should be", {"export", "GAME/AUDIO.CK4", "GAME/SOUNDS.CK1"}, makeDemo,
        "GAME/SOUNDS.CK1: Not a directory", {}},
       {"a write that fails", {"export", "GAME/AUDIO.CK4", "OUT"}, makeDemo, "OUT/SOUND000.CK4: Input/output error",
