@@ -214,6 +214,17 @@ TEST(BatchInfo, GameTypeCountsAndEveryEntry) {
             "    0 pc              3 \"ONE\"                  4\n"
             "    1 pc              0 \"\"                     0\n"
             "    2 pc              1 \"X\"                    2\n");
+
+  // No layout recognised: the editor's table opens empty.
+  dir.write("A.XYZ", Bytes("\x10\0\0\0zz", 6));
+  const BatchRunResult none = dir.runBatch({"info", "A.XYZ"});
+  ASSERT_EQ(none.exitStatus, 0) << none.stdErr;
+  EXPECT_EQ(none.stdOut,
+            "file:    A.XYZ\n"
+            "game:    none\n"
+            "type:    7 (no known header, shorter than its first number says)\n"
+            "entries: 0 (pc 0, adlib 0, reserved 0, song 0)\n"
+            "index kind     priority name                   length\n");
 }
 
 BatchRunOptions withEnv(const std::string& setting) {
