@@ -49,7 +49,8 @@ std::string programHelp() {
   std::string text = std::string("Usage: ") + kProgram + " COMMAND ARGUMENTS...\n" +
                      "The sound files of DOS games (Commander Keen, Wolfenstein 3-D, Cosmo, Duke Nukem ...)\n"
                      "on the command line, read and written as the Ombrelix editor does.\n\nCommands:\n";
-  for (const BatchCommand& c : kCommands) text += std::string("  ") + c.name + " " + c.arguments + "\n      " + c.summary + "\n";
+  for (const BatchCommand& c : kCommands)
+    text += std::string("  ") + c.name + " " + c.arguments + "\n      " + c.summary + "\n";
   text += std::string("\nOptions:\n") +
           "  --help      this text; `ombrelix-batch COMMAND --help` explains one command\n"
           "  --version   the version\n\n"
@@ -113,7 +114,6 @@ Result<CommandArguments, BatchError> parseArguments(const BatchCommand& c, const
     return batchFailure("", std::string("Usage: ") + usageOf(c));
   return parsed;
 }
-
 
 int runBatch(const std::vector<std::string>& arguments) {
   if (arguments.empty())

@@ -14,7 +14,7 @@
 Result<Bytes, BatchError> readInputFile(const std::string& path);
 // Whether a file is present as the editor counts it (there and not empty).
 bool inputFilePresent(const std::string& path);
-// Why a file that a reader found missing is: its cause as readInputFile gives it.
+// Why a reader found the file missing: the cause readInputFile gives for it.
 Failure<BatchError> missingFailure(const std::string& path);
 
 // The folder part of a path, up to and including its last separator (either

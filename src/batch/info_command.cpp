@@ -71,7 +71,10 @@ BatchResult runInfo(const CommandArguments& arguments) {
   std::string lines;
   for (int i = 0; i < a.entryCount; ++i) {
     const SoundKind kind = exportKindOf(a, i, file.soundForm);
-    ++(kind == SoundKind::PcSpeaker ? pc : kind == SoundKind::AdLib ? adlib : kind == SoundKind::Reserved ? reserved : songs);
+    ++(kind == SoundKind::PcSpeaker ? pc
+       : kind == SoundKind::AdLib   ? adlib
+       : kind == SoundKind::Reserved ? reserved
+                                     : songs);
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
     const bool sound = kind == SoundKind::PcSpeaker || kind == SoundKind::AdLib;
     char line[96];

@@ -88,7 +88,8 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
 
 }  // namespace
 
-Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path, const std::optional<std::string>& executable) {
+Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
+                                                  const std::optional<std::string>& executable) {
   OpenedSoundFile file;
   const auto [folder, name] = splitFolder(path);
   file.folder = folder;

@@ -29,4 +29,5 @@ struct OpenedSoundFile {
 
 // `executable` stands in for the game's executable where the loader needs it
 // (the editor's question for another one).
-Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path, const std::optional<std::string>& executable);
+Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
+                                                  const std::optional<std::string>& executable);

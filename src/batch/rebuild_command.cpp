@@ -63,12 +63,14 @@ BatchResult runRebuild(const CommandArguments& arguments) {
   const Result<Bytes, BatchError> dat = readInputFile(datPath);
   if (!dat) return failure(dat.error());
 
+  const ListedFileReader readListed = [&folder](const std::string& name) -> std::optional<Bytes> {
+    const std::string path = pathInFolder(folder, name);
+    if (!inputFilePresent(path)) return std::nullopt;
+    return readFileBytes(path);
+  };
+  // The list's line ends are repaired as the editor repairs them, in memory only.
   const Result<SoundArchive, RebuildFault> rebuilt =
-      rebuildArchive(repairLineEnds(list.value()), dat.value(), [&folder](const std::string& name) -> std::optional<Bytes> {
-        const std::string path = pathInFolder(folder, name);
-        if (!inputFilePresent(path)) return std::nullopt;
-        return readFileBytes(path);
-      });
+      rebuildArchive(repairLineEnds(list.value()), dat.value(), readListed);
   if (!rebuilt) return rebuildFailure(folder, listPath, rebuilt.error());
 
   // The editor saves the rebuilt archive as a quicksave of the target the

@@ -202,7 +202,8 @@ TEST(BatchInfo, GameTypeCountsAndEveryEntry) {
             "    6 song            - \"[IMF SONG]\"           98\n");
 
   // A Keen 1-3 file holds PC speaker sounds only, also past its first empty one.
-  dir.write("SOUNDS.CK2", buildSndFile({{Bytes("\x10\x00\xFF\xFF", 4), 3, "ONE"}, {"", 0, ""}, {Bytes("\xFF\xFF", 2), 1, "X"}}));
+  dir.write("SOUNDS.CK2",
+            buildSndFile({{Bytes("\x10\x00\xFF\xFF", 4), 3, "ONE"}, {"", 0, ""}, {Bytes("\xFF\xFF", 2), 1, "X"}}));
   const BatchRunResult snd = dir.runBatch({"info", "SOUNDS.CK2"});
   ASSERT_EQ(snd.exitStatus, 0) << snd.stdErr;
   EXPECT_EQ(snd.stdOut,
@@ -381,8 +382,9 @@ TEST(CommandLines, HelpAndVersion) {
   // The editor answers both without opening a console (there is none here).
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
-    const std::string cmd = std::string("cd ") + dir.path() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u OMBRELIX_KEYS " +
-                            OMBRELIX_BINARY + " " + option + " </dev/null 2>&1";
+    const std::string cmd = std::string("cd ") + dir.path() +
+                            " && env -u DISPLAY -u WAYLAND_DISPLAY -u OMBRELIX_KEYS " + OMBRELIX_BINARY + " " + option +
+                            " </dev/null 2>&1";
     std::FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];

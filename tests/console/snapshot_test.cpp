@@ -16,7 +16,8 @@ TEST(Snapshot, EveryPixelInItsPaletteColour) {
   // window draws by their low four bits.
   for (int y = 0; y < kPixelHeight; ++y)
     for (int x = 0; x < kPixelWidth; ++x)
-      console.pixels[static_cast<size_t>(y * kPixelWidth + x)] = static_cast<uint8_t>((x / 3 + y * 7 + (x == y) * 16) % 32);
+      console.pixels[static_cast<size_t>(y * kPixelWidth + x)] =
+          static_cast<uint8_t>((x / 3 + y * 7 + (x == y) * 16) % 32);
   ScratchFolder dir;
   ASSERT_TRUE(writeSnapshotPng(dir.file("shot.png"), console));
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cosmoListMembers(archive);
   // Unpacking, and packing with every listed name read as the input itself.
   unpackCosmoArchive(archive, "COSMO1.VOL");
-  const auto packed = packCosmoList(archive, [&archive](const std::string&) -> std::optional<Bytes> { return archive; });
+  const auto packed =
+      packCosmoList(archive, [&archive](const std::string&) -> std::optional<Bytes> { return archive; });
   if (packed) buildCosmoArchive(packed.value());
   return 0;
 }
