@@ -19,6 +19,7 @@ if(NOT OMBRELIX_DESKTOP_EXEC MATCHES "^[A-Za-z0-9/._+-]+$")
   set(OMBRELIX_DESKTOP_EXEC ombrelix)
 endif()
 installed_path(OMBRELIX_HELP_PATH "${OMBRELIX_DATADIR}" ombrelix/HELP.md)
+installed_path(OMBRELIX_SHARE_PATH "${OMBRELIX_DATADIR}" ombrelix)
 set(PROJECT_VERSION "${OMBRELIX_VERSION}")
 
 configure_file(${OMBRELIX_SOURCE_DIR}/desktop/ombrelix.desktop.in ${OMBRELIX_STAGING_DIR}/ombrelix.desktop @ONLY)

@@ -125,7 +125,8 @@ void commandLoop(Workspace& ws) {
       case kKeyHome: sel.selectedRow = 0; break;
       case kKeyEnd: sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
       case ' ':
-        if (soundRow) playSound(ws.console, ws.player, buildPlaySound(a, sel.selectedRow, ws.file.soundForm));
+        if (soundRow) playSound(ws.console, ws.player, playRequestFor(a, sel.selectedRow, ws.file.soundForm));
+        if (songRow) playSong(ws.console, ws.player, a.entries[sel.selectedRow].data, ws.file.songTempo);
         break;
       case kKeyEsc: exitProgram();
       case 'A': sel.selectedColumn = 3; break;
@@ -140,6 +141,9 @@ void commandLoop(Workspace& ws) {
       case 'W':
         if (soundRow) exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
         if (songRow) exportSounds(ws, ExportMode::SongFile);
+        break;
+      case 'L':
+        if (soundRow || songRow) exportSounds(ws, ExportMode::RecordingFile);
         break;
       case 'C': copy(a, sel, ws.clips); break;
       case 'E': exportSounds(ws, ExportMode::AskAll); break;

@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/load_archive.h"
+#include "archive/game_table.h"
 #include "archive/identify.h"
 #include "console/dialogs.h"
 #include "platform/files.h"
@@ -12,6 +13,7 @@ void identifyGame(OpenedFile& file) {
   file.gameIndex = id.gameIndex;
   file.archiveType = id.archiveType;
   file.exeName = id.exeName;
+  file.songTempo = songTempoFor(file.gameIndex);
 }
 
 void identify(Workspace& ws) {

@@ -48,6 +48,8 @@ namespace {
   a.songCount = 1;
   ws.selection.selectedRow = 3;
   a.entries[3].data = ws.file.fileBytes;
+  const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
+  ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
   editSong(ws);
   exitProgram();
 }
@@ -107,7 +109,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
 
   if (extension == ".BMP" || extension == ".WAV") acknowledgeAndExit(ws.console, "Not yet functional");
   if (extension == ".EXE") extractSoundData(ws.console, ws.file);
-  if (extension == ".IMF") editLoneSong(ws);
+  if (extension == ".IMF" || extension == ".WLF") editLoneSong(ws);
   if (extension == ".TXT") createCosmoArchive(ws.console, ws.file);
 
   identify(ws);

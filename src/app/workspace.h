@@ -23,6 +23,8 @@ struct OpenedFile {
   SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
   int32_t listWord = 65535;
+  // IMF ticks per second of the file's songs (songTempoFor).
+  int32_t songTempo = 560;
 };
 
 // The selected field of the sound list: the entry's row and the column (0
@@ -56,6 +58,6 @@ struct Workspace {
 
 // Reads one key into lastKey.
 void readKey(Workspace& ws);
-// The clean-up at the end of every run: deletes the player files this run
-// wrote and restores the console.
+// The clean-up at the end of every run: removes the player's folder, stops a
+// player still running and restores the console.
 void cleanUp(Workspace& ws);

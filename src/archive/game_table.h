@@ -13,6 +13,7 @@ struct GameProfile {
   int32_t songTableValue;
   int32_t firstSongOffset;
   int32_t gameFirstSong;
+  int32_t songTempo;  // IMF ticks per second of the game's songs
 };
 
 constexpr int kGameRows = 45;
@@ -29,3 +30,13 @@ std::string rowExtension(int index);
 // The row whose executable (name + ".EXE") the file name is; the last such
 // row when several share a name, 0 when none does.
 int executableRow(const std::string& fileName);
+
+// The IMF ticks per second a song plays at. A song of an archive takes its
+// game row's tempo (gameIndex 1 to 45). A lone song file (gameIndex 0, or any
+// index outside the table) plays at 700 when its name ends ".WLF" (in any
+// case), at 280 when Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE lies in its
+// folder (the caller looks), otherwise at 560.
+int32_t songTempoFor(int gameIndex, const std::string& loneSongName = "", bool dukeNukem2Beside = false);
+// The extension an exported song gets so that other players take its tempo
+// from the name as AdPlug does: ".WLF" for 700 ticks a second, ".IMF" otherwise.
+std::string songFileExtension(int32_t ticksPerSecond);

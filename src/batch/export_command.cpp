@@ -1,5 +1,6 @@
 // ombrelix-batch export: the editor's export of all, into a folder of the
 // user's choice.
+#include "archive/game_table.h"
 #include "batch/batch_commands.h"
 #include "batch/batch_files.h"
 #include "batch/open_sound_file.h"
@@ -29,6 +30,7 @@ BatchResult runExport(const CommandArguments& arguments) {
   settings.archiveType = file.archiveType;
   settings.soundForm = file.soundForm;
   settings.listWord = file.listWord;
+  settings.songExtension = songFileExtension(file.songTempo);
 
   const ExportListing listing = planExport(file.archive, settings);
   std::vector<std::pair<std::string, Bytes>> files = {{"LIST.TXT", listing.listText}, {"LIST.DAT", listing.listDat}};

@@ -117,6 +117,7 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
   file.gameIndex = id.gameIndex;
   file.archiveType = id.archiveType;
   file.exeName = id.exeName;
+  file.songTempo = songTempoFor(file.gameIndex);
   switch (file.archiveType) {
     case ArchiveType::Snd: {
       const int count = parseSndFile(content, file.archive);

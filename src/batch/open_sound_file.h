@@ -20,6 +20,7 @@ struct OpenedSoundFile {
   ArchiveType archiveType = ArchiveType::Unknown;
   SoundForm soundForm = SoundForm::Word;
   int32_t listWord = 65535;
+  int32_t songTempo = 560;  // IMF ticks per second of the file's songs (songTempoFor)
   // Whether a loader ran: the archive types without one open an empty table.
   bool loaded = false;
   SoundArchive archive;

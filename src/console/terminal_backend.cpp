@@ -13,6 +13,7 @@
 #include "console/backends.h"
 #include "console/cp437.h"
 #include "console/terminal_codes.h"
+#include "platform/exit_cleanup.h"
 #include "platform/program_exit.h"
 
 namespace {
@@ -145,6 +146,7 @@ void restoreTerminal() {
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   restoreTerminal();
+  runExitCleanup();
   ::sigaction(sig, &gSaved.previous[sig], nullptr);
   // A real fault happens again on return and reaches the previous handler;
   // a signal that was sent is sent again.
@@ -207,6 +209,12 @@ class TerminalBackend : public ConsoleBackend {
         throw ProgramExit{1};
       }
     }
+  }
+
+  bool keyWaiting(Console&, int timeoutMs) override {
+    if (!pending_.empty()) return true;
+    pollfd p{0, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
   }
 
   void shutdown() override { restoreTerminal(); }

@@ -156,7 +156,7 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
     if (i == a.firstSong) {
       out.listText += "\r\n~IMF music:\r\n";
       format = ExportFormat::Raw;
-      listExtension = ".IMF";
+      listExtension = s.songExtension;
     }
     const SoundKind kind = exportKindOf(a, i, s.soundForm);
     if (kind != SoundKind::Reserved && !e.data.empty()) {
@@ -185,11 +185,16 @@ std::optional<ExportedFile> exportedFile(const SoundArchive& a, int index, Expor
                                                  buildRawSoundFile(a, index, s.archiveType, s.soundForm))};
     case ExportFormat::Raw: break;
   }
-  return ExportedFile{index < a.firstSong ? s.extension : std::string(".IMF"),
+  return ExportedFile{index < a.firstSong ? s.extension : s.songExtension,
                       buildRawSoundFile(a, index, s.archiveType, s.soundForm)};
 }
 
 // ---- Readers ----
+
+bool isSongFileName(const std::string& fileName) {
+  const std::string end = upperCase(lastChars(fileName, 3));
+  return end == "IMF" || end == "WLF";
+}
 
 ListSection nextSection(ListSection section) {
   return section >= ListSection::Later ? ListSection::Later : static_cast<ListSection>(static_cast<int>(section) + 1);

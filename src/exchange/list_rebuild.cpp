@@ -45,7 +45,7 @@ Result<void, RebuildFault> takeListedEntry(SoundArchive& a, const ListLine& line
     return failure(faultOf(RebuildFault::Kind::NotPlainFileName, line.fileName));
   const std::optional<Bytes> file = readListedFile(line.fileName);
   if (!file) return failure(faultOf(RebuildFault::Kind::FileMissing, line.fileName));
-  if (upperCase(lastChars(line.fileName, 3)) == "IMF") {
+  if (isSongFileName(line.fileName)) {
     // A song listed outside the song section is dropped.
     if (a.firstSong > 0 && i >= a.firstSong) e.data = *file;
     return {};

@@ -1,8 +1,13 @@
 #include "screens/export.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "console/dialogs.h"
+#include "archive/game_table.h"
+#include "exchange/entry_recording.h"
 #include "exchange/exchange_formats.h"
 #include "platform/files.h"
 
@@ -16,6 +21,7 @@ ExportSettings settingsOf(const OpenedFile& file, ExportFormat format) {
   settings.archiveType = file.archiveType;
   settings.soundForm = file.soundForm;
   settings.listWord = file.listWord;
+  settings.songExtension = songFileExtension(file.songTempo);
   return settings;
 }
 
@@ -28,12 +34,38 @@ bool writeExported(Console& console, const SoundArchive& archive, int index, Exp
   return writeWholeFile(console, basePath + exported->extension, exported->content);
 }
 
+const char kSongTooLong[] = "The song lasts more than 20 minutes: it was not recorded.";
+
+// basePath as for writeExported; false when the file could not be written.
+bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
+  const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, index, ws.file.soundForm, ws.file.songTempo);
+  if (!wav) {
+    if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
+    return true;
+  }
+  return writeWholeFile(ws.console, basePath + ".WAV", wav.value());
+}
+
+// Every sound and song as heard, RECnnn.WAV in the export folder: names that
+// no export for the rebuild uses, so a folder can hold both.
+void recordAll(Workspace& ws, const std::string& exportFolder) {
+  const int count = std::min<int>(ws.archive.entryCount, kMaxEntries);
+  for (int i = 0; i <= count; ++i) {
+    char base[16];
+    std::snprintf(base, sizeof base, "REC%03d", i);
+    if (!writeRecording(ws, i, exportFolder + "\\" + base)) return;
+  }
+}
+
 void exportAll(Workspace& ws) {
-  printText(ws.console, "Export sounds as (B)itmap (R)aw data or (W)ave file?");
+  printText(ws.console, "Export sounds as (B)itmap (R)aw data (W)ave file, or as (L)istening recordings?");
   readKey(ws);
   const std::string key = upperCase(ws.lastKey);
-  ExportFormat format;
-  if (key == "B") {
+  ExportFormat format = ExportFormat::Raw;
+  bool recordings = false;
+  if (key == "L") {
+    recordings = true;
+  } else if (key == "B") {
     format = ExportFormat::Bitmap;
   } else if (key == "R") {
     format = ExportFormat::Raw;
@@ -50,6 +82,11 @@ void exportAll(Workspace& ws) {
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
   if (!makeFolder(exportFolder)) {
     showNotice(ws.console, "Could not create the export folder " + exportFolder + " (nothing was exported).");
+    return;
+  }
+  if (recordings) {
+    recordAll(ws, exportFolder);
+    ws.selection.selectedRow = 0;
     return;
   }
   const ExportListing listing = planExport(ws.archive, settings);
@@ -70,14 +107,19 @@ void exportSounds(Workspace& ws, ExportMode mode) {
     exportAll(ws);
     return;
   }
-  const char* word = mode == ExportMode::BitmapFile ? "bitmap"
-                     : mode == ExportMode::RawFile  ? "data"
-                     : mode == ExportMode::WaveFile ? "wav"
-                                                    : "IMF song";
+  const char* word = mode == ExportMode::BitmapFile      ? "bitmap"
+                     : mode == ExportMode::RawFile       ? "data"
+                     : mode == ExportMode::WaveFile      ? "wav"
+                     : mode == ExportMode::RecordingFile ? "recording"
+                                                         : "IMF song";
   // The typed name is the user's own: used as typed, relative to the
   // working directory, with the extension always appended.
   const std::string basePath = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
   if (basePath.empty()) return;
+  if (mode == ExportMode::RecordingFile) {
+    writeRecording(ws, ws.selection.selectedRow, basePath);
+    return;
+  }
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;

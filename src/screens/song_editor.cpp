@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "console/dialogs.h"
 #include "music/imf_song.h"
+#include "player/player.h"
 #include "screens/export.h"
 
 namespace {
@@ -13,14 +14,19 @@ const char kTooLongToStore[] =
 const char kTooLongToExport[] =
     "The song's records are longer than 65535 bytes, too long for its length word.\n"
     "It cannot be exported.";
+const char kTooLongToPlay[] =
+    "The song's records are longer than 65535 bytes, too long for its length word.\n"
+    "It cannot be played.";
 
-void drawSongScreen(Console& con, const ImfSong& song, float totalTicks) {
+void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tempo) {
   clearScreen(con);
   boxLine(con, "", 80, BoxMode::Top);
   boxLine(con, " Editing IMF music.", 80, BoxMode::Top);
   boxLine(con, " Type:            " + numberText(static_cast<int>(song.songType)), 80, BoxMode::Top);
-  boxLine(con, " Duration:        " + numberText(wholeSeconds(totalTicks)) + " seconds at 560 ticks\\second", 80,
-          BoxMode::Top);
+  boxLine(con,
+          " Duration:        " + numberText(wholeSeconds(totalTicks, tempo)) + " seconds at" + numberText(tempo) +
+              " ticks\\second",
+          80, BoxMode::Top);
   boxLine(con, " Song name:       " + song.songName, 80, BoxMode::Top);
   boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, BoxMode::Top);
   if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, BoxMode::Top);
@@ -28,7 +34,7 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks) {
   boxLine(con, "", 80, BoxMode::Top);
   boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
   boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
-  boxLine(con, " (5) Change song tags", 80, BoxMode::Top);
+  boxLine(con, " (5) Change song tags      (6) Play song", 80, BoxMode::Top);
   boxLine(con, " ", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
@@ -63,21 +69,21 @@ void changeSpeed(Console& con, ImfSong& song) {
   song.songRecords = changeSongSpeed(song.songRecords, askNumber(con, "", true));
 }
 
-void cropSongData(Console& con, ImfSong& song, float totalTicks) {
-  printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks)) +
-                     " seconds long at 560 ticks per sec\n"
+void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
+  printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks, tempo)) +
+                     " seconds long at" + numberText(tempo) + " ticks per sec\n"
                      "Values larger then 1000 are in ticks, values less than 1000 are in seconds\n"
                      "(decimals allowed.) values of the form x:yy are minutes\\seconds.\n"
                      "\n");
   printText(con,
             "Enter value for start of data segment to delete.\n"
             "(A value of 0 will be taken as the song start.)\n");
-  const double start = cropStartTick(askLine(con, "", true));
+  const double start = cropStartTick(askLine(con, "", true), tempo);
   printText(con, "\n");
   printText(con,
             "Enter value of end of data segment to delete.\n"
             "(A value of 0 will be taken as the song end.)\n");
-  const double end = cropEndTick(askLine(con, "", true), totalTicks);
+  const double end = cropEndTick(askLine(con, "", true), totalTicks, tempo);
   if (start >= end) reportError(con, song.songName, ErrorCode::SegmentStartAfterEnd);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
@@ -90,6 +96,16 @@ void exportSong(Workspace& ws, const ImfSong& song) {
   }
   ws.archive.entries[ws.selection.selectedRow].data = exportedSongData(song);
   exportSounds(ws, ExportMode::SongFile);
+}
+
+// The song as it is being edited, from its start.
+void playEditedSong(Workspace& ws, const ImfSong& song) {
+  if (!fitsLengthWord(song)) {
+    showNotice(ws.console, kTooLongToPlay);
+    return;
+  }
+  playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : exportedSongData(song),
+           ws.file.songTempo);
 }
 
 void changeTags(Console& con, ImfSong& song) {
@@ -109,13 +125,13 @@ void editSong(Workspace& ws) {
   // speed change or a crop.
   const float totalTicks = songTotalTicks(song.songRecords);
   for (;;) {
-    drawSongScreen(ws.console, song, totalTicks);
+    drawSongScreen(ws.console, song, totalTicks, ws.file.songTempo);
     readKey(ws);
     const char key = upperCase(ws.lastKey)[0];
     switch (key) {
       case '1': changeSongType(ws.console, ws.selection.selectedRow, song); break;
       case '2': changeSpeed(ws.console, song); break;
-      case '3': cropSongData(ws.console, song, totalTicks); break;
+      case '3': cropSongData(ws.console, song, totalTicks, ws.file.songTempo); break;
       case '4':
       case 'B':
       case 'R':
@@ -125,6 +141,8 @@ void editSong(Workspace& ws) {
       case 'Q': exportSong(ws, song); break;
       case '5':
       case 'T': changeTags(ws.console, song); break;
+      case '6':
+      case ' ': playEditedSong(ws, song); break;
       case kKeyEsc:
         if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
           showNotice(ws.console, kTooLongToStore);

@@ -82,6 +82,13 @@ const Source kSources[] = {
        dir.write("GAME/AUDIO.CK4", f.data);
        dir.write("GAME/KEEN4E.EXE", buildFixtureExecutable(f.header, f.dictionary, 4));
      }},
+    {"Wolfenstein 3-D data, whose songs are .WLF files", "AUDIOT.WL3",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildKeen4Demo();
+       dir.write("GAME/AUDIOT.WL3", f.data);
+       dir.write("GAME/AUDIOHED.WL3", f.header);
+       dir.write("GAME/AUDIODCT.WL3", f.dictionary);
+     }},
     {"uncompressed Bio Menace data", "AUDIO.BM1",
      [](const ScratchFolder& dir) {
        const AudiotFiles f = buildPlainAudio(keen4DemoChunks());

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,7 +77,7 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
       ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    std::string bin = OMBRELIX_BINARY;
+    std::string bin = binary.empty() ? std::string(OMBRELIX_BINARY) : binary;
     argv.push_back(bin.data());
     std::vector<std::string> copies(args);
     for (auto& a : copies) argv.push_back(a.data());
@@ -140,6 +141,22 @@ BatchRunResult ScratchFolder::runBatch(const std::vector<std::string>& args, con
   result.stdOut = read(".stdout");
   result.stdErr = read(".stderr");
   return result;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string copyProgram(const ScratchFolder& dir, const std::string& subfolder) {
+  const std::string to = dir.file(subfolder + "/ombrelix");
+  std::filesystem::create_directories(dir.file(subfolder));
+  std::filesystem::copy_file(OMBRELIX_BINARY, to, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+  return to;
 }
 
 Bytes bytesOf(std::initializer_list<int> values) {

@@ -41,6 +41,8 @@ class ScratchFolder {
   // Whether run() lends the folder the build's player package OMBRELIX.DAT
   // (when the folder has none of its own) for the time of the run.
   bool withPlayerPackage = true;
+  // The program run() starts: the build's ombrelix when empty.
+  std::string binary;
   ScratchFolder();
   ~ScratchFolder();
   const std::string& path() const { return path_; }
@@ -58,6 +60,12 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// The names in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
+// A copy of the build's ombrelix at `dir`/`subfolder`/ombrelix, for runs that
+// must not find what lies beside the build's program; returns its path.
+std::string copyProgram(const ScratchFolder& dir, const std::string& subfolder);
 
 // Bytes from a list of values, for fixtures written inline.
 Bytes bytesOf(std::initializer_list<int> values);
