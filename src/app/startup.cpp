@@ -9,6 +9,7 @@
 #include "archive/game_table.h"
 #include "archive/identify.h"
 #include "console/dialogs.h"
+#include "music/lone_song.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "player/player.h"
@@ -33,7 +34,8 @@ namespace {
   } else {
     file.extension = ".SND";
   }
-  const Result<Bytes, ErrorCode> sounds = cutSndData(file.fileBytes);
+  const Bytes image = searchableExecutable(console, file.folder + file.target, file.fileBytes);
+  const Result<Bytes, ErrorCode> sounds = cutSndData(image);
   if (!sounds) reportError(console, file.folder + file.target, sounds.error());
   writeWholeFile(console, file.folder + "SOUNDS" + file.extension, sounds.value());
   exitProgram();
@@ -52,6 +54,15 @@ namespace {
   ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
   editSong(ws);
   exitProgram();
+}
+
+// A song under a name that does not say so (Cosmo's M*.MNI): its bytes fit
+// IMF alone, and neither a trailer, an SND bank nor an AUDIOHED beside it
+// says it is something else.
+bool isLoneSongContent(const OpenedFile& file) {
+  const Bytes& f = file.fileBytes;
+  if (endsWith(f, "MoZa") || isSndBank(f) || filesBeside(file).audioHeader) return false;
+  return looksLikeImfSong(f);
 }
 
 }  // namespace
@@ -111,6 +122,9 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
   if (extension == ".EXE") extractSoundData(ws.console, ws.file);
   if (extension == ".IMF" || extension == ".WLF") editLoneSong(ws);
   if (extension == ".TXT") createCosmoArchive(ws.console, ws.file);
+  // A .wlf name in lower case (from OMBRELIX.TXT), which no other rule claims,
+  // and songs under names that do not say so.
+  if (upperCase(extension) == ".WLF" || isLoneSongContent(ws.file)) editLoneSong(ws);
 
   identify(ws);
   commandLoop(ws);

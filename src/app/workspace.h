@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive_type.h"
+#include "archive/game_sound_names.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
 #include "platform/bytes.h"
@@ -25,6 +26,8 @@ struct OpenedFile {
   int32_t listWord = 65535;
   // IMF ticks per second of the file's songs (songTempoFor).
   int32_t songTempo = 560;
+  bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
+  bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
 };
 
 // The selected field of the sound list: the entry's row and the column (0
@@ -52,6 +55,8 @@ struct Workspace {
   // (indexes 1 to 17).
   std::array<int16_t, 18> instrumentValues{};
   std::string lastKey;
+  // The game's own names for the entries of the loaded archive, or nullptr.
+  const GameSoundNames* gameNames = nullptr;
   Console console;
   PlayerFiles player;
 };

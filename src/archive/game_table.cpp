@@ -103,4 +103,26 @@ int32_t songTempoFor(int gameIndex, const std::string& loneSongName, bool dukeNu
   return dukeNukem2Beside ? kDukeNukem2Tempo : kKeenTempo;
 }
 
+int32_t archiveSongTempo(int gameIndex, const std::string& extension) {
+  static constexpr const char* kWolfensteinFamily[] = {".WL1", ".WL2", ".WL3", ".WL4", ".WL5", ".WL6", ".SOD", ".SDM"};
+  const std::string upper = upperCaseAscii(extension);
+  for (const char* e : kWolfensteinFamily)
+    if (upper == e) return kWolfensteinTempo;
+  return songTempoFor(gameIndex);
+}
+
 std::string songFileExtension(int32_t ticksPerSecond) { return ticksPerSecond == kWolfensteinTempo ? ".WLF" : ".IMF"; }
+
+int rowOfLetters(const std::string& letters) {
+  const size_t at = letters.empty() ? std::string::npos : std::string(kGameExtensions).find(letters);
+  return at == std::string::npos ? 0 : static_cast<int>(at + 3) / 3;
+}
+
+int audiotTwinRow(int row) {
+  constexpr int kWolfenstein = 43, kDukeNukem2 = 21;
+  if (row == 41 || row == 42) return kWolfenstein;
+  if (row >= 12 && row <= 14) return kDukeNukem2;
+  return 0;
+}
+
+bool holdsSoundPairsOnly(int row) { return row == 21; }

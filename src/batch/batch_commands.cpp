@@ -24,13 +24,15 @@ const std::vector<BatchCommand> kCommands = {
     {"export", "FILE DIR [--format raw|wave|bitmap] [--exe EXE]", "every entry into DIR with LIST.TXT and LIST.DAT",
      "Writes every entry of FILE into the folder DIR (created when missing) as the editor's export\n"
      "of all does: SOUNDnnn files in the format chosen (raw data by default; songs are always IMF\n"
-     "files), LIST.TXT and LIST.DAT. Either every file is written or, on an error, none.\n",
+     "files, .WLF for Wolfenstein 3-D), LIST.TXT, LIST.DAT and LISTMORE.DAT. Either every file is\n"
+     "written or, on an error, none.\n",
      {"--format", "--exe"}, {}, 2, 2, runExport},
     {"rebuild", "LIST.TXT OUTDIR", "a sound file rebuilt from an export's list into OUTDIR",
-     "Rebuilds the sound file set of an export folder (its LIST.TXT, or the folder itself) as the\n"
-     "editor's rebuild does, and writes it into OUTDIR (created when missing): the sound file\n"
-     "named after the game, its AUDIOHED and AUDIODCT where the layout has them, and PATCH.TXT\n"
-     "when the game needs one and OUTDIR has none. The list itself is read, never changed.\n",
+     "Rebuilds the sound file set of an export folder (its LIST.TXT with LIST.DAT and, when there,\n"
+     "LISTMORE.DAT, or the folder itself) as the editor's rebuild does, and writes it into OUTDIR\n"
+     "(created when missing): the sound file named after the game, its AUDIOHED and AUDIODCT\n"
+     "where the layout has them, and PATCH.TXT when the game needs one and OUTDIR has none. The\n"
+     "list itself is read, never changed.\n",
      {}, {}, 2, 2, runRebuild},
     {"unpack", "ARCHIVE DIR", "every member of a COSMO-type archive into DIR, with the list file",
      "Writes every member of ARCHIVE (a .VOL, .STN, .CMP or VOLUME1A.MS archive) into DIR\n"

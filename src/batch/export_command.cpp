@@ -5,6 +5,7 @@
 #include "batch/batch_files.h"
 #include "batch/open_sound_file.h"
 #include "exchange/exchange_formats.h"
+#include "exchange/list_more.h"
 
 BatchResult runExport(const CommandArguments& arguments) {
   const std::string format = arguments.option("--format").value_or("raw");
@@ -33,7 +34,8 @@ BatchResult runExport(const CommandArguments& arguments) {
   settings.songExtension = songFileExtension(file.songTempo);
 
   const ExportListing listing = planExport(file.archive, settings);
-  std::vector<std::pair<std::string, Bytes>> files = {{"LIST.TXT", listing.listText}, {"LIST.DAT", listing.listDat}};
+  std::vector<std::pair<std::string, Bytes>> files = {
+      {"LIST.TXT", listing.listText}, {"LIST.DAT", listing.listDat}, {kListMoreName, listing.listMore}};
   for (const ExportItem& item : listing.items) {
     std::optional<ExportedFile> exported = exportedFile(file.archive, item.index, item.format, settings);
     if (exported) files.emplace_back(item.baseName + exported->extension, std::move(exported->content));

@@ -4,6 +4,8 @@
 #include "archive/game_table.h"
 #include "archive/identify.h"
 #include "batch/batch_files.h"
+#include "exe/executable_image.h"
+#include "music/lone_song.h"
 #include "platform/files.h"
 
 namespace {
@@ -18,9 +20,36 @@ std::string otherRunOf(const std::string& name, const std::string& extension) {
   if (cosmo) return "A COSMO-type archive: `ombrelix-batch unpack` takes it apart";
   if (extension == ".BMP" || extension == ".WAV") return "A single exported sound, not a sound file";
   if (extension == ".EXE") return "A game executable, not a sound file";
-  if (extension == ".IMF") return "An IMF song, not a sound file";
+  if (extension == ".IMF" || upperCase(extension) == ".WLF") return "An IMF song, not a sound file";
   if (extension == ".TXT") return "A COSMO list file: `ombrelix-batch pack` makes an archive of it";
   return {};
+}
+
+FilesBeside filesBeside(const OpenedSoundFile& file) {
+  FilesBeside beside;
+  beside.daveGame = fileExists(file.folder + "DAVEGAME.EXE");
+  beside.audioHeader = fileExists(file.folder + "AUDIOHED" + file.extension);
+  return beside;
+}
+
+// A song under a name that does not say so (Cosmo's M*.MNI), as the editor
+// tells it: its bytes fit IMF alone, and neither a trailer, an SND bank nor
+// an AUDIOHED beside it says it is something else.
+bool isLoneSongContent(const OpenedSoundFile& file, const Bytes& content) {
+  if (endsWith(content, "MoZa") || isSndBank(content) || filesBeside(file).audioHeader) return false;
+  return looksLikeImfSong(content);
+}
+
+// The game's executable as the searches read it: unpacked in memory when it
+// is LZEXE-packed.
+Result<Bytes, BatchError> readExecutable(const std::string& path) {
+  Result<Bytes, BatchError> file = readInputFile(path);
+  if (!file) return failure(file.error());
+  Result<ExecutableImage, ExecutableFault> image = readableExecutable(file.value());
+  if (!image)
+    return batchFailure(path, std::string("Packed with ") + lzexeVersionText(image.error().packedWith) +
+                                  " but it cannot be unpacked: " + lzexeErrorText(image.error().error));
+  return std::move(image).value().bytes;
 }
 
 // A file the loader asked for, from beside the data file.
@@ -39,6 +68,8 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
   AudioSources sources;
   sources.data = data;
   sources.gameIndex = file.gameIndex;
+  sources.dictionaryOptional = file.audiotTwin;
+  sources.savedPlain = file.fromTrailer && file.archiveType == ArchiveType::AudioPlain;
   const std::string dctName = "AUDIODCT" + file.extension, hedName = "AUDIOHED" + file.extension;
   std::string exePath = file.folder + file.exeName;
   for (;;) {
@@ -50,11 +81,15 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
       const std::string missing = sources.header.lookedFor ? hedName : dctName;
       if (executable) {
         exePath = *executable;
+      } else if (sources.dictionaryOptional && !inputFilePresent(exePath)) {
+        // Such data is read uncompressed without either, as the editor reads it.
+        sources.executableAbsent = true;
+        continue;
       } else if (!inputFilePresent(exePath)) {
         return batchFailure(exePath, "Not found; it holds " + missing + ", which is not beside " + file.target +
                                          " (--exe names another executable)");
       }
-      Result<Bytes, BatchError> exe = readInputFile(exePath);
+      Result<Bytes, BatchError> exe = readExecutable(exePath);
       if (!exe) return failure(exe.error());
       sources.executable = std::move(exe).value();
       continue;
@@ -76,6 +111,7 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
         case AudioLoadFault::HeaderUnreadable: return batchFailure(exePath, "The audio header in it is unreadable");
         case AudioLoadFault::HeaderLength:
           return batchFailure(headerPath, "The audio header is not a whole number of 4-byte sound offsets");
+        case AudioLoadFault::NoHeader: return batchFailure(file.folder + hedName, "No audio header found");
         case AudioLoadFault::TooManyEntries:
           return batchFailure(headerPath, "The audio header lists" + numberText(step.counts.entryCount) +
                                               " sounds; at most" + numberText(kMaxEntries) + " fit");
@@ -109,20 +145,22 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
     if (!data) return failure(data.error());
     content = std::move(data).value();
   }
-  const std::string other = otherRunOf(file.target, file.extension);
+  std::string other = otherRunOf(file.target, file.extension);
+  if (other.empty() && isLoneSongContent(file, content)) other = "An IMF song, not a sound file";
   if (!other.empty()) return batchFailure(shown, other);
 
-  const GameIdentity id =
-      identifyGame(content, file.target, file.extension, fileExists(file.folder + "DAVEGAME.EXE"));
+  const GameIdentity id = identifyGame(content, file.target, file.extension, filesBeside(file));
   file.gameIndex = id.gameIndex;
   file.archiveType = id.archiveType;
   file.exeName = id.exeName;
-  file.songTempo = songTempoFor(file.gameIndex);
+  file.fromTrailer = id.fromTrailer;
+  file.audiotTwin = id.audiotTwin;
+  file.songTempo = archiveSongTempo(file.gameIndex, file.extension);
   switch (file.archiveType) {
     case ArchiveType::Snd: {
       const int count = parseSndFile(content, file.archive);
       if (count < 0 || count > kMaxEntries)
-        return batchFailure(shown, "The file lists" + numberText(count) + " sounds; at most" +
+        return batchFailure(shown, "The file lists" + numberText(static_cast<uint16_t>(count)) + " sounds; at most" +
                                       numberText(kMaxEntries) + " fit");
       file.loaded = true;
       break;

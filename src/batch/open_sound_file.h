@@ -18,9 +18,11 @@ struct OpenedSoundFile {
   std::string exeName;
   int16_t gameIndex = 0;
   ArchiveType archiveType = ArchiveType::Unknown;
+  bool fromTrailer = false;  // identified by a saved data file's trailer
+  bool audiotTwin = false;   // AUDIOT data under the extension of a Keen 1-3 type game
   SoundForm soundForm = SoundForm::Word;
   int32_t listWord = 65535;
-  int32_t songTempo = 560;  // IMF ticks per second of the file's songs (songTempoFor)
+  int32_t songTempo = 560;  // IMF ticks per second of the file's songs (archiveSongTempo)
   // Whether a loader ran: the archive types without one open an empty table.
   bool loaded = false;
   SoundArchive archive;

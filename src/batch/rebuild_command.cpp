@@ -6,6 +6,7 @@
 #include "archive/audio_formats.h"
 #include "batch/batch_commands.h"
 #include "batch/batch_files.h"
+#include "exchange/list_more.h"
 #include "exchange/list_rebuild.h"
 #include "platform/files.h"
 
@@ -69,13 +70,21 @@ BatchResult runRebuild(const CommandArguments& arguments) {
     return readFileBytes(path);
   };
   // The list's line ends are repaired as the editor repairs them, in memory only.
+  // Exports written before LISTMORE.DAT existed have none.
+  std::optional<Bytes> more;
+  const std::string morePath = pathInFolder(folder, kListMoreName);
+  if (inputFilePresent(morePath)) {
+    Result<Bytes, BatchError> read = readInputFile(morePath);
+    if (!read) return failure(read.error());
+    more = std::move(read).value();
+  }
   const Result<SoundArchive, RebuildFault> rebuilt =
-      rebuildArchive(repairLineEnds(list.value()), dat.value(), readListed);
+      rebuildArchive(repairLineEnds(list.value()), dat.value(), readListed, more);
   if (!rebuilt) return rebuildFailure(folder, listPath, rebuilt.error());
 
   // The editor saves the rebuilt archive as a quicksave of the target the
   // list's LIST.DAT names.
-  const ListDatHeader header = readListDatHeader(dat.value());
+  const ListDatHeader header = readListHeaders(dat.value(), more);
   const std::string outFolder = arguments.positional[1];
   SaveRequest request;
   request.name = saveNameOf(header.target, header.extension);

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "archive/audio_formats.h"
+#include "exchange/list_more.h"
+#include "exchange/list_rebuild.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -171,6 +173,19 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
       out.listDat.replace(at, kInstrumentBytes, instrumentSlot(e.instrument));
     }
   }
+  ListMore more;
+  more.gameByte = static_cast<uint8_t>(s.gameIndex);
+  more.typeByte = archiveTypeByte(s.archiveType);
+  more.soundForm = s.soundForm;
+  more.counts = countsOf(a);
+  more.counts.entryCount = static_cast<int16_t>(count);
+  more.listedCounts = listedCounts(out.listText, out.listDat, s.soundForm);
+  more.extension = s.extension;
+  for (int i = 0; i < count; ++i) {
+    const SoundEntry& e = a.entries[static_cast<size_t>(i)];
+    more.entries.push_back({e.priority, e.name});
+  }
+  out.listMore = listMoreBytes(more);
   return out;
 }
 

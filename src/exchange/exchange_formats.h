@@ -61,6 +61,7 @@ struct ExportItem {
 struct ExportListing {
   Bytes listText;
   Bytes listDat;
+  Bytes listMore;  // LISTMORE.DAT (list_more.h)
   std::vector<ExportItem> items;
 };
 struct ExportSettings {

@@ -9,6 +9,7 @@
 #include "archive/game_table.h"
 #include "exchange/entry_recording.h"
 #include "exchange/exchange_formats.h"
+#include "exchange/list_more.h"
 #include "platform/files.h"
 
 namespace {
@@ -93,6 +94,7 @@ void exportAll(Workspace& ws) {
   // Any failure stops the export at once; writeWholeFile has named the file.
   if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return;
   if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return;
+  if (!writeWholeFile(ws.console, exportFolder + "\\" + kListMoreName, listing.listMore)) return;
   for (const ExportItem& item : listing.items)
     if (!writeExported(ws.console, ws.archive, item.index, item.format, settings,
                        exportFolder + "\\" + item.baseName))

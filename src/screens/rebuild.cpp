@@ -49,16 +49,21 @@ void rebuildFromList(Workspace& ws) {
   requireFile(ws.console, file.folder + "LIST.DAT");
   const Bytes dat = readWholeFile(ws.console, file.folder + "LIST.DAT");
   const std::string folder = file.folder;
-  const Result<SoundArchive, RebuildFault> rebuilt =
-      rebuildArchive(list, dat, [&folder](const std::string& name) -> std::optional<Bytes> {
+  // Exports written before LISTMORE.DAT existed have none.
+  std::optional<Bytes> more;
+  if (fileExists(folder + kListMoreName)) more = readFileBytes(folder + kListMoreName);
+  const Result<SoundArchive, RebuildFault> rebuilt = rebuildArchive(
+      list, dat,
+      [&folder](const std::string& name) -> std::optional<Bytes> {
         const std::string path = folder + name;
         if (!fileExists(path)) return std::nullopt;
         return readFileBytes(path);
-      });
+      },
+      more);
   if (!rebuilt) reportRebuildFault(ws.console, folder, listPath, rebuilt.error());
   ws.archive = rebuilt.value();
 
-  const ListDatHeader header = readListDatHeader(dat);
+  const ListDatHeader header = readListHeaders(dat, more);
   file.gameIndex = header.gameIndex;
   file.archiveType = header.archiveType;
   file.soundForm = header.soundForm;

@@ -1,8 +1,11 @@
 #include "screens/song_editor.h"
 
+#include <optional>
+
 #include "app/errors.h"
 #include "console/dialogs.h"
 #include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
 #include "player/player.h"
 #include "screens/export.h"
 
@@ -89,22 +92,33 @@ void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
   song.songRecords = cropSong(song.songRecords, start, end, cut);
 }
 
-void exportSong(Workspace& ws, const ImfSong& song) {
+// The song as it is kept or exported: a Wolfenstein 3-D chunk keeps its own
+// tag byte for byte while it has a length word and its tags were not changed.
+Bytes songBytes(const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag, bool exporting) {
+  if (wolfTag && song.songType == SongType::LengthWord) {
+    WolfSongChunk chunk = *wolfTag;
+    chunk.records = song.songRecords;
+    return wolfSongChunkBytes(chunk);
+  }
+  return exporting ? exportedSongData(song) : storedSongData(song);
+}
+
+void exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
   if (!fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToExport);
     return;
   }
-  ws.archive.entries[ws.selection.selectedRow].data = exportedSongData(song);
+  ws.archive.entries[ws.selection.selectedRow].data = songBytes(song, wolfTag, true);
   exportSounds(ws, ExportMode::SongFile);
 }
 
 // The song as it is being edited, from its start.
-void playEditedSong(Workspace& ws, const ImfSong& song) {
+void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
   if (!fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToPlay);
     return;
   }
-  playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : exportedSongData(song),
+  playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : songBytes(song, wolfTag, true),
            ws.file.songTempo);
 }
 
@@ -120,7 +134,17 @@ void changeTags(Console& con, ImfSong& song) {
 void editSong(Workspace& ws) {
   if (ws.selection.selectedRow < 0 || ws.selection.selectedRow > kMaxEntries) return;
   SoundEntry& entry = ws.archive.entries[ws.selection.selectedRow];
-  ImfSong song = parseSong(entry.data);
+  // Wolfenstein 3-D's chunks carry the game's own tag, shown as the song's
+  // name and source path; a stub is a song without records.
+  std::optional<WolfSongChunk> wolfTag = parseWolfSongChunk(entry.data);
+  ImfSong song;
+  if (wolfTag) {
+    song.songRecords = wolfTag->records;
+    song.songName = wolfTag->fields.name;
+    song.songComment = wolfTag->fields.sourcePath;
+  } else {
+    song = parseSong(entry.data);
+  }
   // Computed once: the duration line and the crop keep using it after a
   // speed change or a crop.
   const float totalTicks = songTotalTicks(song.songRecords);
@@ -138,17 +162,20 @@ void editSong(Workspace& ws) {
       case 'W':
       case 'E':
       case 'S':
-      case 'Q': exportSong(ws, song); break;
+      case 'Q': exportSong(ws, song, wolfTag); break;
       case '5':
-      case 'T': changeTags(ws.console, song); break;
+      case 'T':
+        changeTags(ws.console, song);
+        wolfTag.reset();
+        break;
       case '6':
-      case ' ': playEditedSong(ws, song); break;
+      case ' ': playEditedSong(ws, song, wolfTag); break;
       case kKeyEsc:
         if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
           showNotice(ws.console, kTooLongToStore);
           return;
         }
-        entry.data = storedSongData(song);
+        entry.data = songBytes(song, wolfTag, false);
         return;
       default: break;
     }

@@ -32,6 +32,18 @@ TEST(GameTable, SongTempoOfALoneSongFile) {
   }
 }
 
+// A .WL6 file is read by content and lands on Bio Menace's row; its songs are
+// still Wolfenstein's.
+TEST(GameTable, SongTempoOfAnArchiveByItsExtension) {
+  const struct {
+    int row;
+    const char* extension;
+    int32_t tempo;
+  } cases[] = {{34, ".WL6", 700}, {34, ".wl6", 700}, {43, ".WL1", 700}, {0, ".SOD", 700}, {34, ".BM1", 560},
+               {4, ".CK4", 560}, {21, ".MNI", 280}, {0, ".XYZ", 560}};
+  for (const auto& c : cases) EXPECT_EQ(archiveSongTempo(c.row, c.extension), c.tempo) << c.row << c.extension;
+}
+
 TEST(GameTable, SongFileExtensionByTempo) {
   EXPECT_EQ(songFileExtension(700), ".WLF");
   for (const int tempo : {560, 280, 0}) EXPECT_EQ(songFileExtension(tempo), ".IMF") << tempo;

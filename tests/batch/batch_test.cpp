@@ -11,6 +11,8 @@
 #include "exchange/cosmo_entry.h"
 #include "fixtures.h"
 #include "fixtures_audiot.h"
+#include "fixtures_lzexe.h"
+#include "music/imf_song.h"
 #include "support/program_run.h"
 
 namespace {
@@ -88,6 +90,20 @@ const Source kSources[] = {
        dir.write("GAME/AUDIOT.WL3", f.data);
        dir.write("GAME/AUDIOHED.WL3", f.header);
        dir.write("GAME/AUDIODCT.WL3", f.dictionary);
+     }},
+    {"header and dictionary in an LZEXE-packed executable", "AUDIO.CK4",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildKeen4Demo();
+       MzProgram program;
+       program.image = buildFixtureExecutable(f.header, f.dictionary, 4);
+       dir.write("GAME/AUDIO.CK4", f.data);
+       dir.write("GAME/KEEN4E.EXE", packLzexe(buildMzExecutable(program), LzexeVersion::V091));
+     }},
+    {"Wolfenstein 3-D shareware data under a Keen 1-3 extension", "AUDIOT.WL1",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildPlainAudio(keen4DemoChunks());
+       dir.write("GAME/AUDIOT.WL1", f.data);
+       dir.write("GAME/AUDIOHED.WL1", f.header);
      }},
     {"uncompressed Bio Menace data", "AUDIO.BM1",
      [](const ScratchFolder& dir) {
@@ -267,6 +283,9 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
        "A.SND: The sound files of this game (CC1) are not supported yet", {}},
       {"an archive for unpack", {"info", "GAME/COSMO1.VOL"}, makeDemo,
        "GAME/COSMO1.VOL: A COSMO-type archive: `ombrelix-batch unpack` takes it apart", {}},
+      {"a song under a name that does not say so", {"export", "MTUNE.MNI", "OUT"},
+       [](const ScratchFolder& d) { d.write("MTUNE.MNI", parseSong(keen4DemoChunks().back()).songRecords); },
+       "MTUNE.MNI: An IMF song, not a sound file", {}},
       {"no data for a plain layout", {"export", "A.XYZ", "OUT"},
        [](const ScratchFolder& d) { d.write("A.XYZ", Bytes("\x10\0\0\0zz", 6)); },
        "A.XYZ: No sound layout recognised (archive type 7)", {}},
@@ -299,7 +318,7 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
       {"a file where the folder should be", {"export", "GAME/AUDIO.CK4", "GAME/SOUNDS.CK1"}, makeDemo,
        "GAME/SOUNDS.CK1: Not a directory", {}},
       {"a write that fails", {"export", "GAME/AUDIO.CK4", "OUT"}, makeDemo, "OUT/SOUND000.CK4: Input/output error",
-       withEnv("OMBRELIX_FAIL_WRITE=3")},
+       withEnv("OMBRELIX_FAIL_WRITE=4")},
       {"a file size limit", {"export", "GAME/AUDIO.CK4", "OUT", "--format=wave"}, makeDemo,
        "OUT/SOUND000.WAV: File too large", withFileSizeLimit(4096)},
       {"a full standard output", {"info", "GAME/AUDIO.CK4"}, makeDemo, "standard output: No space left on device",
