@@ -16,7 +16,8 @@ const std::vector<BatchCommand> kCommands = {
     {"info", "FILE [--exe EXE]", "the game, the layout and every entry of a sound file",
      "Prints the game table row, the archive type and the counts of FILE, then one line per entry:\n"
      "its index, kind (pc, adlib, reserved, song), priority (- where the entry has none), name\n"
-     "(in double quotes, other than printable ASCII as \\xNN) and the length of its data in bytes.\n"
+     "(in double quotes, or the game's own name in angle brackets where the file has none; bytes\n"
+     "other than printable ASCII as \\xNN) and the length of its data in bytes.\n"
      "FILE is found as the editor finds it: the name's letters and the content decide the game,\n"
      "the header and dictionary are read from beside it or from the game's executable;\n"
      "--exe names another executable to take them from.\n",

@@ -32,11 +32,12 @@ const char* kindWord(SoundKind kind) {
   return "reserved";
 }
 
-// The name as the sound list shows it (the bytes before its first 0 byte),
-// quoted; bytes outside printable ASCII as \xNN.
-std::string quotedName(const Bytes& name) {
-  std::string out = "\"";
-  for (const char ch : visibleName(name)) {
+// A name as the sound list shows it: the file's own in double quotes, the
+// game's (which the file does not hold) in angle brackets; bytes outside
+// printable ASCII as \xNN.
+std::string shownName(const ShownName& name) {
+  std::string out = name.fromGame ? "<" : "\"";
+  for (const char ch : name.text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -49,7 +50,7 @@ std::string quotedName(const Bytes& name) {
       out += ch;
     }
   }
-  return out + "\"";
+  return out + (name.fromGame ? ">" : "\"");
 }
 
 std::string gameText(int gameIndex) {
@@ -80,7 +81,7 @@ BatchResult runInfo(const CommandArguments& arguments) {
     char line[96];
     std::snprintf(line, sizeof line, "%5d %-8s %8s ", i, kindWord(kind),
                   sound ? std::to_string(e.priority).c_str() : "-");
-    std::string name = quotedName(e.name);
+    std::string name = shownName(shownEntryName(file.gameNames, i, a));
     if (name.size() < 22) name.resize(22, ' ');
     lines += line + name + " " + std::to_string(e.data.size()) + "\n";
   }

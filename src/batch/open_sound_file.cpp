@@ -179,5 +179,6 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
     default: break;
   }
   file.soundForm = soundFormOf(file.archiveType);
+  file.gameNames = findGameSoundNames(file.gameIndex, file.extension, file.archive);
   return file;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/archive_type.h"
+#include "archive/game_sound_names.h"
 #include "archive/sound_archive.h"
 #include "batch/batch_error.h"
 
@@ -26,6 +27,8 @@ struct OpenedSoundFile {
   // Whether a loader ran: the archive types without one open an empty table.
   bool loaded = false;
   SoundArchive archive;
+  // The game's own names for the entries, where the archive has the game's shape.
+  const GameSoundNames* gameNames = nullptr;
 
   std::string path() const { return folder + target; }
 };

@@ -11,6 +11,7 @@
 #include "exchange/cosmo_entry.h"
 #include "fixtures.h"
 #include "fixtures_audiot.h"
+#include "fixtures_games.h"
 #include "fixtures_lzexe.h"
 #include "music/imf_song.h"
 #include "support/program_run.h"
@@ -238,6 +239,27 @@ TEST(BatchInfo, GameTypeCountsAndEveryEntry) {
             "    0 pc              3 \"ONE\"                  4\n"
             "    1 pc              0 \"\"                     0\n"
             "    2 pc              1 \"X\"                    2\n");
+
+  // A file of Keen 4's shape: the game's names where the file has none.
+  const AudiotFiles keen4 = buildCompressedAudio(keen4ShapedChunks());
+  dir.write("K4/AUDIO.CK4", keen4.data);
+  dir.write("K4/AUDIOHED.CK4", keen4.header);
+  dir.write("K4/AUDIODCT.CK4", keen4.dictionary);
+  const BatchRunResult named = dir.runBatch({"info", "K4/AUDIO.CK4"});
+  ASSERT_EQ(named.exitStatus, 0) << named.stdErr;
+  const struct {
+    const char* start;
+    const char* name;
+  } rows[] = {{"    2 pc ", "<JUMP>"},
+              {"   54 adlib ", "<JUMP>"},
+              {"  104 reserved ", "\"<EMPTY>\""},  // the file's placeholder: no game name for it
+              {"  156 song ", "<SHADOWS>"}};
+  for (const auto& row : rows) {
+    const size_t at = named.stdOut.find(std::string("\n") + row.start);
+    ASSERT_NE(at, std::string::npos) << row.start;
+    const std::string line = named.stdOut.substr(at + 1, named.stdOut.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find(std::string(" ") + row.name + " "), std::string::npos) << line;
+  }
 
   // No layout recognised: the editor's table opens empty.
   dir.write("A.XYZ", Bytes("\x10\0\0\0zz", 6));
