@@ -1,6 +1,7 @@
 // What a user waits for, measured on the real program (scripted console):
 // start to the first drawn list, a quicksave, an export of all as waves and
-// a rebuild from the export, on the Keen 4 demo and on a 399-entry archive.
+// a rebuild from the export, on the Keen 4 demo and on a 399-entry archive;
+// and the same export and rebuild through ombrelix-batch.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,22 @@ struct Scenario {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Runs ombrelix-batch with the arguments; returns its exit status.
+  int runBatch(std::vector<std::string> args) const {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(120);
+      std::freopen("/dev/null", "w", stderr);
+      std::vector<char*> argv = {const_cast<char*>("ombrelix-batch")};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(OMBRELIX_BATCH_BINARY, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 };
 
 void runScenario(benchmark::State& state, const AudiotFiles& files, const std::string& target,
@@ -81,6 +98,14 @@ const AudiotFiles& big() {
   return f;
 }
 
+void runBatchScenario(benchmark::State& state, const AudiotFiles& files, const std::vector<std::string>& args,
+                      bool exportFirst) {
+  Scenario s(files);
+  if (exportFirst && s.run("AUDIO.CK4", "E\nW\nEsc\n") != 0) state.SkipWithError("export failed");
+  for (auto _ : state)
+    if (s.runBatch(args) != 0) state.SkipWithError("ombrelix-batch failed");
+}
+
 void FirstList_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4", "Esc\n", false); }
 void FirstList_399(benchmark::State& s) { runScenario(s, big(), "AUDIO.CK4", "Esc\n", false); }
 void Quicksave_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4", "Q\nEsc\n", false); }
@@ -91,6 +116,12 @@ void ExportAllWaves_399(benchmark::State& s) { runScenario(s, big(), "AUDIO.CK4"
 // ends with a key.
 void Rebuild_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO\\LIST.TXT", "> y\nx\n", true); }
 void Rebuild_399(benchmark::State& s) { runScenario(s, big(), "AUDIO\\LIST.TXT", "> y\nx\n", true); }
+const std::vector<std::string> kBatchExport = {"export", "AUDIO.CK4", "OUT", "--format", "wave"};
+const std::vector<std::string> kBatchRebuild = {"rebuild", "AUDIO/LIST.TXT", "OUT"};
+void BatchExportWaves_Keen4(benchmark::State& s) { runBatchScenario(s, keen4(), kBatchExport, false); }
+void BatchExportWaves_399(benchmark::State& s) { runBatchScenario(s, big(), kBatchExport, false); }
+void BatchRebuild_Keen4(benchmark::State& s) { runBatchScenario(s, keen4(), kBatchRebuild, true); }
+void BatchRebuild_399(benchmark::State& s) { runBatchScenario(s, big(), kBatchRebuild, true); }
 
 }  // namespace
 
@@ -102,3 +133,7 @@ BENCHMARK(ExportAllWaves_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportAllWaves_399)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Rebuild_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Rebuild_399)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BatchExportWaves_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BatchExportWaves_399)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BatchRebuild_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BatchRebuild_399)->Unit(benchmark::kMillisecond)->UseRealTime();

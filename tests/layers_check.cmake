@@ -5,12 +5,16 @@
 #    player/) is refused because the header is not found;
 #  - every header of platform compiles with platform's settings, and one that
 #    includes a core header is refused the same way;
+#  - every header of the batch command line compiles with its settings, and
+#    one that includes a header of the program is refused;
 #  - no core source reaches out of its folder by a relative or absolute path;
 #  - the core library links platform, its own audio library and the format
-#    libraries named below, nothing else (no SDL, no console).
+#    libraries named below, nothing else (no SDL, no console); the batch
+#    library links the core and platform only.
 #
 # cmake -DCOMPILER=... -DSOURCE_DIR=... -DWORK_DIR=... -DCORE_INCLUDES=...
-#       -DPLATFORM_INCLUDES=... -DCORE_LINKS=... -P layers_check.cmake
+#       -DPLATFORM_INCLUDES=... -DBATCH_INCLUDES=... -DCORE_LINKS=...
+#       -DAUDIO_LINKS=... -DBATCH_LINKS=... -P layers_check.cmake
 
 cmake_policy(SET CMP0057 NEW)
 set(CORE_FOLDERS archive music exchange exe audio)
@@ -85,6 +89,8 @@ expect_own_headers(core "${CORE_INCLUDES}" ${CORE_FOLDERS})
 expect_refused(core "${CORE_INCLUDES}" ${PROGRAM_FOLDERS})
 expect_own_headers(platform "${PLATFORM_INCLUDES}" platform)
 expect_refused(platform "${PLATFORM_INCLUDES}" ${CORE_FOLDERS} ${PROGRAM_FOLDERS})
+expect_own_headers(batch "${BATCH_INCLUDES}" batch)
+expect_refused(batch "${BATCH_INCLUDES}" ${PROGRAM_FOLDERS})
 
 # An include by a relative or absolute path would pass any include root.
 foreach(folder ${CORE_FOLDERS})
@@ -97,6 +103,7 @@ foreach(folder ${CORE_FOLDERS})
   endforeach()
 endforeach()
 
+set(CORE_AND_PLATFORM ombrelix_batch ombrelix_core ombrelix_platform)
 set(allowed ombrelix_platform ombrelix_audio PkgConfig::ADPLUG PkgConfig::SNDFILE PkgConfig::SMF)
 foreach(library ${CORE_LINKS} ${AUDIO_LINKS})
   string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
@@ -105,7 +112,14 @@ foreach(library ${CORE_LINKS} ${AUDIO_LINKS})
   endif()
 endforeach()
 
+foreach(library ${BATCH_LINKS})
+  string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+  if(NOT library IN_LIST CORE_AND_PLATFORM)
+    set(failures "${failures}the batch command line links ${library}; it may link only the core and platform\n")
+  endif()
+endforeach()
+
 if(failures)
   message(FATAL_ERROR "The layers are not kept apart:\n${failures}")
 endif()
-message(STATUS "core and platform refuse every include from above")
+message(STATUS "core, platform and the batch command line refuse every include from above")

@@ -185,10 +185,7 @@ void commandLoop(Workspace& ws) {
   SoundArchive& a = ws.archive;
   Selection& sel = ws.selection;
   sel.selectedRow = 0;
-  const ArchiveType t = ws.file.archiveType;
-  if (t == ArchiveType::AudioPlain || t == ArchiveType::AudioHuffman || t == ArchiveType::AudioPassThrough ||
-      t == ArchiveType::ShortData)
-    ws.file.soundForm = SoundForm::Byte;
+  if (soundFormOf(ws.file.archiveType) == SoundForm::Byte) ws.file.soundForm = SoundForm::Byte;
   markSaved(ws);
   for (;;) {
     drawSoundList(ws);

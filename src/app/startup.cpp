@@ -113,12 +113,11 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
   // Upper-casing keeps every character in its place, so the split fits the given path too.
   ws.file.shownFolder = given.substr(0, ws.file.folder.size());
   ws.file.shownName = given.substr(ws.file.folder.size());
-  if (containsText(ws.file.target, "AUDIODCT") || containsText(ws.file.target, "AUDIOHED")) {
-    ws.file.target = "AUDIO" + ws.file.extension;
-    if (!fileExists(ws.file.folder + ws.file.target)) {
-      ws.file.target = "AUDIOT" + ws.file.extension;
-      requireFile(ws.console, ws.file.folder + ws.file.target);
-    }
+  // A dictionary or header file given: the data file beside it is opened.
+  const std::string dataFile = dataFileOf(ws.file.folder, ws.file.target, ws.file.extension);
+  if (dataFile != ws.file.target) {
+    ws.file.target = dataFile;
+    requireFile(ws.console, ws.file.folder + ws.file.target);
     ws.file.fileBytes = readWholeFile(ws.console, ws.file.folder + ws.file.target);
     ws.file.shownName = ws.file.target;
   }

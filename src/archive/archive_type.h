@@ -23,3 +23,13 @@ inline ArchiveType archiveTypeOfByte(uint8_t byte) { return static_cast<ArchiveT
 // How PC speaker sounds are held: one byte per tone and a closing 0x00 (the
 // AUDIOT layouts), or 16-bit tone words ending FF FF (Keen 1-3 SND files).
 enum class SoundForm : int16_t { Byte = 1, Word = 2 };
+
+// The form the editor holds the PC speaker sounds of an opened file in: byte
+// form for the AUDIOT layouts and for data shorter than its first number
+// says, word form otherwise.
+inline SoundForm soundFormOf(ArchiveType type) {
+  return type == ArchiveType::AudioPlain || type == ArchiveType::AudioHuffman ||
+                 type == ArchiveType::AudioPassThrough || type == ArchiveType::ShortData
+             ? SoundForm::Byte
+             : SoundForm::Word;
+}

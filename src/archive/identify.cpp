@@ -1,6 +1,7 @@
 #include "archive/identify.h"
 
 #include "archive/game_table.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -56,4 +57,10 @@ GameIdentity identifyGame(const Bytes& f, const std::string& target, const std::
   id.exeName = std::string(gameRow(id.gameIndex).name) + ".EXE";
   if (id.archiveType > ArchiveType::Unsupported) id.gameIndex = -1;
   return id;
+}
+
+std::string dataFileOf(const std::string& folder, const std::string& target, const std::string& extension) {
+  if (!containsText(target, "AUDIODCT") && !containsText(target, "AUDIOHED")) return target;
+  if (fileExists(folder + "AUDIO" + extension)) return "AUDIO" + extension;
+  return "AUDIOT" + extension;
 }

@@ -38,3 +38,8 @@ GameIdentity identifyGame(const Bytes& content, const std::string& target, const
 // "SND" or "SPK" signature and a zero byte, or its 16-bit length field at
 // offset 4 is the file's length and its records fit inside it.
 bool isSndBank(const Bytes& content);
+
+// The data file that a dictionary or header file stands for (AUDIODCT or
+// AUDIOHED in its name): AUDIO + extension when the folder holds it, AUDIOT +
+// extension otherwise. Any other file name stands for itself.
+std::string dataFileOf(const std::string& folder, const std::string& target, const std::string& extension);

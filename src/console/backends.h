@@ -9,5 +9,6 @@ std::unique_ptr<ConsoleBackend> makeWindowBackend();
 std::unique_ptr<ConsoleBackend> makeTerminalBackend();
 std::unique_ptr<ConsoleBackend> makeScriptBackend(const std::string& keysPath);
 
-// Writes the pixel layer as a 640x480 RGB PNG; false when it cannot.
+// Writes the pixel layer as a 640x480 PNG with the 16 colours as its palette;
+// false when it cannot.
 bool writeSnapshotPng(const std::string& path, const Console& console);

@@ -67,3 +67,58 @@ Bytes buildCosmoArchive(const std::vector<CosmoMember>& members) {
   for (size_t i = 0; i < members.size(); ++i) addCosmoMember(archive, static_cast<int>(i), members[i].name, members[i].data);
   return archive;
 }
+
+CosmoUnpack unpackCosmoArchive(const Bytes& archive, const std::string& archiveName) {
+  CosmoUnpack out;
+  out.listText = cosmoListHeader(archiveName);
+  for (const CosmoDirectoryEntry& entry : readCosmoDirectory(archive)) {
+    UnpackedMember m;
+    m.entryName = entry.name;
+    m.fileName = cosmoFileName(entry.name);
+    m.safe = isSafeMemberName(m.fileName, archiveName);
+    m.written = m.safe && entry.size > 0;
+    if (m.written) {
+      m.data = cosmoMemberData(archive, entry);
+      out.listText += m.fileName + "\r\n";
+    }
+    out.members.push_back(std::move(m));
+  }
+  return out;
+}
+
+Result<std::vector<CosmoMember>, CosmoPackFault> packCosmoList(const Bytes& listText,
+                                                               const CosmoMemberReader& readMember) {
+  CosmoPackFault fault;
+  if (!startsWith(listText, "::")) return failure(fault);
+  const std::vector<std::string> lines = cosmoListMembers(listText);
+  // The directory has room for 200 entries; a 201st would land on the first
+  // member's data. Lines that are refused anyway do not count.
+  long long count = 0;
+  for (const std::string& line : lines)
+    if (line.size() <= kCosmoNameSize) ++count;
+  if (count > kCosmoMaxMembers) {
+    fault.kind = CosmoPackFault::Kind::TooManyMembers;
+    fault.count = count;
+    return failure(fault);
+  }
+  std::vector<CosmoMember> members;
+  for (const std::string& line : lines) {
+    fault.line = line;
+    if (line.size() > kCosmoNameSize) {
+      fault.kind = CosmoPackFault::Kind::NameTooLong;
+      return failure(fault);
+    }
+    // Members are read from the list's own folder only.
+    if (!isPlainFileName(line) || containsText(line, "..")) {
+      fault.kind = CosmoPackFault::Kind::NotPlainFileName;
+      return failure(fault);
+    }
+    std::optional<Bytes> data = readMember(line);
+    if (!data || data->empty()) {
+      fault.kind = CosmoPackFault::Kind::MemberMissing;
+      return failure(fault);
+    }
+    members.push_back({line, std::move(*data)});
+  }
+  return members;
+}

@@ -8,10 +8,13 @@
 // offset of the first entry is also the length of the directory.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/result.h"
 
 constexpr int kCosmoDirectorySize = 4000;
 constexpr int kCosmoEntrySize = 20;
@@ -64,3 +67,42 @@ struct CosmoMember {
 };
 // An archive of the members in order, as creation builds it (at most 200 members).
 Bytes buildCosmoArchive(const std::vector<CosmoMember>& members);
+
+// ---- Unpacking and packing whole archives ----
+
+// A named directory entry as unpacking meets it. A name that could reach
+// outside the archive's folder, or replace the archive, is not safe and is
+// never used as a path; a safe member of size 0 gives no file either.
+struct UnpackedMember {
+  Bytes entryName;       // the name as the directory holds it
+  std::string fileName;  // its first 12 characters
+  bool safe = false;
+  bool written = false;  // safe and not empty: a file of its own and a line of the list
+  Bytes data;
+};
+struct CosmoUnpack {
+  std::vector<UnpackedMember> members;  // every named entry, in directory order
+  Bytes listText;  // the list file: its two lines, then the file name of every written member
+};
+CosmoUnpack unpackCosmoArchive(const Bytes& archive, const std::string& archiveName);
+
+// Why a list makes no archive.
+struct CosmoPackFault {
+  enum class Kind {
+    NotCosmoList,      // the list does not begin with "::"
+    TooManyMembers,    // more than 200 members (`count`)
+    NameTooLong,       // a member line of more than 12 characters (`line`)
+    NotPlainFileName,  // a member line with a folder, a drive or ".." in it (`line`)
+    MemberMissing,     // a member that is not there, is empty or cannot be read (`line`)
+  };
+  Kind kind = Kind::NotCosmoList;
+  std::string line;
+  long long count = 0;
+};
+// Reads a member file of the list's folder by its listed name; nothing when
+// it is not there, is empty or cannot be read.
+using CosmoMemberReader = std::function<std::optional<Bytes>(const std::string& fileName)>;
+// The members a list names, read in list order; the first fault, in list
+// order, stops the packing. buildCosmoArchive makes the archive of them.
+Result<std::vector<CosmoMember>, CosmoPackFault> packCosmoList(const Bytes& listText,
+                                                               const CosmoMemberReader& readMember);

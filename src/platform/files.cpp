@@ -79,7 +79,11 @@ std::string hostPath(const std::string& path) {
 
 int64_t fileLength(const std::string& path) {
   struct stat st{};
-  if (::stat(hostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (::stat(hostPath(path).c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    return -1;
+  }
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -93,8 +97,12 @@ std::optional<Bytes> readFileBytes(const std::string& path) {
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   const bool ok = !std::ferror(f);
+  const int cause = errno;
   std::fclose(f);
-  if (!ok) return std::nullopt;
+  if (!ok) {
+    errno = cause;
+    return std::nullopt;
+  }
   return out;
 }
 
@@ -115,24 +123,33 @@ std::string writeTemporary(const std::string& host, const Bytes& content) {
   if (fd < 0) return {};
   const std::string tmp(name.data());
   bool ok = ++gWriteCount != gFailWrite;
+  int cause = ok ? 0 : EIO;
   size_t done = 0;
   while (ok && done < content.size()) {
     const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
     if (w < 0) {
       if (errno == EINTR) continue;
       ok = false;
+      cause = errno;
     } else {
       done += static_cast<size_t>(w);
     }
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    cause = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    cause = errno;
+  }
   struct stat st{};
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(tmp.c_str(), ::stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
   if (!ok) {
     ::unlink(tmp.c_str());
+    errno = cause;
     return {};
   }
   return tmp;
@@ -153,8 +170,13 @@ bool copyFile(const std::string& from, const std::string& to) {
 }
 
 bool renameTemporary(const std::string& tmp, const std::string& host) {
-  const bool ok = ++gRenameCount != gFailRename && ::rename(tmp.c_str(), host.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
+  const bool injected = ++gRenameCount == gFailRename;
+  const bool ok = !injected && ::rename(tmp.c_str(), host.c_str()) == 0;
+  if (!ok) {
+    const int cause = injected ? EIO : errno;
+    ::unlink(tmp.c_str());
+    errno = cause;
+  }
   return ok;
 }
 
@@ -171,9 +193,12 @@ Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::s
   readFaultSettings();
   std::vector<std::string> hosts, temps, keeps;
   std::vector<bool> existed;
+  // Clearing up keeps the cause of the failure in errno.
   auto discard = [](const std::vector<std::string>& names) {
+    const int cause = errno;
     for (const auto& n : names)
       if (!n.empty()) ::unlink(n.c_str());
+    errno = cause;
   };
   for (size_t i = 0; i < files.size(); ++i) {
     hosts.push_back(hostPath(files[i].first));
@@ -200,6 +225,7 @@ Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::s
   }
   for (size_t i = 0; i < files.size(); ++i) {
     if (!renameTemporary(temps[i], hosts[i])) {
+      const int cause = errno;
       for (size_t k = i + 1; k < temps.size(); ++k) ::unlink(temps[k].c_str());
       bool restored = true;
       for (size_t k = 0; k < i; ++k) {
@@ -211,6 +237,7 @@ Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::s
           restored = false;  // no second name for the old content: the new one stays rather than nothing
       }
       for (size_t k = i; k < keeps.size(); ++k) discard({keeps[k]});
+      errno = cause;
       return failure(FileSetFailure{i, true, !restored});
     }
   }
@@ -223,9 +250,14 @@ bool removeFile(const std::string& path) { return ::unlink(hostPath(path).c_str(
 bool makeFolder(const std::string& path) {
   const std::string host = hostPath(path);
   if (::mkdir(host.c_str(), 0777) == 0) return true;
+  if (errno != EEXIST) return false;
   struct stat st{};
-  return errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
 }
+
+bool removeEmptyFolder(const std::string& path) { return ::rmdir(hostPath(path).c_str()) == 0; }
 
 void runCommandFile(const std::string& name) {
   const std::string host = hostPath(name);

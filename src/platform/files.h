@@ -1,6 +1,8 @@
 // Files and paths. The program speaks DOS paths (backslash separators, names
 // compared without regard to case); this helper maps them onto the host file
 // system. Nothing here shows a message: callers decide what a failure means.
+// When a routine below reports a failure, errno holds its cause (EIO for an
+// injected fault).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -16,7 +18,8 @@
 // match first). A missing last component keeps its spelling.
 std::string hostPath(const std::string& path);
 
-// Length of the file in bytes, or -1 when it does not exist or is no file.
+// Length of the file in bytes, or -1 when it does not exist or is no file
+// (errno EISDIR for a folder, 0 for another kind of file).
 int64_t fileLength(const std::string& path);
 // A file counts as present when it exists and is longer than 0 bytes.
 bool fileExists(const std::string& path);
@@ -46,8 +49,11 @@ Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::s
 // Deletes a file; false when it was not there or could not be deleted.
 bool removeFile(const std::string& path);
 
-// Creates a folder; an existing folder is no error.
+// Creates a folder; an existing folder is no error (ENOTDIR when another kind
+// of file has the name).
 bool makeFolder(const std::string& path);
+// Removes a folder if it is empty; false when it is not empty or not there.
+bool removeEmptyFolder(const std::string& path);
 
 // Runs a command file of the current folder with the system shell and waits
 // until it ends. The name is never passed through a shell command line.

@@ -3,60 +3,59 @@
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "exchange/cosmo_format.h"
+#include "platform/files.h"
 
 void extractCosmoArchive(Console& console, const OpenedFile& file) {
   printText(console, "Extracting files from " + file.folder + file.target + "...\n\n");
   const Bytes archive = readWholeFile(console, file.folder + file.target);
-  std::string list = cosmoListHeader(file.target);
-  bool written = true;
+  const CosmoUnpack unpacked = unpackCosmoArchive(archive, file.target);
   // Each "done." closes the line of the member before it; the first one
-  // stands alone above the members.
-  for (const CosmoDirectoryEntry& entry : readCosmoDirectory(archive)) {
-    const std::string fileName = cosmoFileName(entry.name);
-    // The name comes from the archive; one that could reach outside the
-    // archive's folder (or replace the archive) is never used as a path.
-    // The name field ends at 12 characters: what follows in the record is no part of it.
-    if (!isSafeMemberName(fileName, file.target)) {
-      printText(console, "done.\nSkipping " + fileName + " (not a plain file name)...");
+  // stands alone above the members. A name ends with its 12 characters:
+  // what follows it in the record is no part of it.
+  bool written = true;
+  for (const UnpackedMember& member : unpacked.members) {
+    if (!member.safe) {
+      printText(console, "done.\nSkipping " + member.fileName + " (not a plain file name)...");
       continue;
     }
-    printText(console, "done.\nExtracting" + fileName + "...");
-    if (entry.size == 0) continue;
-    list += fileName + "\r\n";
-    written = writeWholeFile(console, file.folder + fileName, cosmoMemberData(archive, entry)) && written;
+    printText(console, "done.\nExtracting" + member.fileName + "...");
+    if (member.written) written = writeWholeFile(console, file.folder + member.fileName, member.data) && written;
   }
-  written = writeWholeFile(console, file.folder + file.target + ".TXT", list) && written;
+  written = writeWholeFile(console, file.folder + file.target + ".TXT", unpacked.listText) && written;
   printText(console, "done.\n");
   endRun(console, written ? 0 : 1);
 }
 
 void createCosmoArchive(Console& console, const OpenedFile& file) {
-  if (!startsWith(file.fileBytes, "::")) reportError(console, file.target, ErrorCode::NotCosmoList);
   const std::string archiveName = dropLast(file.target, 4);  // COSMO1.VOL.TXT gives COSMO1.VOL
+  const std::string& folder = file.folder;
+  const Result<std::vector<CosmoMember>, CosmoPackFault> packed =
+      packCosmoList(file.fileBytes, [&folder](const std::string& name) -> std::optional<Bytes> {
+        if (!fileExists(folder + name)) return std::nullopt;
+        return readFileBytes(folder + name);
+      });
+  if (!packed) {
+    const CosmoPackFault& fault = packed.error();
+    switch (fault.kind) {
+      case CosmoPackFault::Kind::NotCosmoList: reportError(console, file.target, ErrorCode::NotCosmoList);
+      case CosmoPackFault::Kind::TooManyMembers:
+        reportProblem(console, folder + file.target,
+                      "Too many files in the list:" + numberText(fault.count) + ", a COSMO-type archive holds" +
+                          numberText(kCosmoMaxMembers) + " at most.\nThe archive was not changed.\n");
+      case CosmoPackFault::Kind::NameTooLong: reportError(console, fault.line, ErrorCode::InvalidFileName);
+      case CosmoPackFault::Kind::NotPlainFileName:
+        reportProblem(console, folder + fault.line,
+                      "A listed file must be a plain file name inside the list's folder (no folders, no \"..\").\n"
+                      "The archive was not changed.\n");
+      case CosmoPackFault::Kind::MemberMissing: reportError(console, folder + fault.line, ErrorCode::FileNotFound);
+    }
+  }
   printText(console, "Creating COSMO archive " + archiveName + "...\n");
-
-  const std::vector<std::string> members = cosmoListMembers(file.fileBytes);
-  // The directory has room for 200 entries; a 201st would land on the first
-  // member's data.
-  long long count = 0;
-  for (const std::string& line : members)
-    if (line.size() <= kCosmoNameSize) ++count;
-  if (count > kCosmoMaxMembers)
-    reportProblem(console, file.folder + file.target,
-                  "Too many files in the list:" + numberText(count) + ", a COSMO-type archive holds" +
-                      numberText(kCosmoMaxMembers) + " at most.\nThe archive was not changed.\n");
-
+  for (const CosmoMember& member : packed.value())
+    printText(console,
+              "Importing " + member.name + " size" + numberText(static_cast<long long>(member.data.size())) + " ...\n");
   // Built whole in memory and written once, so that an error on the way
   // leaves an old archive as it was.
-  Bytes archive = emptyCosmoArchive();
-  int index = 0;
-  for (const std::string& line : members) {
-    if (line.size() > kCosmoNameSize) reportError(console, line, ErrorCode::InvalidFileName);
-    requireFile(console, file.folder + line);
-    const Bytes data = readWholeFile(console, file.folder + line);
-    printText(console, "Importing " + line + " size" + numberText(static_cast<long long>(data.size())) + " ...\n");
-    addCosmoMember(archive, index++, line, data);
-  }
-  const bool written = writeWholeFile(console, file.folder + archiveName, archive);
+  const bool written = writeWholeFile(console, folder + archiveName, buildCosmoArchive(packed.value()));
   endRun(console, written ? 0 : 1);
 }

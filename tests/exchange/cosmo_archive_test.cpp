@@ -141,12 +141,15 @@ TEST(CosmoCreate, ErrorsLeaveTheOldArchiveAsItWas) {
       {"a missing member", "::\r\n\r\nA.MNI\r\nMISSING.MNI\r\nTHIRTEENCHARS\r\n", "SUB\\MISSING.MNI",
        "File not found!"},
       {"an empty member", "::\r\n\r\nEMPTY.MNI\r\n", "SUB\\EMPTY.MNI", "File not found!"},
+      {"a member outside the list's folder", "::\r\n\r\nA.MNI\r\n..\\UP.TXT\r\n", "SUB\\..\\UP.TXT",
+       "A listed file must be a plain file name inside the list's folder (no folders, no"},
   };
   for (const auto& c : cases) {
     ScratchFolder dir;
     dir.write("SUB/COSMO1.VOL", "old archive");
     dir.write("SUB/A.MNI", "a");
     dir.write("SUB/EMPTY.MNI", "");
+    dir.write("UP.TXT", "beside the folder");
     dir.write("SUB/COSMO1.VOL.TXT", c.list);
     const RunResult r = dir.run({"sub\\cosmo1.vol.txt"}, "x\n");
     ASSERT_EQ(r.exitStatus, 1) << c.what << r.stdErr;

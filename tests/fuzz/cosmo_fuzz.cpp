@@ -1,4 +1,5 @@
-// COSMO-type archives: the directory, member names and data, and list files.
+// COSMO-type archives: the directory, member names and data, list files, and
+// unpacking and packing whole archives.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,5 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cosmoMemberData(archive, entry);
   }
   cosmoListMembers(archive);
+  // Unpacking, and packing with every listed name read as the input itself.
+  unpackCosmoArchive(archive, "COSMO1.VOL");
+  const auto packed =
+      packCosmoList(archive, [&archive](const std::string&) -> std::optional<Bytes> { return archive; });
+  if (packed) buildCosmoArchive(packed.value());
   return 0;
 }

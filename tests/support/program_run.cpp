@@ -1,5 +1,6 @@
 #include "support/program_run.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,42 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
         result.screens.push_back(d);
     }
   }
+  return result;
+}
+
+BatchRunResult ScratchFolder::runBatch(const std::vector<std::string>& args, const BatchRunOptions& options) const {
+  const std::string outPath = path_ + "/.stdout", errPath = path_ + "/.stderr";
+  std::filesystem::remove(outPath);
+  BatchRunResult result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(path_.c_str()) != 0) ::_exit(120);
+    std::freopen("/dev/null", "r", stdin);
+    std::freopen(options.stdOutPath.empty() ? outPath.c_str() : options.stdOutPath.c_str(), "w", stdout);
+    std::freopen(errPath.c_str(), "w", stderr);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    for (const auto& kv : options.env) {
+      const auto eq = kv.find('=');
+      ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+    }
+    if (options.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv;
+    std::string bin = OMBRELIX_BATCH_BINARY;
+    argv.push_back(bin.data());
+    std::vector<std::string> copies(args);
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(bin.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.stdOut = read(".stdout");
+  result.stdErr = read(".stderr");
   return result;
 }
 

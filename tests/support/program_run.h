@@ -24,6 +24,18 @@ struct RunResult {
   const ScreenDump& last() const;
 };
 
+// What a run of ombrelix-batch gave.
+struct BatchRunResult {
+  int exitStatus = -1;
+  std::string stdOut;
+  std::string stdErr;
+};
+struct BatchRunOptions {
+  std::vector<std::string> env;  // NAME=VALUE
+  long fileSizeLimit = -1;       // bytes, as `ulimit -f` sets it
+  std::string stdOutPath;        // standard output goes there instead of being read back
+};
+
 class ScratchFolder {
  public:
   // Whether run() lends the folder the build's player package OMBRELIX.DAT
@@ -42,6 +54,8 @@ class ScratchFolder {
   // the key script (one item a line, as OMBRELIX_KEYS reads it).
   RunResult run(const std::vector<std::string>& args, const std::string& keys,
                 const std::vector<std::string>& extraEnv = {}) const;
+  // Runs ombrelix-batch in this folder with the arguments.
+  BatchRunResult runBatch(const std::vector<std::string>& args, const BatchRunOptions& options = {}) const;
 
  private:
   std::string path_;

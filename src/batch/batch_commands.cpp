@@ -1,0 +1,147 @@
+#include "batch/batch_commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifndef OMBRELIX_VERSION
+#define OMBRELIX_VERSION "unknown"
+#endif
+
+namespace {
+
+const char kProgram[] = "ombrelix-batch";
+
+const std::vector<BatchCommand> kCommands = {
+    {"info", "FILE [--exe EXE]", "the game, the layout and every entry of a sound file",
+     "Prints the game table row, the archive type and the counts of FILE, then one line per entry:\n"
+     "its index, kind (pc, adlib, reserved, song), priority (- where the entry has none), name\n"
+     "(in double quotes, or the game's own name in angle brackets where the file has none; bytes\n"
+     "other than printable ASCII as \\xNN) and the length of its data in bytes.\n"
+     "FILE is found as the editor finds it: the name's letters and the content decide the game,\n"
+     "the header and dictionary are read from beside it or from the game's executable;\n"
+     "--exe names another executable to take them from.\n",
+     {"--exe"}, {}, 1, 1, runInfo},
+    {"export", "FILE DIR [--format raw|wave|bitmap] [--exe EXE]", "every entry into DIR with LIST.TXT and LIST.DAT",
+     "Writes every entry of FILE into the folder DIR (created when missing) as the editor's export\n"
+     "of all does: SOUNDnnn files in the format chosen (raw data by default; songs are always IMF\n"
+     "files, .WLF for Wolfenstein 3-D), LIST.TXT, LIST.DAT and LISTMORE.DAT. Either every file is\n"
+     "written or, on an error, none.\n",
+     {"--format", "--exe"}, {}, 2, 2, runExport},
+    {"rebuild", "LIST.TXT OUTDIR", "a sound file rebuilt from an export's list into OUTDIR",
+     "Rebuilds the sound file set of an export folder (its LIST.TXT with LIST.DAT and, when there,\n"
+     "LISTMORE.DAT, or the folder itself) as the editor's rebuild does, and writes it into OUTDIR\n"
+     "(created when missing): the sound file named after the game, its AUDIOHED and AUDIODCT\n"
+     "where the layout has them, and PATCH.TXT when the game needs one and OUTDIR has none. The\n"
+     "list itself is read, never changed.\n",
+     {}, {}, 2, 2, runRebuild},
+    {"unpack", "ARCHIVE DIR", "every member of a COSMO-type archive into DIR, with the list file",
+     "Writes every member of ARCHIVE (a .VOL, .STN, .CMP or VOLUME1A.MS archive) into DIR\n"
+     "(created when missing), with the list file ARCHIVE.TXT that `pack` reads. Members whose\n"
+     "names could reach outside DIR are skipped with a warning; empty members give no file.\n",
+     {}, {}, 2, 2, runUnpack},
+    {"pack", "LISTFILE OUT", "a COSMO-type archive packed from a list file",
+     "Packs the members that LISTFILE names (from LISTFILE's folder, in list order) into the\n"
+     "COSMO-type archive OUT, as the editor does for a list file.\n",
+     {}, {}, 2, 2, runPack},
+};
+
+std::string usageOf(const BatchCommand& c) { return std::string(kProgram) + " " + c.name + " " + c.arguments; }
+
+std::string programHelp() {
+  std::string text = std::string("Usage: ") + kProgram + " COMMAND ARGUMENTS...\n" +
+                     "The sound files of DOS games (Commander Keen, Wolfenstein 3-D, Cosmo, Duke Nukem ...)\n"
+                     "on the command line, read and written as the Ombrelix editor does.\n\nCommands:\n";
+  for (const BatchCommand& c : kCommands)
+    text += std::string("  ") + c.name + " " + c.arguments + "\n      " + c.summary + "\n";
+  text += std::string("\nOptions:\n") +
+          "  --help      this text; `ombrelix-batch COMMAND --help` explains one command\n"
+          "  --version   the version\n\n"
+          "Exit status: 0 on success, 1 on any error, which one line on standard error\n"
+          "names with the file and the cause. See ombrelix-batch(1).\n";
+  return text;
+}
+
+int finish(const BatchResult& result) {
+  if (result) return 0;
+  std::fprintf(stderr, "%s\n", errorLine(result.error()).c_str());
+  return 1;
+}
+
+}  // namespace
+
+std::optional<std::string> CommandArguments::option(const std::string& name) const {
+  const auto it = options.find(name);
+  if (it == options.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::vector<BatchCommand>& batchCommands() { return kCommands; }
+
+Result<CommandArguments, BatchError> parseArguments(const BatchCommand& c, const std::vector<std::string>& args) {
+  CommandArguments parsed;
+  bool optionsEnd = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnd || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      parsed.positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    const auto named = [&name](const std::vector<std::string>& options) {
+      for (const std::string& o : options)
+        if (o == name) return true;
+      return false;
+    };
+    const std::string seeHelp = " (" + std::string(kProgram) + " " + c.name + " --help lists its options)";
+    if (named(c.flagOptions)) {
+      if (eq != std::string::npos) return batchFailure("", name + " takes no value" + seeHelp);
+      parsed.options[name] = "";
+      continue;
+    }
+    if (!named(c.valueOptions)) return batchFailure("", "Unknown option " + name + seeHelp);
+    if (eq != std::string::npos) {
+      parsed.options[name] = a.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+      parsed.options[name] = args[++i];
+    } else {
+      return batchFailure("", name + " needs a value" + seeHelp);
+    }
+  }
+  if (parsed.positional.size() < c.minPositional || parsed.positional.size() > c.maxPositional)
+    return batchFailure("", std::string("Usage: ") + usageOf(c));
+  return parsed;
+}
+
+int runBatch(const std::vector<std::string>& arguments) {
+  if (arguments.empty())
+    return finish(batchFailure("", std::string("No command given (") + kProgram + " --help lists them)"));
+  const std::string& first = arguments[0];
+  if (first == "--help" || first == "-h") return finish(printOutput(programHelp()));
+  if (first == "--version") return finish(printOutput(std::string(kProgram) + " " + OMBRELIX_VERSION + "\n"));
+  for (const BatchCommand& c : kCommands) {
+    if (first != c.name) continue;
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    for (const std::string& a : rest) {
+      if (a == "--") break;
+      if (a == "--help" || a == "-h")
+        return finish(printOutput("Usage: " + usageOf(c) + "\n" + c.help));
+    }
+    const Result<CommandArguments, BatchError> parsed = parseArguments(c, rest);
+    if (!parsed) return finish(failure(parsed.error()));
+    return finish(c.run(parsed.value()));
+  }
+  return finish(batchFailure("", "No command " + first + " (" + kProgram + " --help lists them)"));
+}
+
+BatchResult printOutput(const std::string& text) {
+  errno = 0;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  if (!ok) return batchFailure("standard output", errno ? std::strerror(errno) : "Cannot be written");
+  return {};
+}

@@ -1,0 +1,44 @@
+// ombrelix-batch export: the editor's export of all, into a folder of the
+// user's choice.
+#include "archive/game_table.h"
+#include "batch/batch_commands.h"
+#include "batch/batch_files.h"
+#include "batch/open_sound_file.h"
+#include "exchange/exchange_formats.h"
+#include "exchange/list_more.h"
+
+BatchResult runExport(const CommandArguments& arguments) {
+  const std::string format = arguments.option("--format").value_or("raw");
+  ExportSettings settings;
+  if (format == "raw") {
+    settings.format = ExportFormat::Raw;
+  } else if (format == "wave") {
+    settings.format = ExportFormat::Wave;
+  } else if (format == "bitmap") {
+    settings.format = ExportFormat::Bitmap;
+  } else {
+    return batchFailure("", "Unknown format " + format + " (raw, wave or bitmap)");
+  }
+  const Result<OpenedSoundFile, BatchError> opened = openSoundFile(arguments.positional[0], arguments.option("--exe"));
+  if (!opened) return failure(opened.error());
+  const OpenedSoundFile& file = opened.value();
+  // The editor's table opens empty for these: there is nothing to export.
+  if (!file.loaded)
+    return batchFailure(arguments.positional[0], "No sound layout recognised (archive type" +
+                                                     numberText(static_cast<int>(file.archiveType)) + ")");
+  settings.extension = file.extension;
+  settings.gameIndex = file.gameIndex;
+  settings.archiveType = file.archiveType;
+  settings.soundForm = file.soundForm;
+  settings.listWord = file.listWord;
+  settings.songExtension = songFileExtension(file.songTempo);
+
+  const ExportListing listing = planExport(file.archive, settings);
+  std::vector<std::pair<std::string, Bytes>> files = {
+      {"LIST.TXT", listing.listText}, {"LIST.DAT", listing.listDat}, {kListMoreName, listing.listMore}};
+  for (const ExportItem& item : listing.items) {
+    std::optional<ExportedFile> exported = exportedFile(file.archive, item.index, item.format, settings);
+    if (exported) files.emplace_back(item.baseName + exported->extension, std::move(exported->content));
+  }
+  return writeOutputFiles(arguments.positional[1], files);
+}

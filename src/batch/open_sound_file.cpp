@@ -1,0 +1,184 @@
+#include "batch/open_sound_file.h"
+
+#include "archive/audio_formats.h"
+#include "archive/game_table.h"
+#include "archive/identify.h"
+#include "batch/batch_files.h"
+#include "exe/executable_image.h"
+#include "music/lone_song.h"
+#include "platform/files.h"
+
+namespace {
+
+// The runs the editor starts instead of opening a sound file, by the file's
+// name; empty when the name opens as a sound file.
+std::string otherRunOf(const std::string& name, const std::string& extension) {
+  if (containsText(name, "LIST.TXT")) return "A list file of an export: `ombrelix-batch rebuild` takes it";
+  const bool cosmo = containsText(name, "VOLUME1A.MS") ||
+                     (containsText(name, "COSMO") && (extension == ".VOL" || extension == ".STN")) ||
+                     (containsText(name, "NUKEM2") && extension == ".CMP");
+  if (cosmo) return "A COSMO-type archive: `ombrelix-batch unpack` takes it apart";
+  if (extension == ".BMP" || extension == ".WAV") return "A single exported sound, not a sound file";
+  if (extension == ".EXE") return "A game executable, not a sound file";
+  if (extension == ".IMF" || upperCase(extension) == ".WLF") return "An IMF song, not a sound file";
+  if (extension == ".TXT") return "A COSMO list file: `ombrelix-batch pack` makes an archive of it";
+  return {};
+}
+
+FilesBeside filesBeside(const OpenedSoundFile& file) {
+  FilesBeside beside;
+  beside.daveGame = fileExists(file.folder + "DAVEGAME.EXE");
+  beside.audioHeader = fileExists(file.folder + "AUDIOHED" + file.extension);
+  return beside;
+}
+
+// A song under a name that does not say so (Cosmo's M*.MNI), as the editor
+// tells it: its bytes fit IMF alone, and neither a trailer, an SND bank nor
+// an AUDIOHED beside it says it is something else.
+bool isLoneSongContent(const OpenedSoundFile& file, const Bytes& content) {
+  if (endsWith(content, "MoZa") || isSndBank(content) || filesBeside(file).audioHeader) return false;
+  return looksLikeImfSong(content);
+}
+
+// The game's executable as the searches read it: unpacked in memory when it
+// is LZEXE-packed.
+Result<Bytes, BatchError> readExecutable(const std::string& path) {
+  Result<Bytes, BatchError> file = readInputFile(path);
+  if (!file) return failure(file.error());
+  Result<ExecutableImage, ExecutableFault> image = readableExecutable(file.value());
+  if (!image)
+    return batchFailure(path, std::string("Packed with ") + lzexeVersionText(image.error().packedWith) +
+                                  " but it cannot be unpacked: " + lzexeErrorText(image.error().error));
+  return std::move(image).value().bytes;
+}
+
+// A file the loader asked for, from beside the data file.
+Result<LookedUpFile, BatchError> lookUp(const std::string& path) {
+  LookedUpFile f;
+  f.lookedFor = true;
+  if (inputFilePresent(path)) {
+    Result<Bytes, BatchError> read = readInputFile(path);
+    if (!read) return failure(read.error());
+    f.bytes = std::move(read).value();
+  }
+  return f;
+}
+
+BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::optional<std::string>& executable) {
+  AudioSources sources;
+  sources.data = data;
+  sources.gameIndex = file.gameIndex;
+  sources.dictionaryOptional = file.audiotTwin;
+  sources.savedPlain = file.fromTrailer && file.archiveType == ArchiveType::AudioPlain;
+  const std::string dctName = "AUDIODCT" + file.extension, hedName = "AUDIOHED" + file.extension;
+  std::string exePath = file.folder + file.exeName;
+  for (;;) {
+    AudioLoadStep step = assembleAudioArchive(sources);
+    file.archiveType = step.archiveType;
+    if (step.wanted == AudioPart::Executable) {
+      // The dictionary is looked for first, so without the header asked for
+      // yet it is the dictionary that is missing.
+      const std::string missing = sources.header.lookedFor ? hedName : dctName;
+      if (executable) {
+        exePath = *executable;
+      } else if (sources.dictionaryOptional && !inputFilePresent(exePath)) {
+        // Such data is read uncompressed without either, as the editor reads it.
+        sources.executableAbsent = true;
+        continue;
+      } else if (!inputFilePresent(exePath)) {
+        return batchFailure(exePath, "Not found; it holds " + missing + ", which is not beside " + file.target +
+                                         " (--exe names another executable)");
+      }
+      Result<Bytes, BatchError> exe = readExecutable(exePath);
+      if (!exe) return failure(exe.error());
+      sources.executable = std::move(exe).value();
+      continue;
+    }
+    if (step.wanted) {
+      const bool dictionary = *step.wanted == AudioPart::Dictionary;
+      const Result<LookedUpFile, BatchError> found = lookUp(file.folder + (dictionary ? dctName : hedName));
+      if (!found) return failure(found.error());
+      (dictionary ? sources.dictionary : sources.header) = found.value();
+      continue;
+    }
+    // Where the header came from, for its faults.
+    const std::string headerPath = sources.header.bytes ? file.folder + hedName : exePath;
+    if (step.fault) {
+      switch (*step.fault) {
+        case AudioLoadFault::NoHeaderInExecutable:
+          return batchFailure(exePath, "No audio header found in the executable (an LZEXE-packed one must be "
+                                       "unpacked first)");
+        case AudioLoadFault::HeaderUnreadable: return batchFailure(exePath, "The audio header in it is unreadable");
+        case AudioLoadFault::HeaderLength:
+          return batchFailure(headerPath, "The audio header is not a whole number of 4-byte sound offsets");
+        case AudioLoadFault::NoHeader: return batchFailure(file.folder + hedName, "No audio header found");
+        case AudioLoadFault::TooManyEntries:
+          return batchFailure(headerPath, "The audio header lists" + numberText(step.counts.entryCount) +
+                                              " sounds; at most" + numberText(kMaxEntries) + " fit");
+      }
+    }
+    file.archive = std::move(step.archive);
+    return {};
+  }
+}
+
+}  // namespace
+
+Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
+                                                  const std::optional<std::string>& executable) {
+  OpenedSoundFile file;
+  const auto [folder, name] = splitFolder(path);
+  file.folder = folder;
+  // The editor takes its command line in upper case; its name tests compare
+  // with upper-case texts. The folder is found as given.
+  file.target = upperCase(name);
+  Result<Bytes, BatchError> read = readInputFile(path);
+  if (!read) return failure(read.error());
+  Bytes content = std::move(read).value();
+  file.extension = lastChars(file.target, 4);
+  const std::string dataFile = dataFileOf(file.folder, file.target, file.extension);
+  std::string shown = path;  // the data file, for messages
+  if (dataFile != file.target) {
+    file.target = dataFile;
+    shown = file.path();
+    Result<Bytes, BatchError> data = readInputFile(shown);
+    if (!data) return failure(data.error());
+    content = std::move(data).value();
+  }
+  std::string other = otherRunOf(file.target, file.extension);
+  if (other.empty() && isLoneSongContent(file, content)) other = "An IMF song, not a sound file";
+  if (!other.empty()) return batchFailure(shown, other);
+
+  const GameIdentity id = identifyGame(content, file.target, file.extension, filesBeside(file));
+  file.gameIndex = id.gameIndex;
+  file.archiveType = id.archiveType;
+  file.exeName = id.exeName;
+  file.fromTrailer = id.fromTrailer;
+  file.audiotTwin = id.audiotTwin;
+  file.songTempo = archiveSongTempo(file.gameIndex, file.extension);
+  switch (file.archiveType) {
+    case ArchiveType::Snd: {
+      const int count = parseSndFile(content, file.archive);
+      if (count < 0 || count > kMaxEntries)
+        return batchFailure(shown, "The file lists" + numberText(static_cast<uint16_t>(count)) + " sounds; at most" +
+                                      numberText(kMaxEntries) + " fit");
+      file.loaded = true;
+      break;
+    }
+    case ArchiveType::AudioPlain:
+    case ArchiveType::AudioHuffman:
+    case ArchiveType::AudioPassThrough: {
+      const BatchResult loaded = loadAudioFile(file, content, executable);
+      if (!loaded) return failure(loaded.error());
+      file.loaded = true;
+      break;
+    }
+    case ArchiveType::Unsupported:
+      return batchFailure(shown, "The sound files of this game (" + std::string(gameRow(file.gameIndex).name) +
+                                    ") are not supported yet");
+    default: break;
+  }
+  file.soundForm = soundFormOf(file.archiveType);
+  file.gameNames = findGameSoundNames(file.gameIndex, file.extension, file.archive);
+  return file;
+}

@@ -1,0 +1,478 @@
+// ombrelix-batch against the editor: the same input gives the same files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "batch/batch_commands.h"
+#include "exchange/cosmo_entry.h"
+#include "fixtures.h"
+#include "fixtures_audiot.h"
+#include "fixtures_games.h"
+#include "fixtures_lzexe.h"
+#include "music/imf_song.h"
+#include "support/program_run.h"
+
+namespace {
+
+using FileSet = std::map<std::string, Bytes>;
+
+// The files of a folder (not below it), without the harness's dot files.
+FileSet filesIn(const std::string& folder) {
+  FileSet files;
+  if (!std::filesystem::is_directory(folder)) return files;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) {
+    const std::string name = f.path().filename().string();
+    if (!f.is_regular_file() || name[0] == '.') continue;
+    std::FILE* in = std::fopen(f.path().c_str(), "rb");
+    Bytes content;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) content.append(buf, n);
+    std::fclose(in);
+    files[name] = content;
+  }
+  return files;
+}
+
+// The files that are new or changed in `after`.
+FileSet changedFiles(const FileSet& before, const FileSet& after) {
+  FileSet changed;
+  for (const auto& [name, content] : after) {
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != content) changed[name] = content;
+  }
+  return changed;
+}
+
+std::vector<std::string> namesOf(const FileSet& files) {
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f.first);
+  return names;
+}
+
+void expectSameFiles(const FileSet& editor, const FileSet& batch) {
+  EXPECT_EQ(namesOf(batch), namesOf(editor));
+  for (const auto& [name, content] : editor) {
+    const auto b = batch.find(name);
+    if (b != batch.end()) {
+      EXPECT_TRUE(b->second == content) << name << " differs";
+    }
+  }
+}
+
+// A sound file set in GAME/ of a scratch folder.
+struct Source {
+  const char* what;
+  const char* file;  // in GAME/
+  std::function<void(const ScratchFolder&)> make;
+};
+
+void makeDemo(const ScratchFolder& dir) {
+  const std::string cmd = std::string(OMBRELIX_MKDEMO) + " " + dir.file("GAME");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+const Source kSources[] = {
+    {"the Keen 4 demo", "AUDIO.CK4", makeDemo},
+    {"the Keen 1 demo", "SOUNDS.CK1", makeDemo},
+    {"header and dictionary only in the executable", "AUDIO.CK4",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildKeen4Demo();
+       dir.write("GAME/AUDIO.CK4", f.data);
+       dir.write("GAME/KEEN4E.EXE", buildFixtureExecutable(f.header, f.dictionary, 4));
+     }},
+    {"Wolfenstein 3-D data, whose songs are .WLF files", "AUDIOT.WL3",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildKeen4Demo();
+       dir.write("GAME/AUDIOT.WL3", f.data);
+       dir.write("GAME/AUDIOHED.WL3", f.header);
+       dir.write("GAME/AUDIODCT.WL3", f.dictionary);
+     }},
+    {"header and dictionary in an LZEXE-packed executable", "AUDIO.CK4",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildKeen4Demo();
+       MzProgram program;
+       program.image = buildFixtureExecutable(f.header, f.dictionary, 4);
+       dir.write("GAME/AUDIO.CK4", f.data);
+       dir.write("GAME/KEEN4E.EXE", packLzexe(buildMzExecutable(program), LzexeVersion::V091));
+     }},
+    {"Wolfenstein 3-D shareware data under a Keen 1-3 extension", "AUDIOT.WL1",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildPlainAudio(keen4DemoChunks());
+       dir.write("GAME/AUDIOT.WL1", f.data);
+       dir.write("GAME/AUDIOHED.WL1", f.header);
+     }},
+    {"uncompressed Bio Menace data", "AUDIO.BM1",
+     [](const ScratchFolder& dir) {
+       const AudiotFiles f = buildPlainAudio(keen4DemoChunks());
+       dir.write("GAME/AUDIO.BM1", f.data);
+       dir.write("GAME/AUDIOHED.BM1", f.header);
+     }},
+};
+
+TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
+  const struct {
+    const char* key;
+    const char* format;
+  } formats[] = {{"R", "raw"}, {"W", "wave"}, {"B", "bitmap"}};
+  for (const Source& source : kSources) {
+    for (const auto& format : formats) {
+      SCOPED_TRACE(std::string(source.what) + ", " + format.format);
+      ScratchFolder dir;
+      source.make(dir);
+      const std::string file = source.file, stem = file.substr(0, file.find('.'));
+      const RunResult exported = dir.run({"GAME\\" + file}, std::string("E\n") + format.key + "\nEsc\n");
+      ASSERT_EQ(exported.exitStatus, 0) << exported.stdErr;
+      const BatchRunResult batch = dir.runBatch({"export", "GAME/" + file, "OUT", "--format", format.format});
+      ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
+      EXPECT_EQ(batch.stdOut + batch.stdErr, "");
+      const FileSet editorExport = filesIn(dir.file("GAME/" + stem));
+      ASSERT_GT(editorExport.size(), 2u);
+      expectSameFiles(editorExport, filesIn(dir.file("OUT")));
+
+      const BatchRunResult batchRebuild = dir.runBatch({"rebuild", "GAME/" + stem + "/LIST.TXT", "REBUILT"});
+      ASSERT_EQ(batchRebuild.exitStatus, 0) << batchRebuild.stdErr;
+      const FileSet batchFiles = filesIn(dir.file("REBUILT"));
+      // The editor saves a rebuild beside the export folder, over the sound
+      // file there after a yes.
+      bool replaces = false;
+      for (const auto& entry : batchFiles)
+        if (entry.first.rfind("AUDIOHED", 0) != 0 && entry.first.rfind("AUDIODCT", 0) != 0 && entry.first != "PATCH.TXT")
+          replaces = replaces || dir.exists("GAME/" + entry.first);
+      const FileSet before = filesIn(dir.file("GAME"));
+      const RunResult rebuilt = dir.run({"GAME\\" + stem}, replaces ? "> y\nx\n" : "x\n");
+      ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.stdErr;
+      const FileSet after = filesIn(dir.file("GAME"));
+      // (A rebuild may give back the file there byte for byte.)
+      for (const auto& entry : changedFiles(before, after)) EXPECT_TRUE(batchFiles.count(entry.first)) << entry.first;
+      FileSet editorSave;
+      for (const auto& entry : batchFiles)
+        if (after.count(entry.first)) editorSave[entry.first] = after.at(entry.first);
+      ASSERT_FALSE(editorSave.empty());
+      expectSameFiles(editorSave, batchFiles);
+    }
+  }
+}
+
+// An archive as a game ships it, with entries the unpacking skips: no name,
+// size 0, names reaching outside the folder or naming the archive itself.
+Bytes shippedArchive() {
+  const Bytes dir = rawEntry("A.MNI", 140, 3) + rawEntry(Bytes("\0GONE.MNI", 9), 143, 1) +
+                    rawEntry("EMPTY.MNI", 143, 0) + rawEntry("../evil", 143, 1) + rawEntry("COSMO2.VOL", 143, 1) +
+                    rawEntry("b.mni", 143, 2) + rawEntry("B.MNI", 141, 2);
+  return dir + "abcde";
+}
+
+TEST(BatchMatchesEditor, UnpackAndPack) {
+  const struct {
+    const char* what;
+    const char* archive;
+    std::function<void(const ScratchFolder&)> make;
+    std::string warnings;
+  } cases[] = {
+      {"the demo archive", "COSMO1.VOL", makeDemo, ""},
+      {"a shipped archive with skipped members", "COSMO2.VOL",
+       [](const ScratchFolder& dir) { dir.write("GAME/COSMO2.VOL", shippedArchive()); },
+       "ombrelix-batch: GAME/COSMO2.VOL: skipped the member \"../evil\" (not a plain file name)\n"
+       "ombrelix-batch: GAME/COSMO2.VOL: skipped the member \"COSMO2.VOL\" (not a plain file name)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    c.make(dir);
+    const std::string archive = c.archive;
+    const FileSet before = filesIn(dir.file("GAME"));
+    const RunResult unpacked = dir.run({"GAME\\" + archive}, "x\n");
+    ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.stdErr;
+    const BatchRunResult batch = dir.runBatch({"unpack", "GAME/" + archive, "OUT"});
+    ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
+    EXPECT_EQ(batch.stdErr, c.warnings);
+    const FileSet editorFiles = changedFiles(before, filesIn(dir.file("GAME")));
+    ASSERT_TRUE(editorFiles.count(archive + ".TXT"));
+    expectSameFiles(editorFiles, filesIn(dir.file("OUT")));
+
+    const RunResult packed = dir.run({"GAME\\" + archive + ".TXT"}, "x\n");
+    ASSERT_EQ(packed.exitStatus, 0) << packed.stdErr;
+    const BatchRunResult batchPack = dir.runBatch({"pack", "OUT/" + archive + ".TXT", "PACKED.VOL"});
+    ASSERT_EQ(batchPack.exitStatus, 0) << batchPack.stdErr;
+    EXPECT_TRUE(dir.read("PACKED.VOL") == dir.read("GAME/" + archive));
+  }
+}
+
+TEST(BatchInfo, GameTypeCountsAndEveryEntry) {
+  ScratchFolder dir;
+  const Bytes inst = bytesOf({0x21, 0x21, 0x1A, 0x00, 0xF0, 0xF4, 0x00, 0x0F, 0x00, 0x00, 0, 0, 0, 0, 0, 0});
+  const AudiotFiles f = buildCompressedAudio({
+      pcSoundChunk("\x20\x21", 7, Bytes("HOP\0", 4)),
+      pcSoundChunk("\x30", 12, Bytes("A\"B\\\x81 c\0", 8)),
+      adlibSoundChunk(inst, 4, "\x40\x41\x42\x43", 7, Bytes("HOP\0", 4)),
+      adlibSoundChunk(inst, 2, "\x44", 9, ""),
+      Bytes(),
+      Bytes(),
+      imfSongChunk(Bytes(8, '\x01'), "SONG", "A test song"),
+  });
+  dir.write("game/audio.ck5", f.data);
+  dir.write("game/AUDIOHED.CK5", f.header);
+  dir.write("game/AUDIODCT.CK5", f.dictionary);
+  // The header given in place of the data file opens the data file, as in the editor.
+  const BatchRunResult r = dir.runBatch({"info", "game/audiohed.ck5"});
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(r.stdErr, "");
+  EXPECT_EQ(r.stdOut,
+            "file:    game/AUDIO.CK5\n"
+            "game:    5 KEEN5E (.CK5)\n"
+            "type:    3 (AUDIOT data, Huffman-compressed)\n"
+            "entries: 7 (pc 2, adlib 2, reserved 2, song 1)\n"
+            "index kind     priority name                   length\n"
+            "    0 pc              7 \"HOP\"                  3\n"
+            "    1 pc             12 \"A\\\"B\\\\\\x81 c\"         2\n"
+            "    2 adlib           7 \"HOP\"                  5\n"
+            "    3 adlib           9 \"\"                     2\n"
+            "    4 reserved        - \"<EMPTY>\"              0\n"
+            "    5 reserved        - \"<EMPTY>\"              0\n"
+            "    6 song            - \"[IMF SONG]\"           98\n");
+
+  // A Keen 1-3 file holds PC speaker sounds only, also past its first empty one.
+  dir.write("SOUNDS.CK2",
+            buildSndFile({{Bytes("\x10\x00\xFF\xFF", 4), 3, "ONE"}, {"", 0, ""}, {Bytes("\xFF\xFF", 2), 1, "X"}}));
+  const BatchRunResult snd = dir.runBatch({"info", "SOUNDS.CK2"});
+  ASSERT_EQ(snd.exitStatus, 0) << snd.stdErr;
+  EXPECT_EQ(snd.stdOut,
+            "file:    SOUNDS.CK2\n"
+            "game:    2 KEEN2 (.CK2)\n"
+            "type:    1 (Keen 1-3 SND file)\n"
+            "entries: 3 (pc 3, adlib 0, reserved 0, song 0)\n"
+            "index kind     priority name                   length\n"
+            "    0 pc              3 \"ONE\"                  4\n"
+            "    1 pc              0 \"\"                     0\n"
+            "    2 pc              1 \"X\"                    2\n");
+
+  // A file of Keen 4's shape: the game's names where the file has none.
+  const AudiotFiles keen4 = buildCompressedAudio(keen4ShapedChunks());
+  dir.write("K4/AUDIO.CK4", keen4.data);
+  dir.write("K4/AUDIOHED.CK4", keen4.header);
+  dir.write("K4/AUDIODCT.CK4", keen4.dictionary);
+  const BatchRunResult named = dir.runBatch({"info", "K4/AUDIO.CK4"});
+  ASSERT_EQ(named.exitStatus, 0) << named.stdErr;
+  const struct {
+    const char* start;
+    const char* name;
+  } rows[] = {{"    2 pc ", "<JUMP>"},
+              {"   54 adlib ", "<JUMP>"},
+              {"  104 reserved ", "\"<EMPTY>\""},  // the file's placeholder: no game name for it
+              {"  156 song ", "<SHADOWS>"}};
+  for (const auto& row : rows) {
+    const size_t at = named.stdOut.find(std::string("\n") + row.start);
+    ASSERT_NE(at, std::string::npos) << row.start;
+    const std::string line = named.stdOut.substr(at + 1, named.stdOut.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find(std::string(" ") + row.name + " "), std::string::npos) << line;
+  }
+
+  // No layout recognised: the editor's table opens empty.
+  dir.write("A.XYZ", Bytes("\x10\0\0\0zz", 6));
+  const BatchRunResult none = dir.runBatch({"info", "A.XYZ"});
+  ASSERT_EQ(none.exitStatus, 0) << none.stdErr;
+  EXPECT_EQ(none.stdOut,
+            "file:    A.XYZ\n"
+            "game:    none\n"
+            "type:    7 (no known header, shorter than its first number says)\n"
+            "entries: 0 (pc 0, adlib 0, reserved 0, song 0)\n"
+            "index kind     priority name                   length\n");
+}
+
+BatchRunOptions withEnv(const std::string& setting) {
+  BatchRunOptions o;
+  o.env = {setting};
+  return o;
+}
+BatchRunOptions withFileSizeLimit(long bytes) {
+  BatchRunOptions o;
+  o.fileSizeLimit = bytes;
+  return o;
+}
+BatchRunOptions withStdOut(const std::string& path) {
+  BatchRunOptions o;
+  o.stdOutPath = path;
+  return o;
+}
+
+TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(const ScratchFolder&)> make;
+    std::string message;
+    BatchRunOptions options;
+  } cases[] = {
+      {"a missing file", {"info", "GAME/NOPE.CK4"}, makeDemo, "GAME/NOPE.CK4: No such file or directory", {}},
+      {"an empty file", {"info", "E.CK4"}, [](const ScratchFolder& d) { d.write("E.CK4", ""); },
+       "E.CK4: The file is empty", {}},
+      {"a folder", {"export", "GAME", "OUT"}, makeDemo, "GAME: Is a directory", {}},
+      {"a game the table does not support", {"info", "A.SND"}, [](const ScratchFolder& d) { d.write("A.SND", "x"); },
+       "A.SND: The sound files of this game (CC1) are not supported yet", {}},
+      {"an archive for unpack", {"info", "GAME/COSMO1.VOL"}, makeDemo,
+       "GAME/COSMO1.VOL: A COSMO-type archive: `ombrelix-batch unpack` takes it apart", {}},
+      {"a song under a name that does not say so", {"export", "MTUNE.MNI", "OUT"},
+       [](const ScratchFolder& d) { d.write("MTUNE.MNI", parseSong(keen4DemoChunks().back()).songRecords); },
+       "MTUNE.MNI: An IMF song, not a sound file", {}},
+      {"no data for a plain layout", {"export", "A.XYZ", "OUT"},
+       [](const ScratchFolder& d) { d.write("A.XYZ", Bytes("\x10\0\0\0zz", 6)); },
+       "A.XYZ: No sound layout recognised (archive type 7)", {}},
+      {"the executable the editor would ask for", {"export", "K/AUDIO.CK4", "OUT"},
+       [](const ScratchFolder& d) { d.write("K/AUDIO.CK4", buildKeen4Demo().data); },
+       "K/KEEN4E.EXE: Not found; it holds AUDIODCT.CK4, which is not beside AUDIO.CK4 (--exe names another "
+       "executable)", {}},
+      {"an executable named that is missing", {"info", "K/AUDIO.CK4", "--exe", "K/OTHER.EXE"},
+       [](const ScratchFolder& d) { d.write("K/AUDIO.CK4", buildKeen4Demo().data); },
+       "K/OTHER.EXE: No such file or directory", {}},
+      {"a header of no whole offsets", {"info", "K/AUDIO.CK4"},
+       [](const ScratchFolder& d) {
+         const AudiotFiles f = buildKeen4Demo();
+         d.write("K/AUDIO.CK4", f.data);
+         d.write("K/AUDIODCT.CK4", f.dictionary);
+         d.write("K/AUDIOHED.CK4", f.header.substr(0, 9));
+       },
+       "K/AUDIOHED.CK4: The audio header is not a whole number of 4-byte sound offsets", {}},
+      {"an executable without the header", {"info", "K/AUDIO.CK4"},
+       [](const ScratchFolder& d) {
+         const AudiotFiles f = buildKeen4Demo();
+         d.write("K/AUDIO.CK4", f.data);
+         d.write("K/AUDIODCT.CK4", f.dictionary);
+         d.write("K/KEEN4E.EXE", buildFixtureExecutable("", f.dictionary, 4));
+       },
+       "K/KEEN4E.EXE: No audio header found in the executable (an LZEXE-packed one must be unpacked first)", {}},
+      {"an SND file of more sounds than fit", {"info", "SOUNDS.CK1"},
+       [](const ScratchFolder& d) { d.write("SOUNDS.CK1", Bytes("SND\0\x10\0\xF4\x01", 8) + Bytes(8, '\0')); },
+       "SOUNDS.CK1: The file lists 500 sounds; at most 399 fit", {}},
+      {"a file where the folder should be", {"export", "GAME/AUDIO.CK4", "GAME/SOUNDS.CK1"}, makeDemo,
+       "GAME/SOUNDS.CK1: Not a directory", {}},
+      {"a write that fails", {"export", "GAME/AUDIO.CK4", "OUT"}, makeDemo, "OUT/SOUND000.CK4: Input/output error",
+       withEnv("OMBRELIX_FAIL_WRITE=4")},
+      {"a file size limit", {"export", "GAME/AUDIO.CK4", "OUT", "--format=wave"}, makeDemo,
+       "OUT/SOUND000.WAV: File too large", withFileSizeLimit(4096)},
+      {"a full standard output", {"info", "GAME/AUDIO.CK4"}, makeDemo, "standard output: No space left on device",
+       withStdOut("/dev/full")},
+      {"a list without sections", {"rebuild", "L/LIST.TXT", "OUT"},
+       [](const ScratchFolder& d) { d.write("L/LIST.TXT", "   0: 'A.CK4' 1 \r\n"); },
+       "L/LIST.TXT: Not a list file of an export (no section line starting with ~)", {}},
+      {"a list without LIST.DAT", {"rebuild", "L", "OUT"},
+       [](const ScratchFolder& d) { d.write("L/LIST.TXT", "\r\n~PC Speaker sounds:\r\n"); },
+       "L/LIST.DAT: No such file or directory", {}},
+      {"a listed file that is missing", {"rebuild", "L/LIST.TXT", "OUT"},
+       [](const ScratchFolder& d) {
+         d.write("L/LIST.TXT", "\r\n~PC Speaker sounds:\r\n   0: 'SOUND000.CK4' 5 \r\n");
+         d.write("L/LIST.DAT", bytesOf({4, 3, 1, 0, 0xFF, 0xFF}));
+       },
+       "L/SOUND000.CK4: No such file or directory", {}},
+      {"a COSMO list naming a file outside its folder", {"pack", "L/X.VOL.TXT", "OUT.VOL"},
+       [](const ScratchFolder& d) {
+         d.write("UP.TXT", "secret");
+         d.write("L/X.VOL.TXT", "::\r\n\r\n../UP.TXT\r\n");
+       },
+       "L/X.VOL.TXT: The member name ../UP.TXT is not a plain file name inside the list's folder", {}},
+      {"a COSMO list member that is empty", {"pack", "L/X.VOL.TXT", "OUT.VOL"},
+       [](const ScratchFolder& d) {
+         d.write("L/E.MNI", "");
+         d.write("L/X.VOL.TXT", "::\r\n\r\nE.MNI\r\n");
+       },
+       "L/E.MNI: The file is empty", {}},
+      {"no command", {}, nullptr, "No command given (ombrelix-batch --help lists them)", {}},
+      {"an unknown command", {"play", "X"}, nullptr, "No command play (ombrelix-batch --help lists them)", {}},
+      {"an unknown option", {"info", "X", "--fast"}, nullptr,
+       "Unknown option --fast (ombrelix-batch info --help lists its options)", {}},
+      {"an option without its value", {"export", "X", "Y", "--format"}, nullptr,
+       "--format needs a value (ombrelix-batch export --help lists its options)", {}},
+      {"an unknown format", {"export", "X", "OUT", "--format", "mp3"}, nullptr,
+       "Unknown format mp3 (raw, wave or bitmap)", {}},
+      {"too few arguments", {"rebuild", "LIST.TXT"}, nullptr, "Usage: ombrelix-batch rebuild LIST.TXT OUTDIR", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    if (c.make) c.make(dir);
+    const FileSet before = filesIn(dir.path());
+    const BatchRunResult r = dir.runBatch(c.args, c.options);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.stdErr, "ombrelix-batch: " + c.message + "\n");
+    EXPECT_EQ(r.stdOut, "");
+    EXPECT_FALSE(dir.exists("OUT"));
+    EXPECT_FALSE(dir.exists("OUT.VOL"));
+    EXPECT_TRUE(filesIn(dir.path()) == before);
+  }
+}
+
+TEST(BatchErrors, AFailedExportLeavesTheOldFolderAsItWas) {
+  ScratchFolder dir;
+  makeDemo(dir);
+  dir.write("OUT/LIST.TXT", "old list");
+  dir.write("OUT/SOUND000.CK4", "old sound");
+  const FileSet before = filesIn(dir.file("OUT"));
+  for (const char* fault : {"OMBRELIX_FAIL_WRITE=5", "OMBRELIX_FAIL_RENAME=4"}) {
+    SCOPED_TRACE(fault);
+    const BatchRunResult r = dir.runBatch({"export", "GAME/AUDIO.CK4", "OUT"}, withEnv(fault));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.stdErr.find(": Input/output error\n"), std::string::npos) << r.stdErr;
+    EXPECT_TRUE(filesIn(dir.file("OUT")) == before);
+  }
+}
+
+TEST(CommandLines, HelpAndVersion) {
+  ScratchFolder dir;
+  const BatchRunResult help = dir.runBatch({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.stdOut.rfind("Usage: ombrelix-batch COMMAND ARGUMENTS...\n", 0), 0u) << help.stdOut;
+  for (const BatchCommand& c : batchCommands()) {
+    SCOPED_TRACE(c.name);
+    const std::string usage = std::string(c.name) + " " + c.arguments;
+    EXPECT_NE(help.stdOut.find("  " + usage + "\n      " + c.summary + "\n"), std::string::npos);
+    // Help wins over the arguments, even wrong ones.
+    const BatchRunResult own = dir.runBatch({c.name, "--bogus", "--help"});
+    EXPECT_EQ(own.exitStatus, 0);
+    EXPECT_EQ(own.stdOut, "Usage: ombrelix-batch " + usage + "\n" + c.help);
+  }
+  const BatchRunResult version = dir.runBatch({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.stdOut, std::string("ombrelix-batch ") + OMBRELIX_VERSION + "\n");
+
+  // The editor answers both without opening a console (there is none here).
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const std::string cmd = std::string("cd ") + dir.path() +
+                            " && env -u DISPLAY -u WAYLAND_DISPLAY -u OMBRELIX_KEYS " + OMBRELIX_BINARY + " " + option +
+                            " </dev/null 2>&1";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0) << out;
+    if (std::string(option) == "--version")
+      EXPECT_EQ(out, std::string("ombrelix ") + OMBRELIX_VERSION + "\n");
+    else
+      EXPECT_EQ(out.rfind("Usage: ombrelix [FILE]\n", 0), 0u) << out;
+  }
+  EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
+// The output of `ldd` for a binary of the build.
+std::string sharedLibraries(const std::string& binary) {
+  std::FILE* p = ::popen(("ldd " + binary + " 2>&1").c_str(), "r");
+  std::string out;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+TEST(BatchLinking, NoSdlAndNoConsole) {
+  const std::string libraries = sharedLibraries(OMBRELIX_BATCH_BINARY);
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << "ldd (Debian package libc-bin) gave: " << libraries;
+  EXPECT_EQ(libraries.find("libSDL"), std::string::npos) << libraries;
+}
+
+}  // namespace
