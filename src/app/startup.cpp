@@ -10,6 +10,7 @@
 #include "console/dialogs.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "platform/termination.h"
 #include "player/player.h"
 #include "screens/cosmo_archive.h"
 #include "screens/rebuild.h"
@@ -78,6 +79,9 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
     }
   }
   if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') ws.file.target += "\\LIST.TXT";
+  // A save that a killed run left half done is put right before anything is read.
+  const size_t folderEnd = ws.file.target.find_last_of("\\/");
+  recoverFolderChanges(ws.console, folderEnd == std::string::npos ? "" : ws.file.target.substr(0, folderEnd + 1));
   requireFile(ws.console, ws.file.target);
   ws.file.fileBytes = readWholeFile(ws.console, ws.file.target);
   ws.file.extension = lastChars(ws.file.target, 4);
@@ -88,7 +92,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
   }
   if (containsText(ws.file.target, "AUDIODCT") || containsText(ws.file.target, "AUDIOHED")) {
     ws.file.target = "AUDIO" + ws.file.extension;
-    if (!fileExists(ws.file.folder + ws.file.target)) {
+    if (!presentFile(ws.console, ws.file.folder + ws.file.target)) {
       ws.file.target = "AUDIOT" + ws.file.extension;
       requireFile(ws.console, ws.file.folder + ws.file.target);
     }
@@ -115,6 +119,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
 }
 
 int runProgram(Workspace& ws, const std::string& commandLine) {
+  installTerminationHandlers();
   try {
     openConsole(ws.console);
     startProgram(ws, commandLine);

@@ -1,9 +1,13 @@
 #include "screens/export.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "console/dialogs.h"
 #include "exchange/exchange_formats.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 namespace {
@@ -48,18 +52,37 @@ void exportAll(Workspace& ws) {
 
   // The export folder sits beside the loaded file, named after it.
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
-  if (!makeFolder(exportFolder)) {
-    showNotice(ws.console, "Could not create the export folder " + exportFolder + " (nothing was exported).");
+  if (const Result<void, FileError> made = makeFolder(exportFolder); !made) {
+    showNotice(ws.console, "Could not create the export folder " + exportFolder + causeOf(made.error()) +
+                               " (nothing was exported).");
     return;
   }
+  recoverFolderChanges(ws.console, exportFolder + "\\");
   const ExportListing listing = planExport(ws.archive, settings);
-  // Any failure stops the export at once; writeWholeFile has named the file.
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return;
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return;
-  for (const ExportItem& item : listing.items)
-    if (!writeExported(ws.console, ws.archive, item.index, item.format, settings,
-                       exportFolder + "\\" + item.baseName))
-      return;
+  // Everything is written beside its target first and put in place at the
+  // end, LIST.TXT last: a failure on the way leaves the folder as it was.
+  FileSet files(FileSetKind::Export, ws.file.target, Durability::Deferred);
+  std::vector<std::string> paths;
+  auto add = [&](const std::string& path, const Bytes& content) {
+    paths.push_back(path);
+    const Result<void, FileError> added = files.add(path, content);
+    if (!added)
+      showNotice(ws.console, "Could not write " + path + causeOf(added.error()) + " (nothing was changed).");
+    return added.ok();
+  };
+  for (const ExportItem& item : listing.items) {
+    const std::optional<ExportedFile> exported = exportedFile(ws.archive, item.index, item.format, settings);
+    if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return;
+  }
+  if (!add(exportFolder + "\\LIST.DAT", listing.listDat) || !add(exportFolder + "\\LIST.TXT", listing.listText))
+    return;
+  if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
+    const FileSetFailure& f = placed.error();
+    const std::string& path = paths[std::min(f.index, paths.size() - 1)];
+    showNotice(ws.console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the export is incomplete."
+                                        : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
+    return;
+  }
   ws.selection.selectedRow = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/rebuild.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -49,12 +50,21 @@ void rebuildFromList(Workspace& ws) {
   requireFile(ws.console, file.folder + "LIST.DAT");
   const Bytes dat = readWholeFile(ws.console, file.folder + "LIST.DAT");
   const std::string folder = file.folder;
+  // Why a listed file could not be read, for the message.
+  std::optional<FileError> unreadable;
   const Result<SoundArchive, RebuildFault> rebuilt =
-      rebuildArchive(list, dat, [&folder](const std::string& name) -> std::optional<Bytes> {
-        const std::string path = folder + name;
-        if (!fileExists(path)) return std::nullopt;
-        return readFileBytes(path);
+      rebuildArchive(list, dat, [&folder, &unreadable](const std::string& name) -> std::optional<Bytes> {
+        Result<Bytes, FileError> read = readRegularFile(folder + name);
+        if (!read) unreadable = read.error();
+        if (!read || read.value().empty()) return std::nullopt;
+        return std::move(read).value();
       });
+  if (!rebuilt && rebuilt.error().kind == RebuildFault::Kind::FileMissing) {
+    // Missing, empty or no regular file, each with its own message.
+    const std::string path = folder + rebuilt.error().fileName;
+    requireFile(ws.console, path);
+    if (unreadable) reportUnreadable(ws.console, path, *unreadable);
+  }
   if (!rebuilt) reportRebuildFault(ws.console, folder, listPath, rebuilt.error());
   ws.archive = rebuilt.value();
 

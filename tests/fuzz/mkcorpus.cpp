@@ -11,6 +11,7 @@
 #include "fixtures_audiot.h"
 #include "fixtures_midi.h"
 #include "fixtures_lzexe.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/file_set.h"
 #include "platform/files.h"
 #include "support/program_run.h"
 
