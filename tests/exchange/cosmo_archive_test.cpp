@@ -136,7 +136,7 @@ TEST(CosmoCreate, ErrorsLeaveTheOldArchiveAsItWas) {
        "Invalid filename! 8.3 names are preferred, nothing fancy please!"},
       {"a missing member", "::\r\n\r\nA.MNI\r\nMISSING.MNI\r\nTHIRTEENCHARS\r\n", "SUB\\MISSING.MNI",
        "File not found!"},
-      {"an empty member", "::\r\n\r\nEMPTY.MNI\r\n", "SUB\\EMPTY.MNI", "File not found!"},
+      {"an empty member", "::\r\n\r\nEMPTY.MNI\r\n", "SUB\\EMPTY.MNI", "File is empty!"},
   };
   for (const auto& c : cases) {
     ScratchFolder dir;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "archive/audio_formats.h"
 #include "exchange/exchange_formats.h"
@@ -256,6 +260,12 @@ bool anyScreenHas(const RunResult& r, const std::string& text) {
   return false;
 }
 
+bool anyScreenSays(const RunResult& r, const std::string& text) {
+  for (const ScreenDump& d : r.screens)
+    if (d.flowing().find(text) != std::string::npos) return true;
+  return false;
+}
+
 struct Demo {
   ScratchFolder dir;
   Demo() {
@@ -295,15 +305,22 @@ TEST(ExportCommand, FolderThatCannotBeCreatedIsNamedAndNothingIsWritten) {
   EXPECT_FALSE(demo.dir.exists("GAME/AUDIO/LIST.TXT"));
 }
 
-TEST(ExportCommand, FailedFileStopsTheExport) {
+TEST(ExportCommand, FailedFileChangesNothing) {
   Demo demo;
-  // A folder where SOUND001.CK4 should go cannot be replaced by a file.
+  // A folder where SOUND001.CK4 should go cannot be replaced by a file; an
+  // old export's file beside it stays as it was.
   demo.dir.write("GAME/AUDIO/SOUND001.CK4/KEEP", "x");
+  demo.dir.write("GAME/AUDIO/SOUND000.CK4", "old");
   const RunResult r = demo.dir.run({"GAME\\AUDIO.CK4"}, "E\nR\nx\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  EXPECT_TRUE(anyScreenHas(r, "Could not write GAME\\AUDIO\\SOUND001.CK4"));
-  EXPECT_TRUE(demo.dir.exists("GAME/AUDIO/SOUND000.CK4"));
-  EXPECT_FALSE(demo.dir.exists("GAME/AUDIO/SOUND002.CK4"));
+  EXPECT_TRUE(anyScreenSays(
+      r, "Could not write GAME\\AUDIO\\SOUND001.CK4: it is a folder, not a regular file (nothing was changed)."));
+  EXPECT_EQ(demo.dir.read("GAME/AUDIO/SOUND000.CK4"), "old");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(demo.dir.file("GAME/AUDIO")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SOUND000.CK4", "SOUND001.CK4"}));
 }
 
 }  // namespace

@@ -15,6 +15,18 @@ std::string ScreenDump::text() const {
   return s;
 }
 
+std::string ScreenDump::flowing() const {
+  std::string s;
+  for (const auto& r : rows) {
+    size_t columns = 0;
+    for (const char c : r)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+    s += r;
+    if (columns < 80) s += ' ';
+  }
+  return s;
+}
+
 const ScreenDump& RunResult::last() const {
   static const ScreenDump none;
   return screens.empty() ? none : screens.back();

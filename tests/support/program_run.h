@@ -14,6 +14,9 @@ struct ScreenDump {
   std::string row(size_t i) const { return i < rows.size() ? rows[i] : std::string(); }
   // All rows joined by line feeds.
   std::string text() const;
+  // All rows as one running text, for messages that wrap: a full row runs on
+  // into the next, any other row ends with one blank.
+  std::string flowing() const;
 };
 
 struct RunResult {
