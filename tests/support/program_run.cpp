@@ -1,5 +1,6 @@
 #include "support/program_run.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,10 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
     ::setenv("OMBRELIX_SCREENS", screensPath.c_str(), 1);
     ::unsetenv("OMBRELIX_SNAPSHOT");
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     for (const auto& kv : extraEnv) {
       const auto eq = kv.find('=');
       ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);

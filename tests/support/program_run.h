@@ -32,6 +32,8 @@ class ScratchFolder {
   // Whether run() lends the folder the build's player package OMBRELIX.DAT
   // (when the folder has none of its own) for the time of the run.
   bool withPlayerPackage = true;
+  // The file size limit of the run in bytes (as `ulimit -f` sets it), or none.
+  long long fileSizeLimit = -1;
   ScratchFolder();
   ~ScratchFolder();
   const std::string& path() const { return path_; }
