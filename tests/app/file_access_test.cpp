@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 
+#include "exchange/cosmo_format.h"
 #include "fixtures_audiot.h"
 #include "platform/bytes.h"
 #include "support/program_run.h"
@@ -221,6 +223,65 @@ TEST(Saving, ASignalDuringAWriteTakesItsTemporaryFileAlong) {
   EXPECT_EQ(r.exitStatus, 128 + 15) << r.stdErr;
   EXPECT_FALSE(dir.exists("OUT.CK4"));
   EXPECT_TRUE(leftovers(dir).empty());
+}
+
+// What the file system is asked for, counted with strace: an export,
+// rebuild or unpack of hundreds of files reads each folder a few times in
+// all (not once per file) and syncs once at its end; a save syncs every file
+// and the folder.
+struct CostCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string keys;
+  bool synced;  // a save of the game's files: fsync, else one syncfs
+};
+
+TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
+  // 150 PC speaker sounds, 150 AdLib sounds, 50 reserved chunks, 49 songs:
+  // an export of 351 files.
+  const std::vector<Bytes> demo = keen4DemoChunks();
+  std::vector<Bytes> chunks;
+  for (int i = 0; i < 150; ++i) chunks.push_back(demo[i % 6]);
+  for (int i = 0; i < 150; ++i) chunks.push_back(demo[6 + i % 6]);
+  for (int i = 0; i < 50; ++i) chunks.emplace_back();
+  for (int i = 0; i < 49; ++i) chunks.push_back(demo[18 + i % 2]);
+  const AudiotFiles big = buildCompressedAudio(chunks);
+  std::vector<CosmoMember> members;
+  for (int i = 0; i < 200; ++i) members.push_back({"M" + std::to_string(100 + i) + ".MNI", "member"});
+
+  ScratchFolder dir;
+  dir.write("AUDIO.CK4", big.data);
+  dir.write("AUDIOHED.CK4", big.header);
+  dir.write("AUDIODCT.CK4", big.dictionary);
+  dir.write("COSMO9.VOL", buildCosmoArchive(members));
+  const CostCase cases[] = {
+      {"export of all", {"AUDIO.CK4"}, "E\nW\nEsc\n", false},
+      {"export over the old export", {"AUDIO.CK4"}, "E\nW\nEsc\n", false},
+      {"rebuild", {"AUDIO"}, "", true},
+      {"unpack", {"COSMO9.VOL"}, "", false},
+      {"quicksave", {"AUDIO.CK4"}, "Q\nEsc\n", true},
+  };
+  for (const CostCase& c : cases) {
+    dir.runUnder = {"strace", "-f", "-qq", "-o", dir.file(".strace"), "-e", "trace=getdents64,fsync,fdatasync,syncfs"};
+    const RunResult r = dir.run(c.args, c.keys);
+    ASSERT_NE(r.exitStatus, 127) << "strace (Debian package strace) is needed here";
+    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    std::istringstream trace(dir.read(".strace"));
+    std::map<std::string, int> calls;
+    for (std::string line; std::getline(trace, line);)
+      for (const char* name : {"getdents64(", "fsync(", "fdatasync(", "syncfs("})
+        if (line.find(name) != std::string::npos) ++calls[name];
+    EXPECT_LE(calls["getdents64("], 24) << c.what;
+    if (c.synced) {
+      EXPECT_GE(calls["fsync("], 4) << c.what;
+      EXPECT_EQ(calls["syncfs("], 0) << c.what;
+    } else {
+      EXPECT_EQ(calls["fsync("] + calls["fdatasync("], 0) << c.what;
+      EXPECT_EQ(calls["syncfs("], 1) << c.what;
+    }
+  }
+  EXPECT_TRUE(dir.exists("AUDIO/SOUND398.IMF"));
+  EXPECT_TRUE(dir.exists("M299.MNI"));
 }
 
 }  // namespace

@@ -154,6 +154,26 @@ TEST(CosmoCreate, ErrorsLeaveTheOldArchiveAsItWas) {
   }
 }
 
+TEST(CosmoCreate, NamesOutsideTheListsFolderAreRefusedBeforeAnyMemberIsRead) {
+  // MISSING.MNI comes first: the list is looked through before it is missed.
+  for (const std::string line : {"/etc/passwd", "../UP.TXT", "..\\UP.TXT", "C:UP.TXT", "IN\\A.MNI", "IN/A.MNI"}) {
+    ScratchFolder dir;
+    dir.write("SUB/COSMO1.VOL", "old archive");
+    dir.write("UP.TXT", "outside");
+    dir.write("SUB/IN/A.MNI", "a");
+    dir.write("SUB/COSMO1.VOL.TXT", "::\r\n\r\nMISSING.MNI\r\n" + line + "\r\n");
+    const RunResult r = dir.run({"sub\\cosmo1.vol.txt"}, "x\n");
+    ASSERT_EQ(r.exitStatus, 0) << line << r.stdErr;
+    ASSERT_EQ(r.screens.size(), 1u) << line;
+    EXPECT_EQ(r.last().row(1), "ERROR WITH FILE SUB\\" + line);
+    EXPECT_NE(r.last().flowing().find("A listed file must be a plain file name inside the list's folder (no folders, "
+                                      "no \"..\"). The archive was not changed."),
+              std::string::npos)
+        << r.last().text();
+    EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive") << line;
+  }
+}
+
 TEST(CosmoCreate, TwoHundredMembersFitAndOneMoreIsRefused) {
   ScratchFolder dir;
   Bytes list = "::\r\n\r\n";

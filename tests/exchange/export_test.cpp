@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "exchange/exchange_formats.h"
 #include "fixtures.h"
 #include "support/program_run.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -321,6 +324,31 @@ TEST(ExportCommand, FailedFileChangesNothing) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"SOUND000.CK4", "SOUND001.CK4"}));
+}
+
+TEST(ExportCommand, AFullDiskIsNamedAndLeavesTheOldExportAsItWas) {
+  SmallDisk disk(1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  const std::string cmd = std::string(OMBRELIX_MKDEMO) + " " + disk.path() + "/GAME";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::filesystem::create_directory(disk.path() + "/GAME/AUDIO");
+  std::ofstream(disk.path() + "/GAME/AUDIO/LIST.TXT", std::ios::binary) << "old list";
+  std::ofstream(disk.path() + "/GAME/AUDIO/SOUND000.WAV", std::ios::binary) << "old wave";
+  disk.fillLeaving(20 * 1024);  // a few of the waves fit, not all
+  const RunResult r = disk.dir().run({"DISK\\GAME\\AUDIO.CK4"}, "E\nW\nx\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  bool said = false;
+  for (const ScreenDump& d : r.screens) {
+    const std::string text = d.flowing();
+    const size_t at = text.find("Could not write DISK\\GAME\\AUDIO\\SOUND");
+    said = said || (at != std::string::npos &&
+                    text.find(".WAV: No space left on device (nothing was changed).", at) != std::string::npos);
+  }
+  EXPECT_TRUE(said);
+  std::map<std::string, Bytes> left;
+  for (const auto& e : std::filesystem::directory_iterator(disk.path() + "/GAME/AUDIO"))
+    left[e.path().filename().string()] = disk.dir().read("DISK/GAME/AUDIO/" + e.path().filename().string());
+  EXPECT_EQ(left, (std::map<std::string, Bytes>{{"LIST.TXT", "old list"}, {"SOUND000.WAV", "old wave"}}));
 }
 
 }  // namespace

@@ -92,12 +92,12 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
       ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    std::string bin = OMBRELIX_BINARY;
-    argv.push_back(bin.data());
-    std::vector<std::string> copies(args);
+    std::vector<std::string> copies(runUnder);
+    copies.push_back(OMBRELIX_BINARY);
+    copies.insert(copies.end(), args.begin(), args.end());
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(bin.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

@@ -34,6 +34,8 @@ class ScratchFolder {
   bool withPlayerPackage = true;
   // The file size limit of the run in bytes (as `ulimit -f` sets it), or none.
   long long fileSizeLimit = -1;
+  // A command that runs the program (strace and its options), or none.
+  std::vector<std::string> runUnder;
   ScratchFolder();
   ~ScratchFolder();
   const std::string& path() const { return path_; }
