@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 
 #include "platform/save_journal.h"
@@ -87,18 +89,32 @@ mode_t processUmask() {
   return mask;
 }
 
+// Six letters or digits for a temporary name: a generator seeded once from
+// the system's randomness, so that a run's names follow no pattern another
+// run shares.
+std::string randomLetters() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = [] {
+    uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed))
+      seed = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(::time(nullptr));
+    return seed | 1;
+  }();
+  std::string s;
+  for (int i = 0; i < 6; ++i) {
+    // xorshift64*
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    s += kLetters[((state * 0x2545F4914F6CDD1DULL) >> 40) % 62];
+  }
+  return s;
+}
+
 // A fresh name in the folder that the program may call its own.
 int createTemporary(int folder, std::string& name, mode_t mode) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      const unsigned v = static_cast<unsigned>(::getpid()) * 2654435761u + static_cast<unsigned>(attempt) * 40503u +
-                         static_cast<unsigned>(gWriteCount) * 97u;
-      for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(v >> (i * 5));
-    }
-    name = ".ombrelix-";
-    for (const unsigned char r : random) name += kLetters[r % 62];
+    name = ".ombrelix-" + randomLetters();
     const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -122,13 +138,15 @@ bool writeAll(int fd, const Bytes& content, FileError& error) {
 
 // Writes content into a new temporary file of the folder; its name in name.
 bool writeTemporary(int folder, const Bytes& content, mode_t mode, bool sync, std::string& name, FileError& error) {
-  const int fd = createTemporary(folder, name, 0600);
+  // Created with its final permissions where the umask leaves them whole.
+  const bool direct = (mode & ~processUmask() & 07777) == mode;
+  const int fd = createTemporary(folder, name, direct ? mode : 0600);
   if (fd < 0) {
     error = errnoError();
     return false;
   }
   bool ok = writeAll(fd, content, error);
-  if (ok && ::fchmod(fd, mode) != 0) {
+  if (ok && !direct && ::fchmod(fd, mode) != 0) {
     error = errnoError();
     ok = false;
   }
