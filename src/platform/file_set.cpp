@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <deque>
 
 #include "platform/save_journal.h"
@@ -529,11 +530,34 @@ Result<void, FileError> writeFileAtomic(const std::string& path, const Bytes& co
 
 Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files,
                                               FileSetKind kind, const std::string& label, Durability durability) {
-  FileSet set(kind, label, durability);
-  for (size_t i = 0; i < files.size(); ++i)
-    if (Result<void, FileError> added = set.add(files[i].first, files[i].second); !added)
+  // One change per folder (a typed name may lead into another one), all
+  // written before any is put in place.
+  std::vector<std::string> folders;
+  std::vector<std::unique_ptr<FileSet>> sets;
+  std::vector<std::vector<size_t>> members;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string folder = hostFolderOf(hostPath(files[i].first));
+    size_t g = 0;
+    while (g < folders.size() && folders[g] != folder) ++g;
+    if (g == folders.size()) {
+      folders.push_back(folder);
+      sets.push_back(std::make_unique<FileSet>(kind, label, durability));
+      members.emplace_back();
+    }
+    if (Result<void, FileError> added = sets[g]->add(files[i].first, files[i].second); !added)
       return failure(FileSetFailure{i, false, false, added.error()});
-  return set.commit();
+    members[g].push_back(i);
+  }
+  for (size_t g = 0; g < sets.size(); ++g) {
+    Result<void, FileSetFailure> done = sets[g]->commit();
+    if (done) continue;
+    FileSetFailure f = done.error();
+    f.index = members[g][std::min(f.index, members[g].size() - 1)];
+    f.incomplete = f.incomplete || g > 0;  // the folders before it have their new files
+    for (size_t later = g + 1; later < sets.size(); ++later) sets[later].reset();
+    return failure(f);
+  }
+  return {};
 }
 
 FolderRecovery recoverFolder(const std::string& folder) {

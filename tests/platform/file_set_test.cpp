@@ -227,6 +227,27 @@ TEST(FileSet, ADroppedSetLeavesNothingAndALaterAddReplacesTheContent) {
   EXPECT_EQ(filesIn(dir), (Files{{"A.DAT", "second"}}));
 }
 
+TEST(FileSet, FilesInTwoFoldersAreOneChangeInEach) {
+  ScratchFolder dir;
+  dir.write("A.DAT", "old a");
+  dir.write("SUB/B.DAT", "old b");
+  ASSERT_TRUE(writeFilesAtomic({{dir.file("A.DAT"), "new a"}, {dir.file("SUB/B.DAT"), "new b"}}).ok());
+  EXPECT_EQ(dir.read("A.DAT"), "new a");
+  EXPECT_EQ(dir.read("SUB/B.DAT"), "new b");
+  // When the second folder fails, the first one already has its new file,
+  // and the failure says so.
+  setFileFaults(-1, 2);
+  const Result<void, FileSetFailure> written =
+      writeFilesAtomic({{dir.file("A.DAT"), "newer a"}, {dir.file("SUB/B.DAT"), "newer b"}});
+  setFileFaults(-1, -1);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().index, 1u);
+  EXPECT_TRUE(written.error().incomplete);
+  EXPECT_EQ(dir.read("A.DAT"), "newer a");
+  EXPECT_EQ(dir.read("SUB/B.DAT"), "new b");
+  EXPECT_TRUE(ownNamesIn(dir).empty());
+}
+
 // Every signal that ends the program removes the temporary files of the
 // writes in flight.
 TEST(Termination, EverySignalRemovesTheTemporaryFilesInFlight) {
