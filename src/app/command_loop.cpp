@@ -37,7 +37,8 @@ void moveSelection(Selection& selection, int entryCount, char key) {
   if (key == kKeyRight && col % 2 == 1) ++col;
 }
 
-void copy(const SoundArchive& archive, const Selection& selection, Clipboards& clips) {
+void copy(const SoundArchive& archive, const GameSoundNames* gameNames, const Selection& selection,
+          Clipboards& clips) {
   const SoundEntry& e = archive.entries[std::clamp<int>(selection.selectedRow, 0, kMaxEntries)];
   if (e.data.empty()) return;
   const int col = selection.selectedColumn;
@@ -46,7 +47,10 @@ void copy(const SoundArchive& archive, const Selection& selection, Clipboards& c
   } else if (col == 1) {
     clips.priorityClip = e.priority;
   } else if (col == 2) {
-    clips.nameClip = e.name;
+    // The name as shown: a game's name copied this way is written into the
+    // entry it is pasted on.
+    const ShownName shown = shownEntryName(gameNames, selection.selectedRow, archive);
+    clips.nameClip = shown.fromGame ? shown.text + Bytes(1, '\0') : e.name;
   } else if (!e.instrument.empty()) {
     clips.instrumentClip = e.instrument;
   }
@@ -128,7 +132,8 @@ void commandLoop(Workspace& ws) {
       case kKeyHome: sel.selectedRow = 0; break;
       case kKeyEnd: sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
       case ' ':
-        if (soundRow) playSound(ws.console, ws.player, buildPlaySound(a, sel.selectedRow, ws.file.soundForm));
+        if (soundRow) playSound(ws.console, ws.player, playRequestFor(a, sel.selectedRow, ws.file.soundForm));
+        if (songRow) playSong(ws.console, ws.player, a.entries[sel.selectedRow].data, ws.file.songTempo);
         break;
       case kKeyEsc: exitProgram();
       case 'A': sel.selectedColumn = 3; break;
@@ -144,7 +149,10 @@ void commandLoop(Workspace& ws) {
         if (soundRow) exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
         if (songRow) exportSounds(ws, ExportMode::SongFile);
         break;
-      case 'C': copy(a, sel, ws.clips); break;
+      case 'L':
+        if (soundRow || songRow) exportSounds(ws, ExportMode::RecordingFile);
+        break;
+      case 'C': copy(a, ws.gameNames, sel, ws.clips); break;
       case 'E': exportSounds(ws, ExportMode::AskAll); break;
       case 'I': importSound(ws); break;
       case 'S': saveArchive(ws.console, ws.file, ws.archive, SaveMode::SaveAs); break;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/errors.h"
+#include "exe/executable_image.h"
 #include "platform/save_journal.h"
 
 namespace {
@@ -86,4 +87,18 @@ void recoverFolderChanges(Console& console, const std::string& folder) {
             "; it was left alone.";
   }
   if (!text.empty()) showNotice(console, text);
+}
+
+Bytes searchableExecutable(Console& console, const std::string& path, const Bytes& file) {
+  Result<ExecutableImage, ExecutableFault> image = readableExecutable(file);
+  if (!image) {
+    const ExecutableFault& fault = image.error();
+    reportProblem(console, path,
+                  std::string("The executable is packed with ") + lzexeVersionText(fault.packedWith) +
+                      " but cannot be unpacked:\n" + lzexeErrorText(fault.error) + "\n");
+  }
+  if (image.value().packedWith != LzexeVersion::NotPacked)
+    printText(console, path + " is packed with " + lzexeVersionText(image.value().packedWith) +
+                           ": unpacked in memory (the file is not changed).\n");
+  return std::move(image).value().bytes;
 }

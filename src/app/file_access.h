@@ -32,3 +32,7 @@ bool writeWholeFile(Console& console, const std::string& path, const Bytes& cont
 // unfinished in the folder (a program path ending in its separator, or ""),
 // and tells the user which in one line.
 void recoverFolderChanges(Console& console, const std::string& folder);
+// An executable as the searches read it: unpacked in memory when it is
+// LZEXE-packed, with a line that says so; a packed file that does not unpack
+// ends the program with a message naming it.
+Bytes searchableExecutable(Console& console, const std::string& path, const Bytes& file);

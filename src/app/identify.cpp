@@ -2,16 +2,26 @@
 
 #include "app/errors.h"
 #include "app/load_archive.h"
+#include "archive/game_table.h"
 #include "archive/identify.h"
 #include "console/dialogs.h"
 #include "platform/files.h"
 
+FilesBeside filesBeside(const OpenedFile& file) {
+  FilesBeside beside;
+  beside.daveGame = fileExists(file.folder + "DAVEGAME.EXE");
+  beside.audioHeader = fileExists(file.folder + "AUDIOHED" + file.extension);
+  return beside;
+}
+
 void identifyGame(OpenedFile& file) {
-  const GameIdentity id =
-      identifyGame(file.fileBytes, file.target, file.extension, fileExists(file.folder + "DAVEGAME.EXE"));
+  const GameIdentity id = identifyGame(file.fileBytes, file.target, file.extension, filesBeside(file));
   file.gameIndex = id.gameIndex;
   file.archiveType = id.archiveType;
   file.exeName = id.exeName;
+  file.fromTrailer = id.fromTrailer;
+  file.audiotTwin = id.audiotTwin;
+  file.songTempo = archiveSongTempo(file.gameIndex, file.extension);
 }
 
 void identify(Workspace& ws) {
@@ -26,4 +36,6 @@ void identify(Workspace& ws) {
       exitProgram();
     default: break;
   }
+  // Before any edit: the tables name archives of the game's exact shape only.
+  ws.gameNames = findGameSoundNames(ws.file.gameIndex, ws.file.extension, ws.archive);
 }

@@ -25,7 +25,8 @@ Bytes readExecutable(Console& console, OpenedFile& file) {
     file.exeName = typed;
     requireFile(console, file.folder + file.exeName);
   }
-  return readWholeFile(console, file.folder + file.exeName);
+  const std::string path = file.folder + file.exeName;
+  return searchableExecutable(console, path, readWholeFile(console, path));
 }
 
 void printNote(Console& console, const OpenedFile& file, AudioLoadNote note) {
@@ -40,6 +41,10 @@ void printNote(Console& console, const OpenedFile& file, AudioLoadNote note) {
     case AudioLoadNote::HeaderFromExecutable:
       printText(console, "Extracting AUDIOHEAD from executable...done.\n");
       break;
+    case AudioLoadNote::NoDictionaryNorExecutable:
+      printText(console, "No AUDIODCT" + file.extension + " and no " + file.exeName +
+                             " beside the data: reading the sounds as uncompressed.\n");
+      break;
   }
 }
 
@@ -47,9 +52,10 @@ void printNote(Console& console, const OpenedFile& file, AudioLoadNote note) {
 
 void loadSndFile(Console& console, const OpenedFile& file, SoundArchive& archive) {
   const int count = parseSndFile(file.fileBytes, archive);
+  // The count field is 16 bits; a value the loader reads as negative is shown as stored.
   if (count < 0 || count > kMaxEntries)
     reportProblem(console, file.folder + file.target,
-                  "The file lists" + numberText(count) + " sounds; this editor holds at most" +
+                  "The file lists" + numberText(static_cast<uint16_t>(count)) + " sounds; this editor holds at most" +
                       numberText(kMaxEntries) + ".\n");
   printText(console, "Keen 1-3 type sound detected\nNumber of sounds:" + numberText(count) + "\n");
 }
@@ -58,6 +64,8 @@ void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive)
   AudioSources sources;
   sources.data = file.fileBytes;
   sources.gameIndex = file.gameIndex;
+  sources.dictionaryOptional = file.audiotTwin;
+  sources.savedPlain = file.fromTrailer && file.archiveType == ArchiveType::AudioPlain;
   const std::string hedPath = file.folder + "AUDIOHED" + file.extension;
   size_t notesShown = 0;
   for (;;) {
@@ -70,7 +78,12 @@ void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive)
           sources.dictionary = lookUp(console, file.folder + "AUDIODCT" + file.extension);
           break;
         case AudioPart::Header: sources.header = lookUp(console, hedPath); break;
-        case AudioPart::Executable: sources.executable = readExecutable(console, file); break;
+        case AudioPart::Executable:
+          if (sources.dictionaryOptional && !fileExists(file.folder + file.exeName))
+            sources.executableAbsent = true;
+          else
+            sources.executable = readExecutable(console, file);
+          break;
       }
       continue;
     }
@@ -81,6 +94,7 @@ void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive)
         case AudioLoadFault::HeaderUnreadable:
           reportError(console, file.folder + file.exeName, ErrorCode::HeaderUnreadable);
         case AudioLoadFault::HeaderLength: reportError(console, hedPath, ErrorCode::HeaderLength);
+        case AudioLoadFault::NoHeader: reportError(console, hedPath, ErrorCode::NoHeader);
         case AudioLoadFault::TooManyEntries:
           reportProblem(console, hedPath,
                         "The audio header lists" + numberText(step.counts.entryCount) +

@@ -7,7 +7,9 @@
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "archive/game_table.h"
+#include "archive/identify.h"
 #include "console/dialogs.h"
+#include "music/lone_song.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "platform/termination.h"
@@ -33,7 +35,8 @@ namespace {
   } else {
     file.extension = ".SND";
   }
-  const Result<Bytes, ErrorCode> sounds = cutSndData(file.fileBytes);
+  const Bytes image = searchableExecutable(console, file.folder + file.target, file.fileBytes);
+  const Result<Bytes, ErrorCode> sounds = cutSndData(image);
   if (!sounds) reportError(console, file.folder + file.target, sounds.error());
   writeWholeFile(console, file.folder + "SOUNDS" + file.extension, sounds.value());
   exitProgram();
@@ -48,8 +51,19 @@ namespace {
   a.songCount = 1;
   ws.selection.selectedRow = 3;
   a.entries[3].data = ws.file.fileBytes;
+  const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
+  ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
   editSong(ws);
   exitProgram();
+}
+
+// A song under a name that does not say so (Cosmo's M*.MNI): its bytes fit
+// IMF alone, and neither a trailer, an SND bank nor an AUDIOHED beside it
+// says it is something else.
+bool isLoneSongContent(const OpenedFile& file) {
+  const Bytes& f = file.fileBytes;
+  if (endsWith(f, "MoZa") || isSndBank(f) || filesBeside(file).audioHeader) return false;
+  return looksLikeImfSong(f);
 }
 
 }  // namespace
@@ -111,8 +125,11 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
 
   if (extension == ".BMP" || extension == ".WAV") acknowledgeAndExit(ws.console, "Not yet functional");
   if (extension == ".EXE") extractSoundData(ws.console, ws.file);
-  if (extension == ".IMF") editLoneSong(ws);
+  if (extension == ".IMF" || extension == ".WLF") editLoneSong(ws);
   if (extension == ".TXT") createCosmoArchive(ws.console, ws.file);
+  // A .wlf name in lower case (from OMBRELIX.TXT), which no other rule claims,
+  // and songs under names that do not say so.
+  if (upperCase(extension) == ".WLF" || isLoneSongContent(ws.file)) editLoneSong(ws);
 
   identify(ws);
   commandLoop(ws);

@@ -1,6 +1,7 @@
 #include "app/workspace.h"
 
 #include "console/dialogs.h"
+#include "platform/exit_cleanup.h"
 
 void readKey(Workspace& ws) {
   ws.lastKey.clear();
@@ -9,5 +10,8 @@ void readKey(Workspace& ws) {
 
 void cleanUp(Workspace& ws) {
   removePlayerFiles(ws.player);
+  // A song still playing when the run ends (a key read in the middle of it
+  // ended the program) stops here.
+  runExitCleanup();
   closeConsole(ws.console);
 }

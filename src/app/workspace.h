@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive_type.h"
+#include "archive/game_sound_names.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
 #include "platform/bytes.h"
@@ -23,6 +24,10 @@ struct OpenedFile {
   SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
   int32_t listWord = 65535;
+  // IMF ticks per second of the file's songs (songTempoFor).
+  int32_t songTempo = 560;
+  bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
+  bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
 };
 
 // The selected field of the sound list: the entry's row and the column (0
@@ -50,12 +55,14 @@ struct Workspace {
   // (indexes 1 to 17).
   std::array<int16_t, 18> instrumentValues{};
   std::string lastKey;
+  // The game's own names for the entries of the loaded archive, or nullptr.
+  const GameSoundNames* gameNames = nullptr;
   Console console;
   PlayerFiles player;
 };
 
 // Reads one key into lastKey.
 void readKey(Workspace& ws);
-// The clean-up at the end of every run: deletes the player files this run
-// wrote and restores the console.
+// The clean-up at the end of every run: removes the player's folder, stops a
+// player still running and restores the console.
 void cleanUp(Workspace& ws);

@@ -71,13 +71,18 @@ struct AudioArchiveCounts {
   int32_t pcCount = 0;
   int32_t songCount = 0;  // before empty leading song chunks are skipped
 };
+// How the chunks divide into sounds and songs.
+enum class ChunkCounting {
+  FirstEmptyChunk,  // the sounds end at the first empty chunk, the songs lie past its offset
+  SoundPairsOnly,   // half PC speaker, half AdLib sounds, no songs (holdsSoundPairsOnly)
+};
 // The counts the header gives: chunks, PC sounds (from the first empty chunk)
 // and songs (offsets past that chunk, counted from the end).
-AudioArchiveCounts countAudioChunks(const Bytes& header);
+AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
 // Fills the archive from the data file and header (entryCount must fit the
 // archive). `tables` is used for AudioHuffman only.
 void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& archive);
+                       SoundArchive& archive, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
 // The header found inside an executable by the backward scan from the data
 // length, or NoHeaderInExecutable (the length is not there) or
 // HeaderUnreadable (the scan ran too low).
@@ -102,13 +107,33 @@ struct AudioSources {
   LookedUpFile dictionary;  // AUDIODCT beside the data
   LookedUpFile header;      // AUDIOHED beside the data
   std::optional<Bytes> executable;  // the game's executable, once it was read
+  // The data may be uncompressed with no dictionary anywhere (AUDIOT data
+  // found under a Keen 1-3 type extension): the executable is looked for
+  // without asking the user, and when it is not there either the chunks are
+  // read as they are.
+  bool dictionaryOptional = false;
+  bool executableAbsent = false;  // looked for and not there (for an optional dictionary)
+  // The data file's trailer says this program saved it uncompressed: no
+  // dictionary is looked for.
+  bool savedPlain = false;
 };
 // What the loader needs next.
 enum class AudioPart { Dictionary, Header, Executable };
 // What the loader did on the way, in order.
-enum class AudioLoadNote { DictionaryFromExecutable, NoDictionaryInExecutable, HeaderFromExecutable };
+enum class AudioLoadNote {
+  DictionaryFromExecutable,
+  NoDictionaryInExecutable,
+  HeaderFromExecutable,
+  NoDictionaryNorExecutable,  // an optional dictionary: neither AUDIODCT nor the executable is there
+};
 // Why the files make no archive.
-enum class AudioLoadFault { NoHeaderInExecutable, HeaderUnreadable, HeaderLength, TooManyEntries };
+enum class AudioLoadFault {
+  NoHeaderInExecutable,
+  HeaderUnreadable,
+  HeaderLength,
+  TooManyEntries,
+  NoHeader,  // no AUDIOHED beside the data and no executable to find it in
+};
 struct AudioLoadStep {
   std::vector<AudioLoadNote> notes;     // everything done since the start, also on a repeated call
   std::optional<AudioPart> wanted;      // the loader must be given this first
@@ -117,10 +142,11 @@ struct AudioLoadStep {
   AudioArchiveCounts counts;  // from the header, once it is known
   SoundArchive archive;       // filled when nothing is wanted and nothing is wrong
 };
-// One step of loading: the rows 34 to 36 store their chunks raw and need no
-// dictionary; every other row reads AUDIODCT beside the data, or from the
-// executable (which has none when the data is uncompressed, as Wolfenstein
-// 3-D's), then AUDIOHED beside the data, or from the executable.
+// One step of loading: the rows 34 to 36 and data saved uncompressed store
+// their chunks raw and need no dictionary; every other row reads AUDIODCT
+// beside the data, or from the executable (which has none when the data is
+// uncompressed, as Wolfenstein 3-D's), then AUDIOHED beside the data, or from
+// the executable. Duke Nukem II's row counts its chunks as sound pairs.
 AudioLoadStep assembleAudioArchive(const AudioSources& sources);
 
 // ---- Saving ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/audio_formats.h"
+#include "archive/game_table.h"
 
 namespace {
 
@@ -45,10 +46,15 @@ void parseChunk(const Bytes& chunk, int index, int32_t pcCount, SoundEntry& e) {
 
 }  // namespace
 
-AudioArchiveCounts countAudioChunks(const Bytes& header) {
+AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting) {
   const std::vector<uint32_t> off = offsetsOf(header);
   AudioArchiveCounts c;
   c.entryCount = std::max<int32_t>(0, static_cast<int32_t>(off.size()) - 1);
+  if (counting == ChunkCounting::SoundPairsOnly) {
+    // An odd last chunk lies past the AdLib sounds, a reserved one.
+    c.pcCount = c.entryCount / 2;
+    return c;
+  }
   uint32_t x = 0;
   for (int32_t i = 0; i < c.entryCount; ++i) {
     if (off[static_cast<size_t>(i)] == off[static_cast<size_t>(i) + 1]) {
@@ -74,9 +80,9 @@ AudioArchiveCounts countAudioChunks(const Bytes& header) {
 }
 
 void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& a) {
+                       SoundArchive& a, ChunkCounting counting) {
   const std::vector<uint32_t> off = offsetsOf(header);
-  const AudioArchiveCounts c = countAudioChunks(header);
+  const AudioArchiveCounts c = countAudioChunks(header, counting);
   a.entryCount = static_cast<int16_t>(c.entryCount);
   a.pcCount = c.pcCount;
   a.songCount = c.songCount;
@@ -142,7 +148,7 @@ Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex) {
 AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
   AudioLoadStep step;
   HuffmanTables tables;
-  if (sources.gameIndex >= 34 && sources.gameIndex <= 36) {
+  if ((sources.gameIndex >= 34 && sources.gameIndex <= 36) || sources.savedPlain) {
     step.archiveType = ArchiveType::AudioPlain;
   } else {
     step.archiveType = ArchiveType::AudioHuffman;
@@ -153,6 +159,13 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
     Bytes dictionary;
     if (sources.dictionary.bytes) {
       dictionary = *sources.dictionary.bytes;
+    } else if (sources.dictionaryOptional && !sources.executable) {
+      if (!sources.executableAbsent) {
+        step.wanted = AudioPart::Executable;
+        return step;
+      }
+      step.notes.push_back(AudioLoadNote::NoDictionaryNorExecutable);
+      step.archiveType = ArchiveType::AudioPlain;
     } else {
       step.notes.push_back(AudioLoadNote::DictionaryFromExecutable);
       if (!sources.executable) {
@@ -184,6 +197,10 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
   if (sources.header.bytes) {
     header = *sources.header.bytes;
   } else {
+    if (!sources.executable && sources.executableAbsent) {
+      step.fault = AudioLoadFault::NoHeader;
+      return step;
+    }
     step.notes.push_back(AudioLoadNote::HeaderFromExecutable);
     if (!sources.executable) {
       step.wanted = AudioPart::Executable;
@@ -201,11 +218,13 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
     step.fault = AudioLoadFault::HeaderLength;
     return step;
   }
-  step.counts = countAudioChunks(header);
+  const ChunkCounting counting =
+      holdsSoundPairsOnly(sources.gameIndex) ? ChunkCounting::SoundPairsOnly : ChunkCounting::FirstEmptyChunk;
+  step.counts = countAudioChunks(header, counting);
   if (step.counts.entryCount > kMaxEntries) {
     step.fault = AudioLoadFault::TooManyEntries;
     return step;
   }
-  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
+  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive, counting);
   return step;
 }

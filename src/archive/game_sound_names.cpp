@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "music/wolf_song_chunk.h"
 #include "platform/bytes.h"
 
 // The names are the sources' enumeration names without their SND / SND_ /
@@ -217,7 +218,7 @@ static_assert(std::size(kKeen5Sounds) == 64 && std::size(kKeen5Music) == 14);
 static_assert(std::size(kKeen6Sounds) == 60 && std::size(kKeen6Music) == 9);
 static_assert(std::size(kBioMenace1Sounds) == 42 && std::size(kBioMenace1Music) == 18);
 
-// Game table rows (app/game_table.cpp) and extension letters.
+// Game table rows (archive/game_table.cpp) and extension letters.
 constexpr int kKeen4Rows[] = {4};
 constexpr int kKeen5Rows[] = {5};
 constexpr int kKeen6Rows[] = {6};
@@ -311,4 +312,22 @@ std::string gameSoundName(const GameSoundNames* table, int entryIndex, const Sou
   }
   if (number < 0 || number >= static_cast<int>(names.size())) return {};
   return std::string(names[static_cast<size_t>(number)]);
+}
+
+ShownName shownEntryName(const GameSoundNames* table, int entryIndex, const SoundArchive& archive) {
+  if (entryIndex < 0 || entryIndex > kMaxEntries) return {};
+  const SoundEntry& e = archive.entries[static_cast<size_t>(entryIndex)];
+  ShownName shown{visibleName(e.name), false};
+  const bool song = entryIndex >= archive.firstSong && entryIndex < archive.entryCount;
+  if (song) {
+    if (const std::optional<WolfSongChunk> wolf = parseWolfSongChunk(e.data)) {
+      shown.text = wolfSongDisplayName(*wolf);
+      if (!shown.text.empty()) return shown;
+    }
+  }
+  const bool placeholder = shown.text.empty() || shown.text == "<EMPTY>" || (song && shown.text == "[IMF SONG]");
+  if (!placeholder) return shown;
+  const std::string game = gameSoundName(table, entryIndex, archive);
+  if (!game.empty()) shown = {game, true};
+  return shown;
 }

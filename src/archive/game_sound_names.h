@@ -40,3 +40,13 @@ const GameSoundNames* findGameSoundNames(int gameRow, const std::string& extensi
 // Songs are named by chunk number, so after the first song is removed the
 // others keep their names and the removed one shows none.
 std::string gameSoundName(const GameSoundNames* table, int entryIndex, const SoundArchive& archive);
+
+// What the list shows in an entry's name column. The entry's own name comes
+// first; the loader's placeholders "[IMF SONG]" and "<EMPTY>" and an empty
+// name are none of its own, and the game's name shows in their place. A
+// Wolfenstein 3-D song chunk is named by its tag ("<EMPTY>" for a stub).
+struct ShownName {
+  Bytes text;
+  bool fromGame = false;  // the game's name, which the file does not hold
+};
+ShownName shownEntryName(const GameSoundNames* table, int entryIndex, const SoundArchive& archive);

@@ -10,58 +10,68 @@ static_assert(sizeof(kGameExtensions) == 133);
 
 namespace {
 
+std::string upperCaseAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 constexpr ArchiveType kNone = ArchiveType::Unknown, kSnd = ArchiveType::Snd, kPlain = ArchiveType::AudioPlain,
                       kHuffman = ArchiveType::AudioHuffman, kUnsupported = ArchiveType::Unsupported;
+// IMF ticks per second: the Keen 4-6 engine's timer runs at 8 x 70 Hz while
+// music plays, Wolfenstein 3-D's at 10 x 70 Hz, Duke Nukem II's at 280 Hz.
+// Games without songs, and rows not known, get the Keen rate.
+constexpr int32_t kKeenTempo = 560, kWolfensteinTempo = 700, kDukeNukem2Tempo = 280;
 
 const GameProfile kRows[kGameRows] = {
-    {"KEEN1", kSnd, 0, 0, 0, 0, 0},
-    {"KEEN2", kSnd, 75568, 0, 0, 0, 0},
-    {"KEEN3", kSnd, 80496, 0, 0, 0, 0},
-    {"KEEN4E", kHuffman, 134640, 218358, 51349, 36079, 156},
-    {"KEEN5E", kHuffman, 138368, 220868, 48965, 35937, 192},
-    {"KEEN6", kHuffman, 134224, 225006, 51795, 35529, 180},
-    {"KDREAMS", kHuffman, 141440, 172098, 0, 0, 85},
-    {"START", kSnd, 0, 0, 0, 0, 0},
-    {"DAVE2", kSnd, 0, 0, 0, 0, 0},
-    {"HAUNTED", kSnd, 153504, 0, 0, 0, 0},
-    {"SHADOW", kSnd, 66154, 0, 0, 0, 0},
-    {"COSMO1", kSnd, 0, 0, 0, 0, 0},
-    {"COSMO2", kSnd, 0, 0, 0, 0, 0},
-    {"COSMO3", kSnd, 0, 0, 0, 0, 0},
-    {"CC1", kUnsupported, 0, 0, 0, 0, 0},
-    {"CC2", kUnsupported, 0, 0, 0, 0, 0},
-    {"CC3", kUnsupported, 0, 0, 0, 0, 0},
-    {"DN1", kSnd, 0, 0, 0, 0, 0},
-    {"DN2", kSnd, 0, 0, 0, 0, 0},
-    {"DN3", kSnd, 0, 0, 0, 0, 0},
-    {"NUKEM2", kSnd, 0, 0, 0, 0, 0},
-    {"WR1", kSnd, 0, 0, 0, 0, 0},
-    {"MR1", kSnd, 0, 0, 0, 0, 0},
-    {"NOAH3D", kHuffman, 0, 0, 0, 0, 0},
-    {"PW1", kSnd, 0, 0, 0, 0, 0},
-    {"ROVER", kSnd, 0, 0, 0, 0, 0},
-    {"SLORDAX", kSnd, 0, 0, 0, 0, 0},
-    {"---", kNone, 0, 0, 0, 0, 0},
-    {"---", kNone, 0, 0, 0, 0, 0},
-    {"XXX", kNone, 0, 0, 0, 0, 0},
-    {"XXX", kNone, 0, 0, 0, 0, 0},
-    {"CAT3D", kHuffman, 0, 0, 0, 0, 0},
-    {"---", kNone, 0, 0, 0, 0, 0},
-    {"BMENACE1", kPlain, 0, 0, 0, 0, 0},
-    {"BMENACE2", kPlain, 0, 0, 0, 0, 0},
-    {"BMENACE3", kPlain, 0, 0, 0, 0, 0},
-    {"DAVE", kHuffman, 130336, 169404, 0, 0, 0},
-    {"DAVEGAME", kHuffman, 0, 0, 0, 0, 0},
-    {"---", kNone, 0, 0, 0, 0, 0},
-    {"STRYKER", kSnd, 0, 0, 0, 0, 0},
-    {"STRYKER", kSnd, 0, 0, 0, 0, 0},
-    {"STRYKER", kSnd, 0, 0, 0, 0, 0},
-    {"WOLF3D", kHuffman, 0, 0, 0, 0, 0},
-    {"WOLF3D", kHuffman, 0, 0, 0, 0, 0},
-    {"WOLF3D", kHuffman, 0, 0, 0, 0, 0},
+    {"KEEN1", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"KEEN2", kSnd, 75568, 0, 0, 0, 0, kKeenTempo},
+    {"KEEN3", kSnd, 80496, 0, 0, 0, 0, kKeenTempo},
+    {"KEEN4E", kHuffman, 134640, 218358, 51349, 36079, 156, kKeenTempo},
+    {"KEEN5E", kHuffman, 138368, 220868, 48965, 35937, 192, kKeenTempo},
+    {"KEEN6", kHuffman, 134224, 225006, 51795, 35529, 180, kKeenTempo},
+    {"KDREAMS", kHuffman, 141440, 172098, 0, 0, 85, kKeenTempo},
+    {"START", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"DAVE2", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"HAUNTED", kSnd, 153504, 0, 0, 0, 0, kKeenTempo},
+    {"SHADOW", kSnd, 66154, 0, 0, 0, 0, kKeenTempo},
+    {"COSMO1", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"COSMO2", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"COSMO3", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"CC1", kUnsupported, 0, 0, 0, 0, 0, kKeenTempo},
+    {"CC2", kUnsupported, 0, 0, 0, 0, 0, kKeenTempo},
+    {"CC3", kUnsupported, 0, 0, 0, 0, 0, kKeenTempo},
+    {"DN1", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"DN2", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"DN3", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"NUKEM2", kSnd, 0, 0, 0, 0, 0, kDukeNukem2Tempo},
+    {"WR1", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"MR1", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"NOAH3D", kHuffman, 0, 0, 0, 0, 0, kWolfensteinTempo},
+    {"PW1", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"ROVER", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"SLORDAX", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"---", kNone, 0, 0, 0, 0, 0, kKeenTempo},
+    {"---", kNone, 0, 0, 0, 0, 0, kKeenTempo},
+    {"XXX", kNone, 0, 0, 0, 0, 0, kKeenTempo},
+    {"XXX", kNone, 0, 0, 0, 0, 0, kKeenTempo},
+    {"CAT3D", kHuffman, 0, 0, 0, 0, 0, kKeenTempo},
+    {"---", kNone, 0, 0, 0, 0, 0, kKeenTempo},
+    {"BMENACE1", kPlain, 0, 0, 0, 0, 0, kKeenTempo},
+    {"BMENACE2", kPlain, 0, 0, 0, 0, 0, kKeenTempo},
+    {"BMENACE3", kPlain, 0, 0, 0, 0, 0, kKeenTempo},
+    {"DAVE", kHuffman, 130336, 169404, 0, 0, 0, kKeenTempo},
+    {"DAVEGAME", kHuffman, 0, 0, 0, 0, 0, kKeenTempo},
+    {"---", kNone, 0, 0, 0, 0, 0, kKeenTempo},
+    {"STRYKER", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"STRYKER", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"STRYKER", kSnd, 0, 0, 0, 0, 0, kKeenTempo},
+    {"WOLF3D", kHuffman, 0, 0, 0, 0, 0, kWolfensteinTempo},
+    {"WOLF3D", kHuffman, 0, 0, 0, 0, 0, kWolfensteinTempo},
+    {"WOLF3D", kHuffman, 0, 0, 0, 0, 0, kWolfensteinTempo},
 };
 
-const GameProfile kNoRow = {"", kNone, 0, 0, 0, 0, 0};
+const GameProfile kNoRow = {"", kNone, 0, 0, 0, 0, 0, kKeenTempo};
 
 }  // namespace
 
@@ -85,3 +95,34 @@ int executableRow(const std::string& fileName) {
     if (fileName == std::string(gameRow(g).name) + ".EXE") row = g;
   return row;
 }
+
+int32_t songTempoFor(int gameIndex, const std::string& loneSongName, bool dukeNukem2Beside) {
+  if (gameIndex >= 1 && gameIndex <= kGameRows) return kRows[gameIndex - 1].songTempo;
+  if (loneSongName.size() >= 4 && upperCaseAscii(loneSongName.substr(loneSongName.size() - 4)) == ".WLF")
+    return kWolfensteinTempo;
+  return dukeNukem2Beside ? kDukeNukem2Tempo : kKeenTempo;
+}
+
+int32_t archiveSongTempo(int gameIndex, const std::string& extension) {
+  static constexpr const char* kWolfensteinFamily[] = {".WL1", ".WL2", ".WL3", ".WL4", ".WL5", ".WL6", ".SOD", ".SDM"};
+  const std::string upper = upperCaseAscii(extension);
+  for (const char* e : kWolfensteinFamily)
+    if (upper == e) return kWolfensteinTempo;
+  return songTempoFor(gameIndex);
+}
+
+std::string songFileExtension(int32_t ticksPerSecond) { return ticksPerSecond == kWolfensteinTempo ? ".WLF" : ".IMF"; }
+
+int rowOfLetters(const std::string& letters) {
+  const size_t at = letters.empty() ? std::string::npos : std::string(kGameExtensions).find(letters);
+  return at == std::string::npos ? 0 : static_cast<int>(at + 3) / 3;
+}
+
+int audiotTwinRow(int row) {
+  constexpr int kWolfenstein = 43, kDukeNukem2 = 21;
+  if (row == 41 || row == 42) return kWolfenstein;
+  if (row >= 12 && row <= 14) return kDukeNukem2;
+  return 0;
+}
+
+bool holdsSoundPairsOnly(int row) { return row == 21; }

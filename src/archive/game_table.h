@@ -13,6 +13,7 @@ struct GameProfile {
   int32_t songTableValue;
   int32_t firstSongOffset;
   int32_t gameFirstSong;
+  int32_t songTempo;  // IMF ticks per second of the game's songs
 };
 
 constexpr int kGameRows = 45;
@@ -29,3 +30,32 @@ std::string rowExtension(int index);
 // The row whose executable (name + ".EXE") the file name is; the last such
 // row when several share a name, 0 when none does.
 int executableRow(const std::string& fileName);
+// The IMF ticks per second a song plays at. A song of an archive takes its
+// game row's tempo (gameIndex 1 to 45). A lone song file (gameIndex 0, or any
+// index outside the table) plays at 700 when its name ends ".WLF" (in any
+// case), at 280 when Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE lies in its
+// folder (the caller looks), otherwise at 560.
+int32_t songTempoFor(int gameIndex, const std::string& loneSongName = "", bool dukeNukem2Beside = false);
+// The tempo of an opened archive's songs: the Wolfenstein 3-D family's
+// extensions (.WL1 to .WL6, Spear's .SOD and .SDM) play at 700 whatever row
+// the file landed on (a .WL6 file has no row of its own and is read by
+// content), every other file at its row's tempo.
+int32_t archiveSongTempo(int gameIndex, const std::string& extension);
+// The extension an exported song gets so that other players take its tempo
+// from the name as AdPlug does: ".WLF" for 700 ticks a second, ".IMF" otherwise.
+std::string songFileExtension(int32_t ticksPerSecond);
+
+// The row whose letters begin at the first place the three letters occur in
+// kGameExtensions, as identification finds a row (the search is not aligned
+// to groups of three); 0 when they occur nowhere.
+int rowOfLetters(const std::string& letters);
+
+// The game that ships AUDIOT data under the extension of a Keen 1-3 type row:
+// .WL1 and .WL2 (the STRYKER rows 41 and 42) are also Wolfenstein 3-D's
+// extensions (row 43), .MNI (the COSMO rows 12 to 14) also Duke Nukem II's
+// (row 21). 0 for every other row.
+int audiotTwinRow(int row);
+// Duke Nukem II's AUDIOT holds as many AdLib sounds as PC speaker sounds and
+// nothing else: no empty chunk marks the end of the sounds, and there are no
+// songs.
+bool holdsSoundPairsOnly(int row);

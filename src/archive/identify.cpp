@@ -2,27 +2,47 @@
 
 #include "archive/game_table.h"
 
+namespace {
+
+bool hasSndSignature(const Bytes& f) {
+  return f.size() >= 4 && (f.compare(0, 4, Bytes("SND\0", 4)) == 0 || f.compare(0, 4, Bytes("SPK\0", 4)) == 0);
+}
+
+}  // namespace
+
+bool isSndBank(const Bytes& f) {
+  if (hasSndSignature(f)) return true;
+  // A bank whose signature was changed still says its own length, and its
+  // records (a count of 0 stands for 63) lie inside the file.
+  const size_t records = readU16(f, 6) == 0 ? 63 : readU16(f, 6);
+  return f.size() >= 16 && readU16(f, 4) == f.size() && 16 + 16 * records <= f.size();
+}
+
 GameIdentity identifyGame(const Bytes& f, const std::string& target, const std::string& extension,
-                          bool daveGameBeside) {
+                          const FilesBeside& beside) {
   GameIdentity id;
   const size_t n = f.size();
-  bool fromTrailer = false;
   if (n >= 6 && f.compare(n - 4, 4, "MoZa") == 0) {
     id.archiveType = archiveTypeOfByte(byteAt(f, n - 5));
     id.gameIndex = byteAt(f, n - 6);
-    fromTrailer = true;
+    id.fromTrailer = true;
   }
-  if (!fromTrailer) {
+  if (!id.fromTrailer) {
     const std::string letters = lastChars(extension, 3);
-    const size_t at = letters.empty() ? std::string::npos : std::string(kGameExtensions).find(letters);
-    const size_t p = at == std::string::npos ? 0 : at + 1;
-    id.gameIndex = static_cast<int16_t>((p + 2) / 3);
-    if (id.gameIndex == 8 && containsText(target, "AUDIO")) id.gameIndex = daveGameBeside ? 38 : 37;
+    id.gameIndex = static_cast<int16_t>(rowOfLetters(letters));
+    if (id.gameIndex == 8 && containsText(target, "AUDIO")) id.gameIndex = beside.daveGame ? 38 : 37;
     if (id.gameIndex != 0) id.archiveType = gameRow(id.gameIndex).archiveType;
+    const int twin = audiotTwinRow(id.gameIndex != 0 ? id.gameIndex : rowOfLetters(upperCase(letters)));
+    if (twin != 0 && (id.gameIndex == 0 || id.archiveType == ArchiveType::Snd) && beside.audioHeader &&
+        !isSndBank(f)) {
+      id.gameIndex = static_cast<int16_t>(twin);
+      // The loader settles plain or compressed from the dictionary it finds.
+      id.archiveType = ArchiveType::AudioHuffman;
+      id.audiotTwin = true;
+    }
   }
   if (id.gameIndex == 0) {
-    if (n >= 4 && (f.compare(0, 4, Bytes("SND\0", 4)) == 0 || f.compare(0, 4, Bytes("SPK\0", 4)) == 0))
-      id.archiveType = ArchiveType::Snd;
+    if (hasSndSignature(f)) id.archiveType = ArchiveType::Snd;
     if (n >= 2 && byteAt(f, n - 2) == 0xFF && byteAt(f, n - 1) == 0xFF && id.archiveType < ArchiveType::Snd)
       id.archiveType = ArchiveType::EndsFFFF;
     if (id.archiveType == ArchiveType::Unknown) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ uint64_t songTicks(const Bytes& records) {
 std::optional<SongStream> startSongStream(const Bytes& songData, int ticksPerSecond) {
   if (ticksPerSecond <= 0) return std::nullopt;
   SongStream song;
-  const Bytes records = parseSong(songData).songRecords;
+  // A Wolfenstein 3-D stub (the tag of a song the file does not hold) plays nothing.
+  const std::optional<WolfSongChunk> wolf = parseWolfSongChunk(songData);
+  const Bytes records = wolf ? wolf->records : parseSong(songData).songRecords;
   song.records = records.substr(0, recordCount(records) * kImfRecordBytes);
   song.ticksPerSecond = static_cast<uint64_t>(ticksPerSecond);
   song.totalTicks = songTicks(song.records);

@@ -33,7 +33,8 @@ struct SongStream {
 };
 
 // The stream at the start of song data as the archive holds it (type 0 or
-// type 1, as parseSong splits it); none for a tempo that is not positive.
+// type 1, as parseSong splits it, or a Wolfenstein 3-D chunk, whose stubs
+// hold no records); none for a tempo that is not positive.
 std::optional<SongStream> startSongStream(const Bytes& songData, int ticksPerSecond);
 // Renders the next samples into `out`: all of it, or fewer when the song
 // ends first. Returns how many were written.

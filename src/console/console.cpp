@@ -160,6 +160,8 @@ void drawCircle(Console& console, int x, int y, int radius, int colour) {
 
 std::string pollKey(Console& console) { return console.backend->pollKey(console); }
 
+bool keyWaiting(Console& console, int timeoutMs) { return console.backend->keyWaiting(console, timeoutMs); }
+
 std::string readLine(Console& console, size_t maxLength) { return console.backend->readLine(console, maxLength); }
 
 std::vector<std::string> screenRows(const Console& console) {

@@ -28,6 +28,12 @@ class ConsoleBackend {
   // extended key as two characters, 0 and its scan code; the window's close
   // request as kCloseRequestKey (dialogs.h), which reads as "k".
   virtual std::string pollKey(Console& console) = 0;
+  // Whether a key is there to read, waiting up to timeoutMs for one; the key
+  // stays for pollKey. Called many times a second while a song plays, it
+  // leaves the screen as pollKey last showed it (a window still redraws
+  // when it is uncovered). The default suits a backend whose keys are all
+  // there beforehand.
+  virtual bool keyWaiting(Console&, int) { return true; }
   // Reads one typed line with echo. The default edits the line with keys.
   virtual std::string readLine(Console& console, size_t maxLength);
   // Called when the program ends: restore the terminal, close the window.
@@ -67,6 +73,8 @@ void drawCircle(Console& console, int x, int y, int radius, int colour);
 
 // One raw key from the backend (see ConsoleBackend::pollKey).
 std::string pollKey(Console& console);
+// Whether a key is waiting (see ConsoleBackend::keyWaiting).
+bool keyWaiting(Console& console, int timeoutMs);
 // One typed line from the backend, with echo; the cursor ends on the next row.
 std::string readLine(Console& console, size_t maxLength);
 

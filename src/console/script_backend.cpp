@@ -1,9 +1,11 @@
 // The key script backend of the tests: keys and typed lines come from a file,
 // one item a line, and every wait for input can dump the screen.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "console/backends.h"
 #include "console/cp437.h"
@@ -14,7 +16,19 @@ namespace {
 struct Item {
   bool isLine = false;
   std::string text;  // the key text as a backend delivers it, or the typed line
+  int waitMs = -1;   // "Wait N": the next key comes N ms after the program first looks for it
 };
+
+// "Wait N" with N from 0 to 60000.
+bool waitFromLine(const std::string& raw, int& ms) {
+  if (raw.compare(0, 5, "Wait ") != 0 || raw.size() == 5 || raw.size() > 10) return false;
+  ms = 0;
+  for (size_t i = 5; i < raw.size(); ++i) {
+    if (raw[i] < '0' || raw[i] > '9') return false;
+    ms = ms * 10 + (raw[i] - '0');
+  }
+  return ms <= 60000;
+}
 
 std::string extendedKey(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
 
@@ -52,11 +66,31 @@ class ScriptBackend : public ConsoleBackend {
     if (const char* s = std::getenv("OMBRELIX_SNAPSHOT")) snapshotPath_ = s;
   }
 
-  std::string pollKey(Console& console) override { return next(console, false).text; }
+  std::string pollKey(Console& console) override {
+    passWaits();
+    return next(console, false).text;
+  }
+
+  // A key is there unless a wait stands before it; the script's end counts
+  // as a key, so that reading it ends the run as usual.
+  bool keyWaiting(Console&, int timeoutMs) override {
+    if (pos_ >= items_.size() || items_[pos_].waitMs < 0) return true;
+    startWait();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (limit < waitEnd_) {
+      std::this_thread::sleep_until(limit);
+      return false;
+    }
+    std::this_thread::sleep_until(waitEnd_);
+    ++pos_;
+    waiting_ = false;
+    return true;
+  }
 
   void finalScreen(const Console& console) override { dump(console, "exit"); }
 
   std::string readLine(Console& console, size_t maxLength) override {
+    passWaits();
     std::string line = next(console, true).text;
     if (line.size() > maxLength) line.resize(maxLength);
     printText(console, line);
@@ -88,8 +122,26 @@ class ScriptBackend : public ConsoleBackend {
     }
   }
 
+  // A wait the program does not look through passes as time only.
+  void passWaits() {
+    while (pos_ < items_.size() && items_[pos_].waitMs >= 0) {
+      startWait();
+      std::this_thread::sleep_until(waitEnd_);
+      ++pos_;
+      waiting_ = false;
+    }
+  }
+
+  void startWait() {
+    if (waiting_) return;
+    waiting_ = true;
+    waitEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(items_[pos_].waitMs);
+  }
+
   std::vector<Item> items_;
   size_t pos_ = 0;
+  bool waiting_ = false;
+  std::chrono::steady_clock::time_point waitEnd_;
   std::string screensPath_, snapshotPath_;
 };
 
@@ -114,6 +166,7 @@ std::unique_ptr<ConsoleBackend> makeScriptBackend(const std::string& keysPath) {
       item.text = raw.substr(raw.size() > 1 && raw[1] == ' ' ? 2 : 1);
     } else if (raw.size() == 1) {
       item.text = raw;
+    } else if (waitFromLine(raw, item.waitMs)) {
     } else if (!keyFromName(raw, item.text)) {
       std::fprintf(stderr, "key script: unknown key \"%s\" on line %d\n", raw.c_str(), lineNo);
       return nullptr;

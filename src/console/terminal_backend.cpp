@@ -200,6 +200,12 @@ class TerminalBackend : public ConsoleBackend {
     }
   }
 
+  bool keyWaiting(Console&, int timeoutMs) override {
+    if (!pending_.empty()) return true;
+    pollfd p{0, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
+  }
+
   void shutdown() override { restoreTerminal(); }
 
  private:

@@ -78,6 +78,13 @@ class WindowBackend : public ConsoleBackend {
     return key;
   }
 
+  bool keyWaiting(Console& console, int timeoutMs) override {
+    SDL_Event e;
+    if (keys_.empty() && SDL_WaitEventTimeout(&e, timeoutMs)) handle(console, e);
+    while (SDL_PollEvent(&e)) handle(console, e);
+    return !keys_.empty();
+  }
+
   void shutdown() override {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

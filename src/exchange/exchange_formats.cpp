@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "archive/audio_formats.h"
+#include "exchange/list_more.h"
+#include "exchange/list_rebuild.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -156,7 +158,7 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
     if (i == a.firstSong) {
       out.listText += "\r\n~IMF music:\r\n";
       format = ExportFormat::Raw;
-      listExtension = ".IMF";
+      listExtension = s.songExtension;
     }
     const SoundKind kind = exportKindOf(a, i, s.soundForm);
     if (kind != SoundKind::Reserved && !e.data.empty()) {
@@ -171,6 +173,19 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
       out.listDat.replace(at, kInstrumentBytes, instrumentSlot(e.instrument));
     }
   }
+  ListMore more;
+  more.gameByte = static_cast<uint8_t>(s.gameIndex);
+  more.typeByte = archiveTypeByte(s.archiveType);
+  more.soundForm = s.soundForm;
+  more.counts = countsOf(a);
+  more.counts.entryCount = static_cast<int16_t>(count);
+  more.listedCounts = listedCounts(out.listText, out.listDat, s.soundForm);
+  more.extension = s.extension;
+  for (int i = 0; i < count; ++i) {
+    const SoundEntry& e = a.entries[static_cast<size_t>(i)];
+    more.entries.push_back({e.priority, e.name});
+  }
+  out.listMore = listMoreBytes(more);
   return out;
 }
 
@@ -185,11 +200,16 @@ std::optional<ExportedFile> exportedFile(const SoundArchive& a, int index, Expor
                                                  buildRawSoundFile(a, index, s.archiveType, s.soundForm))};
     case ExportFormat::Raw: break;
   }
-  return ExportedFile{index < a.firstSong ? s.extension : std::string(".IMF"),
+  return ExportedFile{index < a.firstSong ? s.extension : s.songExtension,
                       buildRawSoundFile(a, index, s.archiveType, s.soundForm)};
 }
 
 // ---- Readers ----
+
+bool isSongFileName(const std::string& fileName) {
+  const std::string end = upperCase(lastChars(fileName, 3));
+  return end == "IMF" || end == "WLF";
+}
 
 ListSection nextSection(ListSection section) {
   return section >= ListSection::Later ? ListSection::Later : static_cast<ListSection>(static_cast<int>(section) + 1);

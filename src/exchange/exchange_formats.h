@@ -61,6 +61,7 @@ struct ExportItem {
 struct ExportListing {
   Bytes listText;
   Bytes listDat;
+  Bytes listMore;  // LISTMORE.DAT (list_more.h)
   std::vector<ExportItem> items;
 };
 struct ExportSettings {
@@ -70,12 +71,15 @@ struct ExportSettings {
   ArchiveType archiveType = ArchiveType::Unknown;
   SoundForm soundForm = SoundForm::Byte;
   int32_t listWord = 0;
+  // The extension of exported songs (songFileExtension: ".WLF" for a game
+  // whose songs run at 700 ticks a second), in the list and on the files.
+  std::string songExtension = ".IMF";
 };
 ExportListing planExport(const SoundArchive& archive, const ExportSettings& settings);
 
 // The file entry `index` is exported as in `format`: the extension its name
 // gets (".BMP", ".WAV", and for raw data the loaded file's extension below
-// firstSong, ".IMF" from there) and its bytes. Nothing for an index outside
+// firstSong, the song extension from there) and its bytes. Nothing for an index outside
 // the table.
 struct ExportedFile {
   std::string extension;
@@ -107,6 +111,8 @@ ImportOutcome readRawSound(const Bytes& file, SoundForm soundForm, ListSection s
 ImportOutcome readSoundWave(const Bytes& file, SoundForm soundForm, ListSection section, SoundEntry& to);
 // A sound bitmap into `to.data` (rows located from the end of the file).
 ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry& to);
+// Whether a file name is a song's: "IMF" or "WLF" as its last three letters, in any case.
+bool isSongFileName(const std::string& fileName);
 // The reader a file's name asks for: a bitmap for "BMP" as its last three
 // letters, a sound wave for "WAV" (in any case), a raw sound file otherwise.
 ImportOutcome readSoundFile(const std::string& fileName, const Bytes& file, SoundForm soundForm,

@@ -9,6 +9,7 @@
 #include "archive/archive_type.h"
 #include "archive/sound_archive.h"
 #include "exchange/exchange_formats.h"
+#include "exchange/list_more.h"
 #include "platform/bytes.h"
 #include "platform/result.h"
 
@@ -25,6 +26,13 @@ struct ListDatHeader {
   int16_t listedCount = 0;  // the entries of the exported archive
 };
 ListDatHeader readListDatHeader(const Bytes& listDat);
+// LIST.DAT's header with what LISTMORE.DAT (list_more.h) corrects, when it is
+// there and belongs to that LIST.DAT: the form and the extension of the
+// exported file, and the target named with that extension.
+ListDatHeader readListHeaders(const Bytes& listDat, const std::optional<Bytes>& listMore);
+// The counters a rebuild derives from LIST.TXT's lines and LIST.DAT alone,
+// in the given form (before LISTMORE.DAT is looked at).
+ArchiveCounts listedCounts(const Bytes& listText, const Bytes& listDat, SoundForm soundForm);
 
 // Why a rebuild stops; nothing has been saved then.
 struct RebuildFault {
@@ -49,5 +57,11 @@ using ListedFileReader = std::function<std::optional<Bytes>(const std::string& f
 // The archive of a LIST.TXT (its line ends repaired) and its LIST.DAT: every
 // entry line in list order gives an entry its name and priority, counts it
 // into its section and reads its file; the first fault stops the rebuild.
+// LISTMORE.DAT, when given and it belongs to the LIST.DAT, brings back what
+// the list cannot say: the exported counters while the lines still derive
+// the counters they derived at the export, and the exact names and
+// priorities of entries without a line, or whose name is still as the list
+// quoted it. Changes made in LIST.TXT win over it.
 Result<SoundArchive, RebuildFault> rebuildArchive(const Bytes& listText, const Bytes& listDat,
-                                                  const ListedFileReader& readListedFile);
+                                                  const ListedFileReader& readListedFile,
+                                                  const std::optional<Bytes>& listMore = std::nullopt);

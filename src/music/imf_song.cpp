@@ -58,8 +58,9 @@ float songTotalTicks(const Bytes& records) {
   return total;
 }
 
-long long wholeSeconds(float ticks) {
-  return static_cast<long long>(roundHalfEven(ticks)) / kTicksPerSecond;
+long long wholeSeconds(float ticks, int ticksPerSecond) {
+  if (ticksPerSecond <= 0) return 0;
+  return static_cast<long long>(roundHalfEven(ticks)) / ticksPerSecond;
 }
 
 std::string tickText(float ticks) {
@@ -85,29 +86,29 @@ Bytes changeSongSpeed(const Bytes& records, double typedSpeed) {
   return out + partialRecord(records);
 }
 
-double cropStartTick(const std::string& line) {
+double cropStartTick(const std::string& line, int ticksPerSecond) {
   double ticks;
   float minutes, seconds;
   if (splitMinutes(line, minutes, seconds)) {
     const float sum = minutes * 60.0f + seconds;
-    const float product = sum * 560.0f;
+    const float product = sum * static_cast<float>(ticksPerSecond);
     ticks = product;
   } else {
     const double v = leadingNumber(line);
-    ticks = v >= 1000 ? v : v * kTicksPerSecond;
+    ticks = v >= 1000 ? v : v * ticksPerSecond;
   }
   return std::fabs(std::floor(ticks));
 }
 
-double cropEndTick(const std::string& line, float totalTicks) {
+double cropEndTick(const std::string& line, float totalTicks, int ticksPerSecond) {
   double ticks;
   float minutes, seconds;
   if (splitMinutes(line, minutes, seconds)) {
     const float sum = minutes * 60.0f + seconds;
-    ticks = roundHalfEven(sum) * kTicksPerSecond;
+    ticks = roundHalfEven(sum) * ticksPerSecond;
   } else {
     const double v = leadingNumber(line);
-    ticks = roundHalfEven(v >= 1000 ? v : v * kTicksPerSecond);
+    ticks = roundHalfEven(v >= 1000 ? v : v * ticksPerSecond);
   }
   ticks = std::fabs(ticks);
   if (ticks > totalTicks || ticks == 0) ticks = roundHalfEven(totalTicks);

@@ -16,6 +16,7 @@ constexpr size_t kSongCommentBytes = 63;
 constexpr size_t kMaxSongBytes = 65446;
 // The most record bytes a 16-bit length word can count.
 constexpr size_t kMaxLengthWord = 65535;
+// The IMF tempo of the Keen 4-6 engine games, taken where a game's own is not known.
 constexpr int kTicksPerSecond = 560;
 // Registers A0..B9: note frequency and key-on, the note data a crop always removes.
 constexpr uint8_t kFirstNoteRegister = 160;
@@ -68,9 +69,9 @@ Bytes paddedTag(const std::string& text, size_t size);
 
 // The sum of the signed delays, added up in single precision.
 float songTotalTicks(const Bytes& records);
-// Whole seconds of a tick count: rounded to whole ticks, then divided by 560
-// with the remainder dropped.
-long long wholeSeconds(float ticks);
+// Whole seconds of a tick count at the game's tempo: rounded to whole ticks,
+// then divided by ticksPerSecond with the remainder dropped.
+long long wholeSeconds(float ticks, int ticksPerSecond);
 // A tick count as printed: a blank before it when not negative, at most 7
 // significant digits (exponent form beyond that).
 std::string tickText(float ticks);
@@ -84,12 +85,12 @@ Bytes changeSongSpeed(const Bytes& records, double typedSpeed);
 double speedPercent(double typedSpeed);
 
 // The start tick of a typed crop bound: ticks from 1000 on, seconds below,
-// or minutes:seconds; rounded down, sign dropped.
-double cropStartTick(const std::string& line);
+// or minutes:seconds (seconds at ticksPerSecond); rounded down, sign dropped.
+double cropStartTick(const std::string& line, int ticksPerSecond);
 // The end tick of a typed crop bound: rounded to the nearest tick (the m:ss
 // form to whole seconds first), sign dropped; 0 or beyond the song means the
 // song's end (totalTicks rounded).
-double cropEndTick(const std::string& line, float totalTicks);
+double cropEndTick(const std::string& line, float totalTicks, int ticksPerSecond);
 
 // Cuts the ticks from start to end out of the records: the head up to the
 // first record whose running time reaches the start, the tail from the last

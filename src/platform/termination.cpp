@@ -1,5 +1,7 @@
 #include "platform/termination.h"
 
+#include "platform/exit_cleanup.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -36,6 +38,7 @@ void onTerminatingSignal(int sig, siginfo_t* info, void*) {
   for (auto& hook : gHooks)
     if (void (*h)() = hook.load()) h();
   removeTrackedTemporaryFiles();
+  runExitCleanup();  // the player stopped, its folder removed
   ::sigaction(sig, &gPrevious[sig], nullptr);
   // A real fault happens again on return and reaches the previous handler
   // (the default, or a sanitizer's); a signal that was sent is sent again.

@@ -1,6 +1,7 @@
-// What happens when a signal ends the program: the terminal is put back and
-// the temporary files of writes still in flight are removed, for every
-// terminating signal that can be caught. SIGXFSZ is ignored instead, so that
+// What happens when a signal ends the program: the terminal is put back, the
+// temporary files of writes still in flight are removed and the clean-up of
+// platform/exit_cleanup.h runs, for every terminating signal that can be
+// caught. SIGXFSZ is ignored instead, so that
 // a write past the file size limit fails with EFBIG ("File too large") and
 // takes the ordinary way of a failed write.
 #pragma once

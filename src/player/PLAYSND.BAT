@@ -1,3 +1,5 @@
 #!/bin/sh
-# Plays PLAYSOUND.DAT of the current folder with the player unpacked beside it.
-exec ./VOXTRAM.EXE PLAYSOUND.DAT
+# Plays what the arguments name (PLAYSOUND.DAT when there are none) with the
+# player unpacked beside this file.
+[ $# -gt 0 ] || set -- PLAYSOUND.DAT
+exec ./VOXTRAM.EXE "$@"

@@ -10,8 +10,9 @@ add_executable(voxtram src/player/voxtram_main.cpp src/player/voxtram/play_sound
 target_include_directories(voxtram PRIVATE src)
 target_link_libraries(voxtram PRIVATE PkgConfig::SDL2 ombrelix_audio)
 
-add_executable(ombrelix-playerpack src/player/voxtram/pack_player.cpp src/player/sha256.cpp)
+add_executable(ombrelix-playerpack src/player/voxtram/pack_player.cpp)
 target_include_directories(ombrelix-playerpack PRIVATE src)
+target_link_libraries(ombrelix-playerpack PRIVATE ombrelix_platform)
 
 # The package holds a stripped copy of the player.
 set(OMBRELIX_PACKED_PLAYER ${CMAKE_BINARY_DIR}/generated/VOXTRAM.EXE)

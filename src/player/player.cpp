@@ -1,52 +1,109 @@
 #include "player/player.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "app/errors.h"
-#include "app/file_access.h"
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
+#include "platform/exit_cleanup.h"
 #include "platform/files.h"
-#include "player/sha256.h"
+#include "platform/sha256.h"
 
 // Written by the build beside the package it describes.
 extern const char kPlayerPackageSha256[];
 
+extern char** environ;
+
 namespace {
 
 constexpr const char* kUnpackableNames[] = {"PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
+// The files the player is run from; their digests are checked before each run.
+constexpr const char* kRunNames[] = {"PLAYSND.BAT", "VOXTRAM.EXE"};
+// No package of ours comes near this; a larger file is not read at all.
+constexpr off_t kMaxPackageBytes = off_t{64} << 20;
+// How often a playing song looks for a key or its end.
+constexpr int kSongPollMilliseconds = 5;
 
-bool listed(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// A regular file read whole: nothing for a FIFO, a device or a folder (which
+// are never opened for long: O_NONBLOCK), nor for one longer than maxBytes.
+std::optional<Bytes> readRegularFile(const std::string& path, off_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<Bytes> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
+    Bytes data;
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < data.size()) {
+      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (n == 0 || errno != EINTR)
+        ok = false;
+    }
+    if (ok) out = std::move(data);
+  }
+  ::close(fd);
+  return out;
 }
 
-enum class Unpacked { Written, AlreadyThere, Failed };
-
-// Creates the file only when nothing of that name (in any case, a dangling
-// link too) is there yet, so the unpacking never replaces what the user had
-// in the folder. The command file and the player get the run bit.
-Unpacked createPlayerFile(const PackedFile& file) {
-  const std::string host = hostPath(file.name);
-  const mode_t mode = file.name == "SDL.DLL" ? 0666 : 0777;  // the umask applies
-  const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return errno == EEXIST ? Unpacked::AlreadyThere : Unpacked::Failed;
+// Creates a new file in the private folder; never follows a link and never
+// opens what is already there.
+bool createPrivateFile(const std::string& path, const Bytes& data, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
   size_t done = 0;
   bool ok = true;
-  while (ok && done < file.data.size()) {
-    const ssize_t w = ::write(fd, file.data.data() + done, file.data.size() - done);
+  while (ok && done < data.size()) {
+    const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
     if (w > 0)
       done += static_cast<size_t>(w);
     else if (w == 0 || errno != EINTR)
       ok = false;
   }
   if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(host.c_str());
-  return ok ? Unpacked::Written : Unpacked::Failed;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+bool usableBase(const char* folder) {
+  if (!folder || folder[0] != '/') return false;
+  struct stat st {};
+  return ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder, W_OK | X_OK) == 0;
+}
+
+// A new folder of mode 0700 for this run; empty when none can be made.
+std::string makePrivateFolder() {
+  const char* const bases[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), "/tmp"};
+  for (const char* base : bases) {
+    if (!usableBase(base)) continue;
+    std::string pattern = std::string(base) + (base[std::strlen(base) - 1] == '/' ? "" : "/") + "ombrelix-XXXXXX";
+    if (::mkdtemp(pattern.data())) return pattern;
+  }
+  return {};
+}
+
+std::string executableFolder() {
+  char link[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", link, sizeof link - 1);
+  if (n <= 0) return {};
+  const std::string path(link, static_cast<size_t>(n));
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 void announceNoPackage(Console& console) {
@@ -54,18 +111,108 @@ void announceNoPackage(Console& console) {
   askLine(console, "If it is absent you may edit and export sounds, just not listen to them.", false);
 }
 
-// Only a player that this run unpacked is ever started: PLAYSND.BAT runs
-// VOXTRAM.EXE beside it, so both must be ours.
-bool usable(const PlayerFiles& files, const std::string& name) {
-  return listed(files.written, name) || listed(files.found, name);
+std::string privatePath(const PlayerFiles& files, const std::string& name) { return files.folder + "/" + name; }
+
+// Playing ends for this run: the folder goes at once.
+void turnPlayingOff(PlayerFiles& files) { removePlayerFiles(files); }
+
+// Writes one of the files that hand a sound to the player, in place of the
+// one written before.
+bool writeHandOver(Console& console, PlayerFiles& files, const std::string& name, const Bytes& data) {
+  const std::string path = privatePath(files, name);
+  ::unlink(path.c_str());
+  if (std::find(files.written.begin(), files.written.end(), name) == files.written.end()) {
+    files.written.push_back(name);
+    removeAtExit(path);
+  }
+  if (createPrivateFile(path, data, 0600)) return true;
+  showNotice(console, "Could not write " + name + ".");
+  return false;
 }
 
-bool playerReady(const PlayerFiles& files) { return usable(files, "PLAYSND.BAT") && usable(files, "VOXTRAM.EXE"); }
+// The command file and the player as they were unpacked, byte for byte.
+bool playerUnchanged(const PlayerFiles& files) {
+  for (const auto& [name, digest] : files.digests) {
+    const std::optional<Bytes> now = readRegularFile(privatePath(files, name), kMaxPackageBytes);
+    if (!now || sha256Hex(*now) != digest) return false;
+  }
+  return !files.digests.empty();
+}
 
-// Whether the file of that name holds exactly the package's bytes.
-bool sameAsPackaged(const PackedFile& file) {
-  const std::optional<Bytes> there = readFileBytes(file.name);
-  return there && *there == file.data;
+// The environment of the player: the editor's own, with a relative
+// VOXTRAM_WAV made absolute, as the player runs in its private folder.
+std::vector<std::string> playerEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("VOXTRAM_WAV=", 0) == 0 && entry.size() > 12 && entry[12] != '/') {
+      char cwd[PATH_MAX];
+      if (::getcwd(cwd, sizeof cwd)) entry = "VOXTRAM_WAV=" + std::string(cwd) + "/" + entry.substr(12);
+    }
+    env.push_back(entry);
+  }
+  return env;
+}
+
+bool verbosePlayer() {
+  const char* v = std::getenv("VOXTRAM_VERBOSE");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// Starts PLAYSND.BAT in the private folder with `args`; its output goes
+// nowhere, so nothing the player or its libraries print reaches the screen.
+// -1 when the player cannot be run.
+pid_t startPlayer(Console& console, PlayerFiles& files, const std::vector<std::string>& args) {
+  if (files.folder.empty()) return -1;
+  if (!playerUnchanged(files)) {
+    turnPlayingOff(files);
+    showNotice(console, "The unpacked player was changed: playing is off.");
+    return -1;
+  }
+  std::vector<std::string> argStrings = {"sh", "PLAYSND.BAT"};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = playerEnvironment();
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const bool verbose = verbosePlayer();
+  const std::string folder = files.folder;
+  // Only async-signal-safe calls after the fork: the window backend has threads.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      if (!verbose) ::dup2(null, STDERR_FILENO);
+    }
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::execve("/bin/sh", argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int waitForChild(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return status;
+}
+
+void reportPlayerStatus(Console& console, int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) return;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  showNotice(console, "The player could not play this sound (exit status " + std::to_string(code) + ").");
+}
+
+bool wavRequested() {
+  const char* wav = std::getenv("VOXTRAM_WAV");
+  return wav && *wav;
 }
 
 }  // namespace
@@ -130,48 +277,122 @@ Bytes buildPlaySound(const SoundArchive& archive, int row, SoundForm soundForm) 
   return out;
 }
 
+std::vector<std::string> playerPackagePlaces(const std::string& shareFolder, const std::string& exeFolder) {
+  std::vector<std::string> places = {"OMBRELIX.DAT"};
+  if (!shareFolder.empty()) places.push_back(shareFolder + "/OMBRELIX.DAT");
+  if (!exeFolder.empty()) {
+    places.push_back(exeFolder + "/../" OMBRELIX_SHARE_RELATIVE "/OMBRELIX.DAT");
+    places.push_back(exeFolder + "/OMBRELIX.DAT");
+  }
+  return places;
+}
+
+PlayRequest playRequestFor(const SoundArchive& archive, int row, SoundForm soundForm) {
+  PlayRequest request;
+  request.playSound = buildPlaySound(archive, row, soundForm);
+  if (!request.playSound.empty() && soundForm == SoundForm::Word)
+    request.toneWords = archive.entries[static_cast<size_t>(row)].data;
+  return request;
+}
+
 void unpackPlayer(Console& console, PlayerFiles& files) {
-  if (!fileExists("OMBRELIX.DAT")) {
+  std::optional<Bytes> package;
+  for (const std::string& place : playerPackagePlaces(OMBRELIX_SHARE_FOLDER, executableFolder())) {
+    if (!fileExists(place)) continue;
+    package = readRegularFile(hostPath(place), kMaxPackageBytes);
+    if (package) break;
+  }
+  if (!package) {
     announceNoPackage(console);
     return;
   }
-  const Bytes package = readWholeFile(console, "OMBRELIX.DAT");
-  if (sha256Hex(package) != playerPackageChecksum()) {
+  if (sha256Hex(*package) != playerPackageChecksum()) {
     printText(console, "This OMBRELIX.DAT is not the player package of this Ombrelix: playing is off.\n");
     announceNoPackage(console);
     return;
   }
-  std::vector<std::string> leftAlone;
-  for (const PackedFile& file : packedFiles(package)) {
-    switch (createPlayerFile(file)) {
-      case Unpacked::Written: files.written.push_back(file.name); break;
-      case Unpacked::AlreadyThere:
-        if (sameAsPackaged(file))
-          files.found.push_back(file.name);
-        else if (file.name != "SDL.DLL")
-          leftAlone.push_back(file.name);
-        break;
-      case Unpacked::Failed: showNotice(console, "Could not write " + file.name + "."); break;
+  files.folder = makePrivateFolder();
+  if (files.folder.empty()) {
+    showNotice(console, "Could not create a folder for the player: playing is off.");
+    return;
+  }
+  removeAtExit(files.folder);
+  // Written by the player itself when it finds no audio device.
+  removeAtExit(privatePath(files, "PLAYSOUND.WAV"));
+  cleanUpOnEndingSignals();
+  for (const PackedFile& file : packedFiles(*package)) {
+    const std::string path = privatePath(files, file.name);
+    const bool runnable = file.name != "SDL.DLL";
+    if (!createPrivateFile(path, file.data, runnable ? 0700 : 0600)) {
+      turnPlayingOff(files);
+      showNotice(console, "Could not write " + file.name + ": playing is off.");
+      return;
     }
+    files.written.push_back(file.name);
+    removeAtExit(path);
+    if (runnable) files.digests.emplace_back(file.name, sha256Hex(file.data));
   }
-  if (!leftAlone.empty()) {
-    const bool both = leftAlone.size() > 1;
-    printText(console, leftAlone[0] + (both ? " and " + leftAlone[1] + " were" : " was") +
-                           " already in this folder and left alone: playing is off.\n");
-    askLine(console, "You may edit and export sounds, just not listen to them.", false);
-  }
+  for (const char* name : kRunNames)
+    if (std::none_of(files.digests.begin(), files.digests.end(), [&](const auto& d) { return d.first == name; })) {
+      turnPlayingOff(files);
+      showNotice(console, std::string("The player package holds no ") + name + ": playing is off.");
+      return;
+    }
 }
 
-void playSound(Console& console, PlayerFiles& files, const Bytes& sound) {
-  if (sound.empty()) return;
-  if (!writeWholeFile(console, "PLAYSOUND.DAT", sound)) return;
-  if (!listed(files.written, "PLAYSOUND.DAT")) files.written.push_back("PLAYSOUND.DAT");
-  if (playerReady(files)) runCommandFile("PLAYSND.BAT");
+void playSound(Console& console, PlayerFiles& files, const PlayRequest& sound) {
+  if (sound.playSound.empty()) return;
+  if (files.folder.empty()) return;
+  if (!writeHandOver(console, files, "PLAYSOUND.DAT", sound.playSound)) return;
+  std::vector<std::string> args;
+  if (!sound.toneWords.empty()) {
+    if (!writeHandOver(console, files, "PLAYWORDS.DAT", sound.toneWords)) return;
+    args = {"--words", "PLAYWORDS.DAT"};
+  }
+  const pid_t pid = startPlayer(console, files, args);
+  if (pid < 0) return;
+  stopChildAtExit(pid);
+  const int status = waitForChild(pid);
+  forgetChildAtExit(pid);
+  reportPlayerStatus(console, status);
+}
+
+void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond) {
+  if (songData.empty() || files.folder.empty()) return;
+  if (!writeHandOver(console, files, "PLAYSONG.IMF", songData)) return;
+  const pid_t pid = startPlayer(console, files, {"--song", "PLAYSONG.IMF", "--rate", std::to_string(ticksPerSecond)});
+  if (pid < 0) return;
+  stopChildAtExit(pid);
+  int status = 0;
+  if (wavRequested()) {
+    // A scripted run: the recording is whole before the next key is read.
+    status = waitForChild(pid);
+  } else {
+    for (;;) {
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+      if (keyWaiting(console, kSongPollMilliseconds)) {
+        ::kill(pid, SIGTERM);
+        pollKey(console);
+        status = waitForChild(pid);
+        break;
+      }
+    }
+  }
+  forgetChildAtExit(pid);
+  reportPlayerStatus(console, status);
 }
 
 void removePlayerFiles(PlayerFiles& files) {
-  static const char* const kOrder[] = {"PLAYSOUND.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
-  for (const char* name : kOrder)
-    if (listed(files.written, name)) removeFile(name);
-  files.written.clear();
+  if (files.folder.empty()) return;
+  // Everything in the folder is this run's: what it wrote and what the
+  // player wrote there (its fallback wave, or a file it was pointed at by a
+  // relative name). Links inside are removed, never followed.
+  std::error_code ec;
+  std::filesystem::remove_all(files.folder, ec);
+  forgetAtExit(files.folder);
+  for (const char* name : {"PLAYSOUND.DAT", "PLAYWORDS.DAT", "PLAYSONG.IMF", "PLAYSOUND.WAV", "PLAYSND.BAT",
+                           "VOXTRAM.EXE", "SDL.DLL"})
+    forgetAtExit(privatePath(files, name));
+  files = PlayerFiles{};
 }

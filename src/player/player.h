@@ -1,6 +1,9 @@
 // The external sound player: the package OMBRELIX.DAT with the player and its
-// command file, and PLAYSOUND.DAT, the one sound handed to it.
+// command file, unpacked into a folder of this run's own, and the files that
+// hand it one sound or song (PLAYSOUND.DAT, PLAYWORDS.DAT, PLAYSONG.IMF).
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -34,19 +37,45 @@ Bytes buildPlaySound(const SoundArchive& archive, int row, SoundForm soundForm);
 // unpackPlayer accepts.
 const std::string& playerPackageChecksum();
 
-// The player's files of this run in the current folder.
+// Where the package is looked for, in order: the current folder, the
+// installed share folder, the share folder of an installation moved
+// elsewhere (`exeFolder`/../share/ombrelix) and, for a build tree, the
+// executable's own folder. Folders given empty are left out.
+std::vector<std::string> playerPackagePlaces(const std::string& shareFolder, const std::string& exeFolder);
+
+// The player of this run: unpacked into a private folder (mode 0700, under
+// $XDG_RUNTIME_DIR, $TMPDIR or /tmp) that is removed when the run ends.
+// Nothing of the player's names in the user's folders is ever read, run,
+// replaced or deleted.
 struct PlayerFiles {
-  // Written by this run; the end of the program deletes exactly these.
-  std::vector<std::string> written;
-  // Already there, byte for byte as the package holds them (left by an
-  // earlier run that could not clean up): used, not deleted.
-  std::vector<std::string> found;
+  std::string folder;  // empty while playing is off
+  // The digests of the command file and the player as unpacked, checked
+  // before every run.
+  std::vector<std::pair<std::string, std::string>> digests;
+  std::vector<std::string> written;  // names written into the folder
 };
 
-// Unpacks the player package OMBRELIX.DAT into the current folder.
+// Finds and checks the package (playerPackagePlaces) and unpacks it; tells the
+// user when playing is off.
 void unpackPlayer(Console& console, PlayerFiles& files);
-// Hands a sound (buildPlaySound) to the player through PLAYSND.BAT; an empty
-// one is not played.
-void playSound(Console& console, PlayerFiles& files, const Bytes& sound);
-// Deletes the files this run wrote, in the order the package names them.
+
+// A sound as the player takes it. Byte forms and AdLib sounds travel in
+// PLAYSOUND.DAT (buildPlaySound); a Keen 1-3 sound's words go as they are
+// stored, so that the player sounds them at their own pitch and rate.
+struct PlayRequest {
+  Bytes playSound;  // PLAYSOUND.DAT; empty: nothing to play
+  Bytes toneWords;  // word-form data (PLAYWORDS.DAT), empty for byte forms
+};
+PlayRequest playRequestFor(const SoundArchive& archive, int row, SoundForm soundForm);
+
+// Plays a sound effect and returns when it has ended; an empty one is not
+// played. A player that fails shows one line.
+void playSound(Console& console, PlayerFiles& files, const PlayRequest& sound);
+// Plays song data (type 0 or 1) at `ticksPerSecond`. The song plays while
+// the console waits for a key: any key stops it and is consumed, and the
+// song's end returns by itself. With VOXTRAM_WAV set the whole song is
+// written before this returns.
+void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond);
+
+// Removes the private folder and what was written into it.
 void removePlayerFiles(PlayerFiles& files);

@@ -186,7 +186,8 @@ bool usableDriver(const char* driver) {
   return true;
 }
 
-// Plays through SDL; false (with the reason) when there is no real device.
+// Plays through SDL and ends the process with status 0 when done; false
+// (with the reason) when there is no real device.
 bool playOnDevice(Playback& playback, std::string& reason) {
   // The stop signals are voxtram's own, not SDL's quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -221,9 +222,13 @@ bool playOnDevice(Playback& playback, std::string& reason) {
   if (waitFor(lengthMs + kStallMilliseconds, [&] { return playback.delivered.load(); }))
     waitFor(bufferMs, [] { return false; });
   playback.silenced = true;
-  SDL_CloseAudioDevice(dev);
-  SDL_Quit();
-  return true;
+  // Paused, the device calls back no more; closing it would first wait for
+  // the audio thread to wake from its sleep between buffers (up to one
+  // buffer), so the process ends at once instead and the system closes the
+  // device.
+  SDL_PauseAudioDevice(dev, 1);
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 // A song for the WAV file, cut at the longest length a whole render makes;

@@ -1,12 +1,17 @@
 #include "screens/export.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "console/dialogs.h"
+#include "archive/game_table.h"
+#include "exchange/entry_recording.h"
 #include "exchange/exchange_formats.h"
+#include "exchange/list_more.h"
 #include "platform/file_set.h"
 #include "platform/files.h"
 
@@ -20,6 +25,7 @@ ExportSettings settingsOf(const OpenedFile& file, ExportFormat format) {
   settings.archiveType = file.archiveType;
   settings.soundForm = file.soundForm;
   settings.listWord = file.listWord;
+  settings.songExtension = songFileExtension(file.songTempo);
   return settings;
 }
 
@@ -32,12 +38,46 @@ bool writeExported(Console& console, const SoundArchive& archive, int index, Exp
   return writeWholeFile(console, basePath + exported->extension, exported->content);
 }
 
+const char kSongTooLong[] = "The song lasts more than 20 minutes: it was not recorded.";
+
+// basePath as for writeExported; false when the file could not be written.
+bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
+  const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, index, ws.file.soundForm, ws.file.songTempo);
+  if (!wav) {
+    if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
+    return true;
+  }
+  return writeWholeFile(ws.console, basePath + ".WAV", wav.value());
+}
+
+// Every sound and song as heard, RECnnn.WAV in the export folder: names that
+// no export for the rebuild uses, so a folder can hold both. False when a
+// file could not be written (add has said so).
+bool recordAll(Workspace& ws, const std::string& exportFolder,
+               const std::function<bool(const std::string&, const Bytes&)>& add) {
+  const int count = std::min<int>(ws.archive.entryCount, kMaxEntries);
+  for (int i = 0; i <= count; ++i) {
+    char base[16];
+    std::snprintf(base, sizeof base, "REC%03d", i);
+    const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, i, ws.file.soundForm, ws.file.songTempo);
+    if (!wav) {
+      if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
+      continue;
+    }
+    if (!add(exportFolder + "\\" + base + ".WAV", wav.value())) return false;
+  }
+  return true;
+}
+
 void exportAll(Workspace& ws) {
-  printText(ws.console, "Export sounds as (B)itmap (R)aw data or (W)ave file?");
+  printText(ws.console, "Export sounds as (B)itmap (R)aw data (W)ave file, or as (L)istening recordings?");
   readKey(ws);
   const std::string key = upperCase(ws.lastKey);
-  ExportFormat format;
-  if (key == "B") {
+  ExportFormat format = ExportFormat::Raw;
+  bool recordings = false;
+  if (key == "L") {
+    recordings = true;
+  } else if (key == "B") {
     format = ExportFormat::Bitmap;
   } else if (key == "R") {
     format = ExportFormat::Raw;
@@ -58,24 +98,30 @@ void exportAll(Workspace& ws) {
     return;
   }
   recoverFolderChanges(ws.console, exportFolder + "\\");
-  const ExportListing listing = planExport(ws.archive, settings);
   // Everything is written beside its target first and put in place at the
   // end, LIST.TXT last: a failure on the way leaves the folder as it was.
   FileSet files(FileSetKind::Export, ws.file.target, Durability::Deferred);
   std::vector<std::string> paths;
-  auto add = [&](const std::string& path, const Bytes& content) {
+  const auto add = [&](const std::string& path, const Bytes& content) {
     paths.push_back(path);
     const Result<void, FileError> added = files.add(path, content);
     if (!added)
       showNotice(ws.console, "Could not write " + path + causeOf(added.error()) + " (nothing was changed).");
     return added.ok();
   };
-  for (const ExportItem& item : listing.items) {
-    const std::optional<ExportedFile> exported = exportedFile(ws.archive, item.index, item.format, settings);
-    if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return;
+  if (recordings) {
+    if (!recordAll(ws, exportFolder, add)) return;
+  } else {
+    const ExportListing listing = planExport(ws.archive, settings);
+    for (const ExportItem& item : listing.items) {
+      const std::optional<ExportedFile> exported = exportedFile(ws.archive, item.index, item.format, settings);
+      if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return;
+    }
+    if (!add(exportFolder + "\\LIST.DAT", listing.listDat) ||
+        !add(exportFolder + "\\" + kListMoreName, listing.listMore) ||
+        !add(exportFolder + "\\LIST.TXT", listing.listText))
+      return;
   }
-  if (!add(exportFolder + "\\LIST.DAT", listing.listDat) || !add(exportFolder + "\\LIST.TXT", listing.listText))
-    return;
   if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
     const FileSetFailure& f = placed.error();
     const std::string& path = paths[std::min(f.index, paths.size() - 1)];
@@ -93,14 +139,19 @@ void exportSounds(Workspace& ws, ExportMode mode) {
     exportAll(ws);
     return;
   }
-  const char* word = mode == ExportMode::BitmapFile ? "bitmap"
-                     : mode == ExportMode::RawFile  ? "data"
-                     : mode == ExportMode::WaveFile ? "wav"
-                                                    : "IMF song";
+  const char* word = mode == ExportMode::BitmapFile      ? "bitmap"
+                     : mode == ExportMode::RawFile       ? "data"
+                     : mode == ExportMode::WaveFile      ? "wav"
+                     : mode == ExportMode::RecordingFile ? "recording"
+                                                         : "IMF song";
   // The typed name is the user's own: used as typed, relative to the
   // working directory, with the extension always appended.
   const std::string basePath = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
   if (basePath.empty()) return;
+  if (mode == ExportMode::RecordingFile) {
+    writeRecording(ws, ws.selection.selectedRow, basePath);
+    return;
+  }
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;

@@ -3,6 +3,8 @@
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "console/dialogs.h"
+#include "audio/wav_file.h"
+#include "exchange/recording_import.h"
 #include "platform/files.h"
 
 void reportImportFault(Console& console, const std::string& folder, const std::string& fileName,
@@ -23,6 +25,22 @@ void reportImportFault(Console& console, const std::string& folder, const std::s
   }
 }
 
+namespace {
+
+void importRecording(Workspace& ws, const Bytes& file) {
+  const WavRecording recording = readWavFile(file);
+  if (recording.error != WavError::None) {
+    showNotice(ws.console, "The recording cannot be read: " + recording.detail);
+    return;
+  }
+  const ConvertedRecording sound = convertRecording(recording.samples, recording.rate,
+                                                    recordingOptionsFor(static_cast<int>(ws.file.soundForm)));
+  ws.clips.soundClip = sound.data;
+  showNotice(ws.console, describeRecording(sound.summary));
+}
+
+}  // namespace
+
 void importSound(Workspace& ws) {
   std::string name = askLine(ws.console, "Sound file to import data from: ", true);
   if (!containsText(name, ".")) name += ws.file.extension;
@@ -40,8 +58,14 @@ void importSound(Workspace& ws) {
   }
   const Bytes file = readWholeFile(ws.console, path);
   Clipboards& clips = ws.clips;
-  if (upperCase(lastChars(name, 3)) == "IMF") {
+  if (isSongFileName(name)) {
     clips.songClip = file;
+    return;
+  }
+  // The program's own sound wave carries its mark at bytes 44-45; any other
+  // standard WAV is a recording, turned into PC speaker tones.
+  if (sliceBytes(file, 44, 2) != "^^" && isStandardWav(file)) {
+    importRecording(ws, file);
     return;
   }
   SoundEntry clip{clips.soundClip, clips.priorityClip, clips.nameClip, clips.instrumentClip};

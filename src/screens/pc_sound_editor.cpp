@@ -143,7 +143,7 @@ void editPcSound(Workspace& ws) {
       case PcEditAction::Store: entry.data = pcEditResult(s.workSamples, ws.file.soundForm); return;
       case PcEditAction::StoreAndPlay:
         entry.data = pcEditResult(s.workSamples, ws.file.soundForm);
-        playSound(ws.console, ws.player, buildPlaySound(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
+        playSound(ws.console, ws.player, playRequestFor(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
         break;
       case PcEditAction::Restore: entry.data = s.savedData; return;
     }

@@ -50,15 +50,20 @@ void rebuildFromList(Workspace& ws) {
   requireFile(ws.console, file.folder + "LIST.DAT");
   const Bytes dat = readWholeFile(ws.console, file.folder + "LIST.DAT");
   const std::string folder = file.folder;
+  // Exports written before LISTMORE.DAT existed have none.
+  std::optional<Bytes> more;
+  if (presentFile(ws.console, folder + kListMoreName)) more = readWholeFile(ws.console, folder + kListMoreName);
   // Why a listed file could not be read, for the message.
   std::optional<FileError> unreadable;
-  const Result<SoundArchive, RebuildFault> rebuilt =
-      rebuildArchive(list, dat, [&folder, &unreadable](const std::string& name) -> std::optional<Bytes> {
+  const Result<SoundArchive, RebuildFault> rebuilt = rebuildArchive(
+      list, dat,
+      [&folder, &unreadable](const std::string& name) -> std::optional<Bytes> {
         Result<Bytes, FileError> read = readRegularFile(folder + name);
         if (!read) unreadable = read.error();
         if (!read || read.value().empty()) return std::nullopt;
         return std::move(read).value();
-      });
+      },
+      more);
   if (!rebuilt && rebuilt.error().kind == RebuildFault::Kind::FileMissing) {
     // Missing, empty or no regular file, each with its own message.
     const std::string path = folder + rebuilt.error().fileName;
@@ -68,7 +73,7 @@ void rebuildFromList(Workspace& ws) {
   if (!rebuilt) reportRebuildFault(ws.console, folder, listPath, rebuilt.error());
   ws.archive = rebuilt.value();
 
-  const ListDatHeader header = readListDatHeader(dat);
+  const ListDatHeader header = readListHeaders(dat, more);
   file.gameIndex = header.gameIndex;
   file.archiveType = header.archiveType;
   file.soundForm = header.soundForm;

@@ -1,8 +1,12 @@
 #include "screens/song_editor.h"
 
+#include <optional>
+
 #include "app/errors.h"
 #include "console/dialogs.h"
 #include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
+#include "player/player.h"
 #include "screens/export.h"
 
 namespace {
@@ -13,14 +17,19 @@ const char kTooLongToStore[] =
 const char kTooLongToExport[] =
     "The song's records are longer than 65535 bytes, too long for its length word.\n"
     "It cannot be exported.";
+const char kTooLongToPlay[] =
+    "The song's records are longer than 65535 bytes, too long for its length word.\n"
+    "It cannot be played.";
 
-void drawSongScreen(Console& con, const ImfSong& song, float totalTicks) {
+void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tempo) {
   clearScreen(con);
   boxLine(con, "", 80, BoxMode::Top);
   boxLine(con, " Editing IMF music.", 80, BoxMode::Top);
   boxLine(con, " Type:            " + numberText(static_cast<int>(song.songType)), 80, BoxMode::Top);
-  boxLine(con, " Duration:        " + numberText(wholeSeconds(totalTicks)) + " seconds at 560 ticks\\second", 80,
-          BoxMode::Top);
+  boxLine(con,
+          " Duration:        " + numberText(wholeSeconds(totalTicks, tempo)) + " seconds at" + numberText(tempo) +
+              " ticks\\second",
+          80, BoxMode::Top);
   boxLine(con, " Song name:       " + song.songName, 80, BoxMode::Top);
   boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, BoxMode::Top);
   if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, BoxMode::Top);
@@ -28,7 +37,7 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks) {
   boxLine(con, "", 80, BoxMode::Top);
   boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
   boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
-  boxLine(con, " (5) Change song tags", 80, BoxMode::Top);
+  boxLine(con, " (5) Change song tags      (6) Play song", 80, BoxMode::Top);
   boxLine(con, " ", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
@@ -63,33 +72,54 @@ void changeSpeed(Console& con, ImfSong& song) {
   song.songRecords = changeSongSpeed(song.songRecords, askNumber(con, "", true));
 }
 
-void cropSongData(Console& con, ImfSong& song, float totalTicks) {
-  printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks)) +
-                     " seconds long at 560 ticks per sec\n"
+void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
+  printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks, tempo)) +
+                     " seconds long at" + numberText(tempo) + " ticks per sec\n"
                      "Values larger then 1000 are in ticks, values less than 1000 are in seconds\n"
                      "(decimals allowed.) values of the form x:yy are minutes\\seconds.\n"
                      "\n");
   printText(con,
             "Enter value for start of data segment to delete.\n"
             "(A value of 0 will be taken as the song start.)\n");
-  const double start = cropStartTick(askLine(con, "", true));
+  const double start = cropStartTick(askLine(con, "", true), tempo);
   printText(con, "\n");
   printText(con,
             "Enter value of end of data segment to delete.\n"
             "(A value of 0 will be taken as the song end.)\n");
-  const double end = cropEndTick(askLine(con, "", true), totalTicks);
+  const double end = cropEndTick(askLine(con, "", true), totalTicks, tempo);
   if (start >= end) reportError(con, song.songName, ErrorCode::SegmentStartAfterEnd);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
 }
 
-void exportSong(Workspace& ws, const ImfSong& song) {
+// The song as it is kept or exported: a Wolfenstein 3-D chunk keeps its own
+// tag byte for byte while it has a length word and its tags were not changed.
+Bytes songBytes(const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag, bool exporting) {
+  if (wolfTag && song.songType == SongType::LengthWord) {
+    WolfSongChunk chunk = *wolfTag;
+    chunk.records = song.songRecords;
+    return wolfSongChunkBytes(chunk);
+  }
+  return exporting ? exportedSongData(song) : storedSongData(song);
+}
+
+void exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
   if (!fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToExport);
     return;
   }
-  ws.archive.entries[ws.selection.selectedRow].data = exportedSongData(song);
+  ws.archive.entries[ws.selection.selectedRow].data = songBytes(song, wolfTag, true);
   exportSounds(ws, ExportMode::SongFile);
+}
+
+// The song as it is being edited, from its start.
+void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
+  if (!fitsLengthWord(song)) {
+    showNotice(ws.console, kTooLongToPlay);
+    return;
+  }
+  playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : songBytes(song, wolfTag, true),
+           ws.file.songTempo);
 }
 
 void changeTags(Console& con, ImfSong& song) {
@@ -104,33 +134,48 @@ void changeTags(Console& con, ImfSong& song) {
 void editSong(Workspace& ws) {
   if (ws.selection.selectedRow < 0 || ws.selection.selectedRow > kMaxEntries) return;
   SoundEntry& entry = ws.archive.entries[ws.selection.selectedRow];
-  ImfSong song = parseSong(entry.data);
+  // Wolfenstein 3-D's chunks carry the game's own tag, shown as the song's
+  // name and source path; a stub is a song without records.
+  std::optional<WolfSongChunk> wolfTag = parseWolfSongChunk(entry.data);
+  ImfSong song;
+  if (wolfTag) {
+    song.songRecords = wolfTag->records;
+    song.songName = wolfTag->fields.name;
+    song.songComment = wolfTag->fields.sourcePath;
+  } else {
+    song = parseSong(entry.data);
+  }
   // Computed once: the duration line and the crop keep using it after a
   // speed change or a crop.
   const float totalTicks = songTotalTicks(song.songRecords);
   for (;;) {
-    drawSongScreen(ws.console, song, totalTicks);
+    drawSongScreen(ws.console, song, totalTicks, ws.file.songTempo);
     readKey(ws);
     const char key = upperCase(ws.lastKey)[0];
     switch (key) {
       case '1': changeSongType(ws.console, ws.selection.selectedRow, song); break;
       case '2': changeSpeed(ws.console, song); break;
-      case '3': cropSongData(ws.console, song, totalTicks); break;
+      case '3': cropSongData(ws.console, song, totalTicks, ws.file.songTempo); break;
       case '4':
       case 'B':
       case 'R':
       case 'W':
       case 'E':
       case 'S':
-      case 'Q': exportSong(ws, song); break;
+      case 'Q': exportSong(ws, song, wolfTag); break;
       case '5':
-      case 'T': changeTags(ws.console, song); break;
+      case 'T':
+        changeTags(ws.console, song);
+        wolfTag.reset();
+        break;
+      case '6':
+      case ' ': playEditedSong(ws, song, wolfTag); break;
       case kKeyEsc:
         if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
           showNotice(ws.console, kTooLongToStore);
           return;
         }
-        entry.data = storedSongData(song);
+        entry.data = songBytes(song, wolfTag, false);
         return;
       default: break;
     }

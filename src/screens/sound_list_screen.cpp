@@ -30,6 +30,9 @@ std::string hexText(long long v) {
   return buf;
 }
 
+// Names the file does not hold (the game's own, game_sound_names.h) are cyan.
+constexpr uint8_t kGameNameColour = 3;
+
 const char* const kPanelLabels[10] = {"Attributes: ", "Scale:      ", "Decay rate: ", "Sustain:    ",
                                       "Waveform:   ", "Padding:    ", "Padding:    ", "Padding:    ",
                                       "",             "Octave:     "};
@@ -79,7 +82,6 @@ void drawSoundList(Workspace& ws) {
 
   for (int j = 0; j < 10; ++j) {
     const int64_t i = static_cast<int64_t>(anchor) - 5 + j;
-    std::string line;
     if (i >= 0 && i < a.entryCount && i <= kMaxEntries) {
       const SoundEntry& e = a.entries[static_cast<size_t>(i)];
       std::string pnum;
@@ -89,13 +91,16 @@ void drawSoundList(Workspace& ws) {
         pnum = "---";
       else
         pnum = "$" + hexText(i - a.firstSong);
-      line = "\xB3 " + field3(i) + "\xB3 " + padCut(pnum, 3) + "\xB3 " + field3(e.priority) + "\xB3 " +
-             padCut(visibleName(e.name), 13);
+      printText(con, "\xB3 " + field3(i) + "\xB3 " + padCut(pnum, 3) + "\xB3 " + field3(e.priority) + "\xB3 ");
+      const ShownName name = shownEntryName(ws.gameNames, static_cast<int>(i), a);
+      const uint8_t colour = con.textColour;
+      if (name.fromGame) con.textColour = kGameNameColour;
+      printText(con, padCut(name.text, 13));
+      con.textColour = colour;
     } else {
-      line = "\xB3    \xB3    \xB3    \xB3              ";
+      printText(con, "\xB3    \xB3    \xB3    \xB3              ");
     }
-    line += "\xB3" + gap + panelPiece(ws, j, !instrument.empty());
-    printText(con, line);
+    printText(con, "\xB3" + gap + panelPiece(ws, j, !instrument.empty()));
   }
   printText(con, "\xC0" + h4 + "\xC1" + h4 + "\xC1" + h4 + "\xC1" + h14 + "\xD9" + gap + "\xC0" +
                      std::string(12, '\xC4') + "\xC1" + h14 + "\xD9");

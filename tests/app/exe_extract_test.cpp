@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "fixtures_audiot.h"
+#include "fixtures_lzexe.h"
 #include "support/program_run.h"
 
 namespace {
@@ -63,6 +65,64 @@ TEST(ExeExtract, NoSoundDataIsAnError) {
   EXPECT_EQ(r.last().row(1), "ERROR WITH FILE GAME\\KEEN1.EXE");
   EXPECT_EQ(r.last().row(4), "No sound data in file!");
   EXPECT_FALSE(dir.exists("GAME/SOUNDS.CK1"));
+}
+
+// A Keen 2 style executable: code, then the SND data in its load image, packed.
+Bytes packedKeen2(const Bytes& snd, LzexeVersion version) {
+  MzProgram program;
+  program.image = Bytes(3000, '\x90') + "code" + snd + "more code" + Bytes(500, '\xCC');
+  return packLzexe(buildMzExecutable(program), version);
+}
+
+TEST(ExeExtract, PackedExecutablesAreUnpackedInMemory) {
+  const Bytes snd = buildSndFile({{bytesOf({1, 2, 0xFF, 0xFF}), 1, "A"}, {bytesOf({3, 4, 5, 6, 0xFF, 0xFF}), 2, "B"}});
+  for (const LzexeVersion v : {LzexeVersion::V090, LzexeVersion::V091}) {
+    SCOPED_TRACE(lzexeVersionText(v));
+    ScratchFolder dir;
+    const Bytes exe = packedKeen2(snd, v);
+    ASSERT_EQ(exe.find("SND"), Bytes::npos);  // packed, the data cannot be found as stored
+    dir.write("GAME/KEEN2.EXE", exe);
+    const RunResult r = dir.run({"game\\keen2.exe"}, "");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_EQ(r.exitScreen.row(0), "Extracting sound data...");
+    EXPECT_TRUE(startsWith(r.exitScreen.row(1), "GAME\\KEEN2.EXE is packed with " + std::string(lzexeVersionText(v)) +
+                                                    ": unpacked in memory"))
+        << r.exitScreen.text();
+    EXPECT_EQ(dir.read("GAME/SOUNDS.CK2"), snd);
+    EXPECT_EQ(dir.read("GAME/KEEN2.EXE"), exe);
+  }
+}
+
+TEST(ExeExtract, ADamagedPackedExecutableIsRefusedWithItsReason) {
+  const Bytes snd = buildSndFile({{bytesOf({1, 2, 0xFF, 0xFF}), 1, "A"}});
+  const Bytes exe = packedKeen2(snd, LzexeVersion::V091);
+  const AudiotFiles demo = buildKeen4Demo();
+  MzProgram game;
+  game.image = buildFixtureExecutable(demo.header, demo.dictionary, 4);
+  const Bytes keen4 = packLzexe(buildMzExecutable(game), LzexeVersion::V090);
+  const struct {
+    const char* what;
+    std::string exeName;
+    Bytes exe;
+    std::string target;
+    std::string reason;
+  } cases[] = {
+      {"the SND cut", "KEEN2.EXE", exe.substr(0, exe.size() - 40), "KEEN2.EXE", "LZEXE 0.91"},
+      {"the AUDIOT loader's search", "KEEN4E.EXE", keen4.substr(0, keen4.size() / 2), "AUDIO.CK4", "LZEXE 0.90"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.exeName, c.exe);
+    dir.write("AUDIO.CK4", demo.data);
+    const RunResult r = dir.run({c.target}, "x\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    const ScreenDump& s = r.last();
+    EXPECT_EQ(s.row(1), "ERROR WITH FILE " + c.exeName) << s.text();
+    EXPECT_EQ(s.row(4), "The executable is packed with " + c.reason + " but cannot be unpacked:") << s.text();
+    EXPECT_EQ(s.row(5), "The packed executable is cut short.") << s.text();
+    EXPECT_FALSE(dir.exists("SOUNDS.CK2"));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "fixtures_audiot.h"
+#include "fixtures_lzexe.h"
 #include "support/program_run.h"
 
 namespace {
@@ -403,6 +404,111 @@ TEST(AudiotLoad, StorageFollowsGameRowAndDictionary) {
     EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
     expectNineOffsetArchive(run.ws.archive);
   }
+}
+
+// The text without its line breaks and blanks (a wrap drops the blank at
+// the end of a row).
+std::string withoutBreaks(const std::string& text) {
+  std::string s;
+  for (const char ch : text)
+    if (ch != '\n' && ch != ' ') s += ch;
+  return s;
+}
+
+// A stand-in executable as the games ship theirs: an MZ program whose load
+// image holds the header and the dictionary, packed.
+Bytes packedExecutable(const Bytes& header, const Bytes& dictionary, int gameIndex, LzexeVersion version) {
+  MzProgram program;
+  program.image = buildFixtureExecutable(header, dictionary, gameIndex);
+  return packLzexe(buildMzExecutable(program), version);
+}
+
+TEST(AudiotLoad, APackedExecutableIsSearchedUnpacked) {
+  const AudiotFiles f = buildCompressedAudio(nineOffsetChunks());
+  for (const LzexeVersion v : {LzexeVersion::V090, LzexeVersion::V091}) {
+    SCOPED_TRACE(lzexeVersionText(v));
+    LoadRun run(4);
+    const Bytes exe = packedExecutable(f.header, f.dictionary, 4, v);
+    ASSERT_FALSE(exe.empty());
+    ASSERT_EQ(exe.find(f.header.substr(8)), Bytes::npos);  // the header cannot be found as stored
+    run.dir.write("KEEN4E.EXE", exe);
+    run.ws.file.fileBytes = f.data;
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+    expectNineOffsetArchive(run.ws.archive);
+    // The long line wraps where the folder's name puts it.
+    EXPECT_EQ(withoutBreaks(run.screen()),
+              withoutBreaks("Extracting AUDIODCT from executable...done.\n" + run.ws.file.folder +
+                            "KEEN4E.EXE is packed with " + lzexeVersionText(v) +
+                            ": unpacked in memory (the file is not changed).\n"
+                            "Extracting AUDIOHEAD from executable...done.\n"
+                            "Keen 4-6 type sound detected\nNumber of sounds: 8\n"
+                            "Which are 2 PC\\Adlib sounds and 2 IMF songs\n"));
+    EXPECT_EQ(run.dir.read("KEEN4E.EXE"), exe);
+  }
+}
+
+TEST(AudiotLoad, AnOptionalDictionaryNeedsNoExecutable) {
+  // AUDIOT data under a Keen 1-3 type extension: neither AUDIODCT nor the
+  // game's executable beside it, and no prompt for one.
+  const AudiotFiles f = buildPlainAudio(nineOffsetChunks());
+  const struct {
+    const char* what;
+    Bytes exe;  // empty: none
+    Bytes dictionary;  // AUDIODCT beside the data, empty: none
+    ArchiveType type;
+    std::string note;
+  } cases[] = {
+      {"nothing beside the data", "", "", ArchiveType::AudioPlain,
+       "No AUDIODCT.WL1 and no WOLF3D.EXE beside the data: reading the sounds as uncompressed.\n"},
+      {"the executable without a dictionary", packedExecutable("", "", 43, LzexeVersion::V091), "",
+       ArchiveType::AudioPlain, "WOLF3D.EXE: reading the sounds as uncompressed.\n"},
+      {"a dictionary beside the data", "", passThroughDictionary(), ArchiveType::AudioPassThrough, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRun run(43, "WOLF3D.EXE");
+    run.ws.file.target = "AUDIOT.WL1";
+    run.ws.file.extension = ".WL1";
+    run.ws.file.audiotTwin = true;
+    run.dir.write("AUDIOHED.WL1", f.header);
+    if (!c.exe.empty()) run.dir.write("WOLF3D.EXE", c.exe);
+    Bytes data = f.data;
+    if (!c.dictionary.empty()) {
+      run.dir.write("AUDIODCT.WL1", c.dictionary);
+      data.clear();  // the pass-through layout: each chunk behind its length
+      Bytes header;
+      for (const Bytes& chunk : nineOffsetChunks()) {
+        appendU32(header, static_cast<uint32_t>(data.size()));
+        if (chunk.empty()) continue;
+        appendU32(data, static_cast<uint32_t>(chunk.size()));
+        data += chunk;
+      }
+      appendU32(header, static_cast<uint32_t>(data.size()));
+      run.dir.write("AUDIOHED.WL1", header);
+    }
+    run.ws.file.fileBytes = data;
+    loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+    EXPECT_EQ(run.ws.file.archiveType, c.type);
+    expectNineOffsetArchive(run.ws.archive);
+    EXPECT_NE(withoutBreaks(run.screen()).find(withoutBreaks(c.note)), std::string::npos) << run.screen();
+  }
+}
+
+TEST(AudiotLoad, DataSavedUncompressedLooksForNoDictionary) {
+  // The trailer says AudioPlain: a dictionary beside the data is not this
+  // data's, and no executable is needed.
+  const AudiotFiles f = buildPlainAudio(nineOffsetChunks());
+  LoadRun run(43, "WOLF3D.EXE");
+  run.ws.file.target = "AUDIOT.WL3";
+  run.ws.file.extension = ".WL3";
+  run.dir.write("AUDIOHED.WL3", f.header);
+  run.dir.write("AUDIODCT.WL3", buildCompressedAudio(nineOffsetChunks()).dictionary);
+  run.ws.file.fileBytes = f.data + bytesOf({43, 2}) + "MoZa";
+  run.ws.file.fromTrailer = true;
+  run.ws.file.archiveType = ArchiveType::AudioPlain;
+  loadAudioArchive(run.ws.console, run.ws.file, run.ws.archive);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPlain);
+  expectNineOffsetArchive(run.ws.archive);
 }
 
 }  // namespace

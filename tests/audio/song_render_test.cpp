@@ -101,6 +101,27 @@ TEST(SongRender, TypeZeroAndTypeOneDataSoundAlike) {
   EXPECT_EQ(wholeSong(withLengthWord(records) + recordsOf({rec(0xB3, 0x31, 500)}), kKeenSongTempo), typeZero);
 }
 
+TEST(SongRender, WolfensteinChunksPlayTheirRecordsAndStubsNothing) {
+  const Bytes records = recordsOf(joined({{rec(0, 0, 0)}, voice(1), keyOn(1, 180, 4, 300), {rec(0xB1, 0, 50)}}));
+  // The game's tag: the value, the name and "IMF", the source path, filler.
+  auto tag = [](int value, const Bytes& name) {
+    Bytes t;
+    appendU16(t, static_cast<uint32_t>(value));
+    t += name + Bytes("\0IMF\0\x07\x01\\sound\\", 13) + name + Bytes(".IMF\0", 5);
+    t.resize(kSongTagBytes, '\x5A');
+    return t;
+  };
+  EXPECT_EQ(wholeSong(withLengthWord(records) + tag(1, "WONDERIN"), kWolfensteinSongTempo),
+            wholeSong(records, kWolfensteinSongTempo));
+  // A stub read as type-0 records would be 22 records of its name and path.
+  for (const Bytes& stub : {tag(0, "PACMAN"), withLengthWord({}) + tag(0, "PACMAN")}) {
+    std::optional<SongStream> stream = startSongStream(stub, kWolfensteinSongTempo);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->totalSamples, 0u);
+    EXPECT_TRUE(wholeSong(stub, kWolfensteinSongTempo).empty());
+  }
+}
+
 TEST(SongRender, EveryTickStartsAtItsExactSample) {
   // A note keyed on after a long rest sounds from the sample where its tick
   // begins, floor(tick x 44100 / tempo): adding up a rounded tick length

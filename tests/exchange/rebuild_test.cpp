@@ -4,6 +4,9 @@
 
 #include "archive/audio_formats.h"
 #include "exchange/exchange_formats.h"
+#include "fixtures.h"
+#include "fixtures_audiot.h"
+#include "fixtures_games.h"
 #include "support/program_run.h"
 
 namespace {
@@ -94,8 +97,9 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
       EXPECT_EQ(b.firstSong, a.firstSong);
       EXPECT_EQ(b.songCount, a.songCount);
       const bool bitmap = format[0] == 'B';
-      if (!bitmap) {
-        // Raw files and waves carry every byte: the saved files are the same.
+      // Raw files and waves carry every byte, bitmaps every byte of a byte-form
+      // sound; LISTMORE.DAT the exact names: the saved files are the same.
+      if (!bitmap || d.keen4) {
         EXPECT_EQ(demo.dir.read(d.file), demo.dir.read("GAME/" + d.file));
         if (d.keen4) {
           EXPECT_EQ(demo.dir.read("AUDIOHED.CK4"), demo.dir.read("GAME/AUDIOHED.CK4"));
@@ -105,8 +109,6 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
         const SoundEntry &x = a.entries[i], &y = b.entries[i];
         Bytes data = x.data, name = x.name;
         if (bitmap && !d.keen4) data = pcBytesToWords(pcWordsToBytes(data));
-        // A name from the list keeps its 0 byte and gets another (an SND name field holds 12).
-        if (bitmap && d.keen4 && i < 2 * a.pcCount && !name.empty()) name += '\0';
         EXPECT_EQ(y.data, data) << i;
         EXPECT_EQ(y.name, name) << i;
         EXPECT_EQ(y.priority, x.priority) << i;
@@ -114,6 +116,71 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
       }
     }
   }
+}
+
+// The files of a sound file as the tests write them into GAME/.
+struct SoundFileSet {
+  std::string what;
+  std::vector<std::pair<std::string, Bytes>> files;  // the first is the one opened
+  std::vector<std::string> saved;                    // the files a save writes
+  bool wordForm = false;
+};
+
+std::vector<SoundFileSet> demoAndGameShapedFiles() {
+  std::vector<SoundFileSet> sets;
+  Demo demo;
+  const auto demoFile = [&demo](const std::string& name) { return demo.dir.read("GAME/" + name); };
+  sets.push_back({"the demo's SOUNDS.CK1", {{"SOUNDS.CK1", demoFile("SOUNDS.CK1")}}, {"SOUNDS.CK1"}, true});
+  sets.push_back({"the demo's AUDIO.CK4",
+                  {{"AUDIO.CK4", demoFile("AUDIO.CK4")},
+                   {"AUDIOHED.CK4", demoFile("AUDIOHED.CK4")},
+                   {"AUDIODCT.CK4", demoFile("AUDIODCT.CK4")}},
+                  {"AUDIO.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}});
+  const AudiotFiles keen4 = buildCompressedAudio(keen4ShapedChunks());
+  sets.push_back({"Keen 4's shape",
+                  {{"AUDIO.CK4", keen4.data}, {"AUDIOHED.CK4", keen4.header}, {"AUDIODCT.CK4", keen4.dictionary}},
+                  {"AUDIO.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}});
+  const AudiotFiles wolf = buildWolfensteinAudio(20);
+  sets.push_back({"Wolfenstein's AUDIOT.WL1", {{"AUDIOT.WL1", wolf.data}, {"AUDIOHED.WL1", wolf.header}},
+                  {"AUDIOT.WL1", "AUDIOHED.WL1"}});
+  const AudiotFiles duke = buildDukeNukem2Audio();
+  sets.push_back({"Duke Nukem II's AUDIOT.MNI", {{"AUDIOT.MNI", duke.data}, {"AUDIOHED.MNI", duke.header}},
+                  {"AUDIOT.MNI", "AUDIOHED.MNI"}});
+  sets.push_back({"Keen 1 with its unnamed slots", {{"SOUNDS.CK1", buildKeen1ShapedSnd()}}, {"SOUNDS.CK1"}, true});
+  sets.push_back({"Cosmo's 24 sounds", {{"SOUNDS.MNI", buildCosmoShapedSnd()}}, {"SOUNDS.MNI"}, true});
+  return sets;
+}
+
+TEST(RebuildFromList, EveryDemoAndGameShapedFileComesBackByteForByte) {
+  for (const SoundFileSet& set : demoAndGameShapedFiles()) {
+    const std::string opened = set.files[0].first;
+    const std::string folder = opened.substr(0, opened.find('.'));
+    // The file as this program saves it.
+    ScratchFolder saved;
+    for (const auto& [name, bytes] : set.files) saved.write("GAME/" + name, bytes);
+    ASSERT_EQ(saved.run({"GAME\\" + opened}, "Q\nEsc\n").exitStatus, 0);
+    // Bitmaps carry a word-form sound only through the conversions of its tones.
+    for (const char* format : set.wordForm ? std::vector<const char*>{"R", "W"} : std::vector<const char*>{"R", "W", "B"}) {
+      SCOPED_TRACE(set.what + " exported as " + format);
+      ScratchFolder dir;
+      for (const auto& [name, bytes] : set.files) dir.write("GAME/" + name, bytes);
+      ASSERT_EQ(dir.run({"GAME\\" + opened}, std::string("E\n") + format + "\nEsc\n").exitStatus, 0);
+      const RunResult r = dir.run({"GAME\\" + folder}, "");
+      ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+      EXPECT_EQ(r.exitScreen.row(0), "Importing sounds from GAME\\" + folder + "\\LIST.TXT...done.");
+      for (const std::string& name : set.saved) {
+        ASSERT_TRUE(dir.exists(name)) << name;
+        EXPECT_EQ(dir.read(name), saved.read("GAME/" + name)) << name;
+      }
+    }
+  }
+  // The demo's COSMO-type archive: unpacked, then packed from its list.
+  Demo demo;
+  const Bytes archive = demo.dir.read("GAME/COSMO1.VOL");
+  ASSERT_EQ(demo.dir.run({"GAME\\COSMO1.VOL"}, "").exitStatus, 0);
+  demo.dir.write("GAME/COSMO1.VOL", "to be replaced");
+  ASSERT_EQ(demo.dir.run({"GAME\\COSMO1.VOL.TXT"}, "").exitStatus, 0);
+  EXPECT_EQ(demo.dir.read("GAME/COSMO1.VOL"), archive);
 }
 
 TEST(RebuildFromList, ArchiveWithoutSongsKeepsItsAdLibSoundsAndLayout) {

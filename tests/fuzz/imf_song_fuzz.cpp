@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ImfSong song = parseSong(songData);
   const float total = songTotalTicks(song.songRecords);
   changeSongSpeed(song.songRecords, static_cast<double>(speed) * 3 - 200);
-  const double start = cropStartTick(std::to_string(cut));
-  const double end = cropEndTick("0", total);
+  const double start = cropStartTick(std::to_string(cut), kTicksPerSecond);
+  const double end = cropEndTick("0", total, kTicksPerSecond);
   if (start < end) cropSong(song.songRecords, start, end, (cut & 1) != 0);
   if (fitsLengthWord(song)) {
     exportedSongData(song);

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   settings.gameIndex = 4;
   settings.archiveType = ArchiveType::AudioHuffman;
   ok = ok && seed(root, "list_fuzz", "keen4", planExport(archive, settings).listText);
+  ok = ok && seed(root, "list_more_fuzz", "keen4", planExport(archive, settings).listMore);
   ok = ok && seed(root, "cosmo_fuzz", "archive",
                   buildCosmoArchive({{"A.MNI", "first member"}, {"TWELVECHARS1", "second"}, {"B.IMF", Bytes(40, 'x')}}));
   ok = ok && seed(root, "cosmo_fuzz", "list", cosmoListHeader("COSMO1.VOL") + "\r\n\r\nA.MNI\r\nB.IMF\r\n");

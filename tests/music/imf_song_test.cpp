@@ -102,10 +102,10 @@ TEST(ImfSongTime, TotalTicksAndSeconds) {
   EXPECT_EQ(songTotalTicks(kRecords), 305.0f);  // signed delays
   // A trailing partial record has no delay.
   EXPECT_EQ(songTotalTicks(kRecords + bytesOf({1, 2, 3})), 305.0f);
-  EXPECT_EQ(wholeSeconds(33600), 60);
-  EXPECT_EQ(wholeSeconds(34159), 60);
-  EXPECT_EQ(wholeSeconds(34160), 61);
-  EXPECT_EQ(wholeSeconds(-600), -1);
+  EXPECT_EQ(wholeSeconds(33600, 560), 60);
+  EXPECT_EQ(wholeSeconds(34159, 560), 60);
+  EXPECT_EQ(wholeSeconds(34160, 560), 61);
+  EXPECT_EQ(wholeSeconds(-600, 560), -1);
   EXPECT_EQ(tickText(33600), " 33600");
   EXPECT_EQ(tickText(-5), "-5");
   EXPECT_EQ(tickText(9999999), " 9999999");
@@ -174,25 +174,47 @@ TEST(ImfSongCrop, TypedBounds) {
       {"2 seconds", 1120, 1120},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cropStartTick(c.typed), c.start) << c.typed;
-    EXPECT_EQ(cropEndTick(c.typed, 1000000), c.end) << c.typed;
+    EXPECT_EQ(cropStartTick(c.typed, 560), c.start) << c.typed;
+    EXPECT_EQ(cropEndTick(c.typed, 1000000, 560), c.end) << c.typed;
+  }
+}
+
+TEST(ImfSongTime, SecondsAtTheGamesTempo) {
+  // 49210 ticks: 87 s at the Keen rate, 70 s at Wolfenstein 3-D's, 175 s at
+  // Duke Nukem II's; the typed bounds in seconds follow the same rate.
+  struct Case {
+    int tempo;
+    long long seconds;
+    double start90s, end2s, startMinutes;  // "90", "2" and "1:30.5" typed
+  } cases[] = {
+      {560, 87, 50400, 1120, 50680},
+      {700, 70, 63000, 1400, 63350},
+      {280, 175, 25200, 560, 25340},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wholeSeconds(49210, c.tempo), c.seconds) << c.tempo;
+    EXPECT_EQ(cropStartTick("90", c.tempo), c.start90s) << c.tempo;
+    EXPECT_EQ(cropEndTick("2", 1000000, c.tempo), c.end2s) << c.tempo;
+    EXPECT_EQ(cropStartTick("1:30.5", c.tempo), c.startMinutes) << c.tempo;
+    // Ticks stay ticks whatever the tempo.
+    EXPECT_EQ(cropStartTick("1500", c.tempo), 1500) << c.tempo;
   }
 }
 
 TEST(ImfSongCrop, EndBeyondTheSongIsItsEnd) {
-  EXPECT_EQ(cropEndTick("100", 33600), 33600);
-  EXPECT_EQ(cropEndTick("60", 33600), 33600);
-  EXPECT_EQ(cropEndTick("59.99", 33600), 33594);
-  EXPECT_EQ(cropEndTick("0", -50), -50);
+  EXPECT_EQ(cropEndTick("100", 33600, 560), 33600);
+  EXPECT_EQ(cropEndTick("60", 33600, 560), 33600);
+  EXPECT_EQ(cropEndTick("59.99", 33600, 560), 33594);
+  EXPECT_EQ(cropEndTick("0", -50, 560), -50);
 }
 
 TEST(ImfSongCrop, MinutesFormOfTheStartInSinglePrecision) {
   // 1.99999999 is 2 in single precision, so the m:ss start lands on 1120
   // where the plain seconds form stays below it.
-  EXPECT_EQ(cropStartTick("0:1.99999999"), 1120);
-  EXPECT_EQ(cropStartTick("1.99999999"), 1119);
+  EXPECT_EQ(cropStartTick("0:1.99999999", 560), 1120);
+  EXPECT_EQ(cropStartTick("1.99999999", 560), 1119);
   // 3359966400 ticks has no single-precision form; the nearest is ...464.
-  EXPECT_EQ(cropStartTick("99999:0"), 3359966464.0);
+  EXPECT_EQ(cropStartTick("99999:0", 560), 3359966464.0);
 }
 
 // Five records a second apart: notes (B0) and setup writes (40, E0, BD).

@@ -42,31 +42,32 @@ std::vector<int16_t> waveSamples(const Bytes& wave) {
 TEST(PlayerRun, SpacePlaysAndEscRemovesThePlayerFiles) {
   ScratchFolder dir;
   dir.write("SOUNDS.CK1", twoSounds());
-  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+  dir.write("run/.keep", "");
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n",
+                              {"VOXTRAM_WAV=" + dir.file("OUT.WAV"), "XDG_RUNTIME_DIR=" + dir.file("run")});
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_FALSE(anyScreenHas(r, "OMBRELIX.DAT")) << r.screens.at(0).text();
-  // Three tones at 140 a second.
+  // Three tone words, stepped at 1193182 / 8192 a second.
   const Bytes wave = dir.read("OUT.WAV");
-  EXPECT_EQ(wave.size(), 44u + 2u * 3u * 315u) << r.stdErr;
-  for (const char* name : {"PLAYSOUND.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"})
+  EXPECT_EQ(wave.size(), 44u + 2u * 908u) << r.stdErr;
+  for (const char* name : {"PLAYSOUND.DAT", "PLAYWORDS.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"})
     EXPECT_FALSE(dir.exists(name)) << name;
+  // The private folder was made in the runtime folder and is gone again.
+  EXPECT_EQ(folderEntries(dir.file("run")), std::vector<std::string>{".keep"});
 }
 
-TEST(PlayerRun, NothingWrittenForAnEmptyEntry) {
-  // The first write of the run fails, so a written PLAYSOUND.DAT would show
-  // its message.
+TEST(PlayerRun, NothingPlayedForAnEmptyEntry) {
   struct Case {
     const char* keys;
-    bool writes;
-  } cases[] = {{"Space\nx\nEsc\n", true}, {"Down\nSpace\nEsc\n", false}};
+    bool plays;
+  } cases[] = {{"Space\nEsc\n", true}, {"Down\nSpace\nEsc\n", false}};
   for (const Case& c : cases) {
     ScratchFolder dir;
     dir.write("SOUNDS.CK1", twoSounds());
-    const RunResult r =
-        dir.run({"SOUNDS.CK1"}, c.keys, {"VOXTRAM_WAV=" + dir.file("OUT.WAV"), "OMBRELIX_FAIL_WRITE=1"});
+    const RunResult r = dir.run({"SOUNDS.CK1"}, c.keys, {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-    EXPECT_EQ(anyScreenHas(r, "Could not write PLAYSOUND.DAT"), c.writes) << c.keys;
-    EXPECT_FALSE(dir.exists("OUT.WAV")) << c.keys;
+    EXPECT_EQ(dir.exists("OUT.WAV"), c.plays) << c.keys;
+    EXPECT_FALSE(anyScreenHas(r, "player")) << c.keys << r.last().text();
   }
 }
 
@@ -94,6 +95,8 @@ TEST(PlayerRun, WithoutOurPackagePlayingIsOff) {
   for (const Case& c : cases) {
     ScratchFolder dir;
     dir.withPlayerPackage = false;
+    // A copy of the program, with no package beside it.
+    dir.binary = copyProgram(dir, "bin");
     if (!c.package.empty()) dir.write("OMBRELIX.DAT", c.package);
     dir.write("SOUNDS.CK1", twoSounds());
     const RunResult r = dir.run({"SOUNDS.CK1"}, "> \nSpace\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
@@ -111,23 +114,10 @@ TEST(PlayerRun, WithoutOurPackagePlayingIsOff) {
   }
 }
 
-TEST(PlayerRun, AFileThatWasThereIsLeftAlone) {
-  ScratchFolder dir;
-  const Bytes own = "echo ran > RAN\n";
-  dir.write("PLAYSND.BAT", own);
-  dir.write("SOUNDS.CK1", twoSounds());
-  const RunResult r = dir.run({"SOUNDS.CK1"}, "> \nSpace\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  EXPECT_EQ(r.screens.at(0).row(0), "PLAYSND.BAT was already in this folder and left alone: playing is off.");
-  EXPECT_EQ(dir.read("PLAYSND.BAT"), own);
-  EXPECT_FALSE(dir.exists("RAN"));
-  EXPECT_FALSE(dir.exists("VOXTRAM.EXE"));
-  EXPECT_FALSE(dir.exists("PLAYSOUND.DAT"));
-}
-
-TEST(PlayerRun, LeftoversOfAnEarlierRunAreUsedAndKept) {
-  // A run that was killed leaves the unpacked player behind, exactly as the
-  // package holds it: the next run plays with it and leaves it there.
+TEST(PlayerRun, PlayerFilesInTheUsersFolderAreKeptAndNotUsed) {
+  // The files an older version unpacked beside the sound file, exactly as
+  // the package holds them: this run plays with its own copy and leaves
+  // them as they are.
   ScratchFolder dir;
   const std::optional<Bytes> built = readFileBytes(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT");
   ASSERT_TRUE(built.has_value());
@@ -136,7 +126,7 @@ TEST(PlayerRun, LeftoversOfAnEarlierRunAreUsedAndKept) {
   dir.write("SOUNDS.CK1", twoSounds());
   const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  EXPECT_FALSE(anyScreenHas(r, "left alone")) << r.screens.at(0).text();
+  EXPECT_FALSE(anyScreenHas(r, "playing is off")) << r.screens.at(0).text();
   EXPECT_TRUE(dir.exists("OUT.WAV"));
   EXPECT_TRUE(dir.exists("PLAYSND.BAT"));
   EXPECT_TRUE(dir.exists("VOXTRAM.EXE"));
@@ -146,20 +136,23 @@ TEST(PlayerRun, LeftoversOfAnEarlierRunAreUsedAndKept) {
 TEST(PlayerRun, AnErrorRemovesThePlayerFiles) {
   ScratchFolder dir;
   dir.write("NOSOUND.EXE", "MZ no sounds in here");
-  const RunResult r = dir.run({"NOSOUND.EXE"}, "x\n");
+  dir.write("run/.keep", "");
+  const RunResult r = dir.run({"NOSOUND.EXE"}, "x\n", {"XDG_RUNTIME_DIR=" + dir.file("run")});
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.last().row(4), "No sound data in file!");
   for (const char* name : {"PLAYSND.BAT", "VOXTRAM.EXE"}) EXPECT_FALSE(dir.exists(name)) << name;
+  EXPECT_EQ(folderEntries(dir.file("run")), std::vector<std::string>{".keep"});
 }
 
 TEST(PlayerRun, AKeyScriptThatRunsOutStillRemovesThePlayerFilesOnce) {
   ScratchFolder dir;
   dir.write("SOUNDS.CK1", twoSounds());
-  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+  dir.write("run/.keep", "");
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\n",
+                              {"VOXTRAM_WAV=" + dir.file("OUT.WAV"), "XDG_RUNTIME_DIR=" + dir.file("run")});
   EXPECT_EQ(r.exitStatus, 3) << r.stdErr;
   EXPECT_TRUE(dir.exists("OUT.WAV")) << "the sound was played before the script ran out";
-  for (const char* name : {"PLAYSOUND.DAT", "PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"})
-    EXPECT_FALSE(dir.exists(name)) << name;
+  EXPECT_EQ(folderEntries(dir.file("run")), std::vector<std::string>{".keep"});
   // The clean-up closes the console once: one final screen.
   const std::string dumps = dir.read(".screens");
   size_t finals = 0;
@@ -427,6 +420,30 @@ TEST(Voxtram, ASoundEffectEndsWithinABufferOfItsEnd) {
   }
   EXPECT_LE(best.deviceSamples, kMost);
   EXPECT_LT(best.seconds, 0.5 + 0.3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerRun, APlayerFailureIsOneLineOfTheEditor) {
+  // The player cannot write the WAV it was asked for: it ends with status 1,
+  // says nothing on the terminal, and the editor shows one line and waits.
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", twoSounds());
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Space\nx\nEsc\n", {"VOXTRAM_WAV=" + dir.file("missing/OUT.WAV")});
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 2u);
+  const ScreenDump& notice = r.screens[1];
+  EXPECT_EQ(notice.waitFor, "key 2");
+  bool shown = false;
+  for (size_t i = 0; i + 1 < notice.rows.size(); ++i)
+    if (notice.rows[i] == "The player could not play this sound (exit status 1)." &&
+        notice.rows[i + 1] == "Press any key to continue.")
+      shown = true;
+  EXPECT_TRUE(shown) << notice.text();
+  EXPECT_EQ(r.stdErr.find("voxtram"), std::string::npos) << r.stdErr;
+  EXPECT_EQ(notice.text().find("voxtram"), std::string::npos);
 }
 
 }  // namespace

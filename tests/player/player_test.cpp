@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "player/player.h"
-#include "player/sha256.h"
+#include "platform/sha256.h"
 #include "support/program_run.h"
 
 namespace {
@@ -129,7 +129,8 @@ TEST(PlayerPackage, TheBuildsPackage) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].name, "PLAYSND.BAT");
   EXPECT_TRUE(startsWith(files[0].data, "#!/bin/sh\n"));
-  EXPECT_NE(files[0].data.find("./VOXTRAM.EXE PLAYSOUND.DAT"), Bytes::npos);
+  EXPECT_NE(files[0].data.find("set -- PLAYSOUND.DAT"), Bytes::npos);
+  EXPECT_NE(files[0].data.find("exec ./VOXTRAM.EXE \"$@\""), Bytes::npos);
   EXPECT_EQ(files[1].name, "VOXTRAM.EXE");
   EXPECT_EQ(files[1].data.substr(0, 4), "\x7F" "ELF");
   EXPECT_EQ(static_cast<size_t>(readS32(package, 32)) + files[1].data.size(), package.size());

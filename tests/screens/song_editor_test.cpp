@@ -107,7 +107,7 @@ TEST(SongEditor, ScreenOfATaggedLoneFile) {
       kTop,
       framed(" (1) Change type           (2) Change speed"),
       framed(" (3) Crop data from song   (4) Export\\save song"),
-      framed(" (5) Change song tags"),
+      framed(" (5) Change song tags      (6) Play song"),
       framed(""),
       framed(" Press Esc to quit."),
       bottom,

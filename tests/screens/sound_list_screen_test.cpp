@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/workspace.h"
+#include "archive/audio_formats.h"
+#include "fixtures_audiot.h"
+#include "fixtures_games.h"
 #include "screens/sound_list_screen.h"
 #include "support/program_run.h"
 
@@ -134,6 +137,46 @@ TEST(SoundList, WordFormOverflowAndShortArchives) {
   drawSoundList(small);
   EXPECT_TRUE(startsWith(rowOf(small, 9), "│   2│ $2 │   0│              │"));
   EXPECT_TRUE(startsWith(rowOf(small, 10), "│    │    │    │              │"));
+}
+
+TEST(SoundList, TheGamesNamesShowInTheirOwnColour) {
+  Workspace ws;
+  const AudiotFiles f = buildPlainAudio(keen4ShapedChunks());
+  parseAudioArchive(f.data, f.header, ArchiveType::AudioPlain, {}, ws.archive);
+  ws.file.soundForm = SoundForm::Byte;
+  ws.gameNames = findGameSoundNames(4, ".CK4", ws.archive);
+  ASSERT_NE(ws.gameNames, nullptr);
+  ws.archive.entries[3].name = Bytes("MINE\0", 5);   // a name of its own
+  // The loader's placeholder is no name of its own: the game's shows instead,
+  // where the game's source has one.
+  ws.archive.entries[6].name = Bytes("<EMPTY>\0", 8);
+  ws.archive.entries[8].name = Bytes("<EMPTY>\0", 8);
+  drawSoundList(ws);
+  // Entries 0 to 9 on rows 7 to 16; the name column starts at column 17.
+  const struct {
+    int entry;
+    std::string text;
+    uint8_t colour;
+  } cases[] = {
+      {2, "JUMP         ", 3},
+      {3, "MINE         ", 7},
+      {6, "<EMPTY>      ", 7},  // Keen 4's source leaves sound 6 unnamed
+      {7, "POGOBOUNCE   ", 3},
+      {8, "GETPOINTS    ", 3},
+  };
+  for (const auto& c : cases) {
+    const int row = 7 + c.entry;
+    std::string text;
+    for (int col = 17; col < 30; ++col) {
+      text += static_cast<char>(ws.console.cells[row][col]);
+      if (c.text[col - 17] != ' ') {
+        EXPECT_EQ(ws.console.cellColours[row][col], c.colour) << c.entry << " at " << col;
+      }
+    }
+    EXPECT_EQ(text, c.text) << c.entry;
+    EXPECT_EQ(ws.console.cellColours[row][16], 7) << c.entry;  // the frame keeps its colour
+  }
+  EXPECT_EQ(ws.console.textColour, 7);
 }
 
 }  // namespace

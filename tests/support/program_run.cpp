@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,7 +94,7 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
     }
     std::vector<char*> argv;
     std::vector<std::string> copies(runUnder);
-    copies.push_back(OMBRELIX_BINARY);
+    copies.push_back(binary.empty() ? std::string(OMBRELIX_BINARY) : binary);
     copies.insert(copies.end(), args.begin(), args.end());
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -120,6 +121,22 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
     }
   }
   return result;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string copyProgram(const ScratchFolder& dir, const std::string& subfolder) {
+  const std::string to = dir.file(subfolder + "/ombrelix");
+  std::filesystem::create_directories(dir.file(subfolder));
+  std::filesystem::copy_file(OMBRELIX_BINARY, to, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+  return to;
 }
 
 Bytes bytesOf(std::initializer_list<int> values) {

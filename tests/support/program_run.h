@@ -36,6 +36,8 @@ class ScratchFolder {
   long long fileSizeLimit = -1;
   // A command that runs the program (strace and its options), or none.
   std::vector<std::string> runUnder;
+  // The program run() starts: the build's ombrelix when empty.
+  std::string binary;
   ScratchFolder();
   ~ScratchFolder();
   const std::string& path() const { return path_; }
@@ -51,6 +53,12 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// The names in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
+// A copy of the build's ombrelix at `dir`/`subfolder`/ombrelix, for runs that
+// must not find what lies beside the build's program; returns its path.
+std::string copyProgram(const ScratchFolder& dir, const std::string& subfolder);
 
 // Bytes from a list of values, for fixtures written inline.
 Bytes bytesOf(std::initializer_list<int> values);

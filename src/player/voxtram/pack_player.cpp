@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/bytes.h"
-#include "player/sha256.h"
+#include "platform/sha256.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// SHA-256 of a byte string, used to recognise the player package this build made.
+// SHA-256 of a byte string (nettle), used to recognise the player package
+// this build made and the player files unpacked from it.
 #pragma once
 #include <string>
 

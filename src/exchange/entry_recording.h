@@ -1,0 +1,24 @@
+// The recording export: an entry rendered as the player plays it, written as
+// a standard 16-bit mono PCM WAV at 44100 Hz. It is for listening, not for
+// round trips: the program's own sound wave (buildSoundWave) is that.
+#pragma once
+#include <optional>
+
+#include "archive/archive_type.h"
+#include "archive/sound_archive.h"
+#include "audio/entry_render.h"
+#include "platform/bytes.h"
+#include "platform/result.h"
+
+// What entry `index` sounds like, by its kind (exportKindOf): nothing for a
+// reserved slot, an index outside the table or empty data.
+std::optional<EntryToRender> entryToRender(const SoundArchive& archive, int index, SoundForm soundForm,
+                                           int songTempo);
+
+enum class RecordingFault {
+  NothingToRender,  // no sound or song there
+  TooLong,          // a song of more than 20 minutes
+};
+// The WAV file of entry `index`.
+Result<Bytes, RecordingFault> entryRecording(const SoundArchive& archive, int index, SoundForm soundForm,
+                                             int songTempo);

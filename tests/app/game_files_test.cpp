@@ -1,0 +1,250 @@
+// The files the games ship, opened as a user opens them: AUDIOT data under
+// the extensions that also name Keen 1-3 type games, songs under names that
+// do not say so, and the songs and names of the games' own layouts.
+#include <gtest/gtest.h>
+
+#include "archive/audio_formats.h"
+#include "fixtures.h"
+#include "fixtures_audiot.h"
+#include "fixtures_games.h"
+#include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
+#include "support/program_run.h"
+
+namespace {
+
+// The screen's text with one row left out (the row that names the file).
+std::string textWithout(const ScreenDump& d, size_t row) {
+  std::string s;
+  for (size_t i = 0; i < d.rows.size(); ++i)
+    if (i != row) s += d.rows[i] + "\n";
+  return s;
+}
+
+bool hasText(const ScreenDump& d, const std::string& text) { return d.text().find(text) != std::string::npos; }
+
+// The row of the list that starts with the entry's index, empty when it is not shown.
+std::string entryRow(const ScreenDump& d, int index) {
+  std::string number = std::to_string(index);
+  number = "│ " + std::string(3 - number.size(), ' ') + number + "│";
+  for (const std::string& row : d.rows)
+    if (startsWith(row, number)) return row;
+  return {};
+}
+
+// Opens the data file `dataName` with its header `headName` (and any other
+// files) and runs the keys; a lower-case name is given through OMBRELIX.TXT,
+// as the command line is read in upper case.
+RunResult openWith(const ScratchFolder& dir, const std::string& dataName, const std::string& keys) {
+  if (dataName != upperCase(dataName)) {
+    dir.write("OMBRELIX.TXT", dataName + "\r\n");
+    return dir.run({}, keys);
+  }
+  return dir.run({dataName}, keys);
+}
+
+const std::string kWolfCounts = "PC Sounds: 87    Adlib Sounds: 87   IMF songs: 27    Total sounds: 288";
+const std::string kDukeCounts = "PC Sounds: 34    Adlib Sounds: 34   IMF songs: 0    Total sounds: 68";
+
+TEST(GameFiles, AudiotUnderAKeen13ExtensionOpensAsUnderItsUsualName) {
+  struct Case {
+    const char* what;
+    AudiotFiles files;
+    std::string data, header;  // the names it opens under
+    std::string usualData, usualHeader;  // the names it opens under today, empty when there are none
+    std::string counts;
+  };
+  const Case cases[] = {
+      {"Wolfenstein shareware", buildWolfensteinAudio(20), "AUDIOT.WL1", "AUDIOHED.WL1", "AUDIOT.WL6", "AUDIOHED.WL6",
+       kWolfCounts},
+      {"in lower case", buildWolfensteinAudio(20), "audiot.wl1", "audiohed.wl1", "AUDIOT.WL6", "AUDIOHED.WL6",
+       kWolfCounts},
+      {"the .WL2 extension", buildWolfensteinAudio(20), "AUDIOT.WL2", "AUDIOHED.WL2", "AUDIOT.WL6", "AUDIOHED.WL6",
+       kWolfCounts},
+      {"Duke Nukem II", buildDukeNukem2Audio(), "AUDIOT.MNI", "AUDIOHED.MNI", "", "", kDukeCounts},
+      {"Duke Nukem II in lower case", buildDukeNukem2Audio(), "audiot.mni", "audiohed.mni", "AUDIOT.MNI",
+       "AUDIOHED.MNI", kDukeCounts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.data, c.files.data);
+    dir.write(c.header, c.files.header);
+    dir.write("SOUNDS.MNI", buildCosmoShapedSnd());  // an SND bank of the same extension beside it
+    const RunResult r = openWith(dir, c.data, "End\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.screens.size(), 2u);
+    EXPECT_TRUE(hasText(r.screens[0], c.counts)) << r.screens[0].text();
+    if (c.usualData.empty()) continue;
+    ScratchFolder usual;
+    usual.write(c.usualData, c.files.data);
+    usual.write(c.usualHeader, c.files.header);
+    const RunResult u = usual.run({c.usualData}, "End\nEsc\n");
+    ASSERT_EQ(u.screens.size(), 2u);
+    for (size_t s = 0; s < 2; ++s) EXPECT_EQ(textWithout(r.screens[s], 1), textWithout(u.screens[s], 1)) << s;
+  }
+}
+
+TEST(GameFiles, SndBanksOfTheSameExtensionsStillOpenAsBanks) {
+  ScratchFolder dir;
+  const AudiotFiles duke = buildDukeNukem2Audio();
+  dir.write("AUDIOHED.MNI", duke.header);
+  dir.write("SOUNDS.MNI", buildCosmoShapedSnd());
+  dir.write("SOUNDS.WL1", buildKeen1ShapedSnd());
+  dir.write("AUDIOHED.WL1", buildWolfensteinAudio().header);
+  for (const char* bank : {"SOUNDS.MNI", "SOUNDS.WL1"}) {
+    const RunResult r = dir.run({bank}, "Esc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_TRUE(hasText(r.screens[0], "Adlib Sounds: --")) << bank << "\n" << r.screens[0].text();
+  }
+}
+
+TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
+  struct Case {
+    const char* what;
+    AudiotFiles files;
+    std::string data, header;
+    int row;
+    size_t chunks;
+  };
+  const Case cases[] = {
+      {"Wolfenstein", buildWolfensteinAudio(), "AUDIOT.WL1", "AUDIOHED.WL1", 43, 288},
+      {"Duke Nukem II", buildDukeNukem2Audio(), "AUDIOT.MNI", "AUDIOHED.MNI", 21, 68},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.data, c.files.data);
+    dir.write(c.header, c.files.header);
+    const RunResult before = dir.run({c.data}, "End\nQ\nEsc\n");
+    ASSERT_EQ(before.exitStatus, 0) << before.stdErr;
+    const Bytes saved = dir.read(c.data);
+    EXPECT_EQ(lastChars(saved, 6), bytesOf({c.row, 2}) + "MoZa");
+    EXPECT_EQ(dir.read(c.header).size(), 4 * (c.chunks + 1));
+    EXPECT_FALSE(dir.exists("AUDIODCT" + lastChars(c.data, 4)));  // saved uncompressed, no dictionary
+    EXPECT_FALSE(dir.exists("PATCH.TXT"));
+    const RunResult after = dir.run({c.data}, "End\nEsc\n");
+    ASSERT_EQ(after.exitStatus, 0) << after.stdErr;
+    ASSERT_EQ(after.screens.size(), 2u);
+    EXPECT_EQ(after.screens[0].text(), before.screens[0].text());
+    EXPECT_EQ(after.screens[1].text(), before.screens[1].text());
+  }
+}
+
+TEST(GameFiles, CountsInTheRefusalAreShownUnsigned) {
+  ScratchFolder dir;
+  // No AUDIOHED beside it: the Keen 1-3 loader reads a count of 0x8383, -31869 as signed.
+  dir.write("AUDIOT.WL1", Bytes("abcdef") + bytesOf({0x83, 0x83}) + Bytes(40, 'x'));
+  const RunResult r = dir.run({"AUDIOT.WL1"}, "x\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_TRUE(hasText(r.last(), "The file lists 33667 sounds; this editor holds at most 399.")) << r.last().text();
+}
+
+TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
+  const Bytes records = shortSongRecords(40, 70);  // 40 x 105 ticks
+  struct Case {
+    const char* what;
+    std::string name;
+    Bytes song;
+    bool nukem2Beside;
+    std::string type, duration;
+  };
+  const Case cases[] = {
+      {"Cosmo's type-0 song", "MHAPPY.MNI", records, false, " 0", "  7 seconds at 560"},
+      {"a type-1 song under .MNI", "MTUNE.MNI", withSongLength(records), false, " 1", "  7 seconds at 560"},
+      {"Wolfenstein's song", "WONDERIN.WLF", wolfSongChunk(records, "WONDERIN"), false, " 1", "  6 seconds at 700"},
+      {"a type-0 song under .WLF", "CORNER.WLF", records, false, " 0", "  6 seconds at 700"},
+      {"in lower case", "corner.wlf", records, false, " 0", "  6 seconds at 700"},
+      {"beside Duke Nukem II", "ZOLOOP.IMF", records, true, " 0", "  15 seconds at 280"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.name, c.song);
+    dir.write("SOUNDS.MNI", buildCosmoShapedSnd());
+    if (c.nukem2Beside) dir.write("NUKEM2.EXE", "MZ");
+    const RunResult r = openWith(dir, c.name, "Esc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.screens.size(), 1u);
+    const ScreenDump& s = r.screens[0];
+    EXPECT_EQ(s.row(1).substr(0, 22), "│ Editing IMF music.");
+    EXPECT_TRUE(hasText(s, "Type:            " + c.type)) << s.text();
+    EXPECT_TRUE(hasText(s, "Duration:       " + c.duration + " ticks\\second")) << s.text();
+    EXPECT_EQ(dir.read(c.name), c.song);  // leaving writes nothing
+    // The same bytes under .IMF show the same song.
+    ScratchFolder imf;
+    imf.write("SONG.IMF", c.song);
+    const RunResult i = imf.run({"SONG.IMF"}, "Esc\n");
+    ASSERT_EQ(i.screens.size(), 1u);
+    EXPECT_EQ(textWithout(s, 3), textWithout(i.screens[0], 3));
+  }
+}
+
+// Reads chunk `index` of a saved uncompressed AUDIOT file.
+Bytes savedChunk(const ScratchFolder& dir, const std::string& data, const std::string& header, int index) {
+  const Bytes d = dir.read(data), h = dir.read(header);
+  return d.substr(readU32(h, 4 * index), readU32(h, 4 * index + 4) - readU32(h, 4 * index));
+}
+
+TEST(GameFiles, WolfensteinSongsShowTheirTagsAndKeepThem) {
+  ScratchFolder dir;
+  const std::vector<Bytes> chunks = wolfensteinChunks(20);
+  const AudiotFiles f = buildPlainAudio(chunks);
+  dir.write("AUDIOT.WL1", f.data);
+  dir.write("AUDIOHED.WL1", f.header);
+  // The last view of the list: songs 17 to 19 and the stubs. Then the editor
+  // on the last real song (Esc), on a stub (Esc), and a speed change of the
+  // first song; then a quicksave.
+  const RunResult r = dir.run({"AUDIOT.WL1"},
+                              "End\nUp\nUp\nUp\nUp\nUp\nUp\nUp\nEnter\nEsc\nDown\nEnter\nEsc\n"
+                              "Home\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\n"
+                              "PgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nPgDn\nDown\n"
+                              "Enter\n2\n> 200\nEsc\nQ\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 13u);
+  const ScreenDump& list = r.screens[1];
+  EXPECT_TRUE(startsWith(entryRow(list, 280), "│ 280│ $13│   0│ ULTIMATE     │")) << list.text();
+  for (const int stubRow : {281, 287}) EXPECT_NE(entryRow(list, stubRow).find("│ <EMPTY>      │"), std::string::npos);
+  const ScreenDump& song = r.screens[9];
+  EXPECT_TRUE(hasText(song, "Song name:       ULTIMATE")) << song.text();
+  EXPECT_TRUE(hasText(song, "Song comments:   \\sound\\ULTIMATE.IMF")) << song.text();
+  const ScreenDump& stub = r.screens[12];
+  EXPECT_TRUE(hasText(stub, "Duration:         0 seconds")) << stub.text();
+  EXPECT_TRUE(hasText(stub, "Song name:       NAZI_RAP")) << stub.text();
+
+  // Every chunk is saved as it was, but the first song's records, which now
+  // have doubled delays, before the same tag.
+  for (int i = 0; i < 288; ++i) {
+    const Bytes saved = savedChunk(dir, "AUDIOT.WL1", "AUDIOHED.WL1", i);
+    if (i == 261) {
+      const std::optional<WolfSongChunk> before = parseWolfSongChunk(chunks[261]);
+      const std::optional<WolfSongChunk> after = parseWolfSongChunk(saved);
+      ASSERT_TRUE(before && after);
+      EXPECT_EQ(after->tag, before->tag);
+      EXPECT_EQ(after->records, changeSongSpeed(before->records, 200));
+    } else if (i < 174 || i >= 260) {
+      EXPECT_EQ(saved, chunks[static_cast<size_t>(i)]) << i;
+    }
+  }
+}
+
+TEST(GameFiles, TheGamesNamesShowAndAreWrittenOnlyWhenPasted) {
+  ScratchFolder dir;
+  const AudiotFiles f = buildCompressedAudio(keen4ShapedChunks());
+  dir.write("AUDIO.CK4", f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+  // Row 2 (JUMP): its name copied, pasted on row 3 (POGO); a quicksave.
+  const RunResult r = dir.run({"AUDIO.CK4"}, "Down\nDown\nRight\nRight\nC\nDown\nV\nQ\nEnd\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.screens.size(), 10u);
+  EXPECT_TRUE(startsWith(entryRow(r.screens[0], 2), "│   2│ $2 │   7│ JUMP         │")) << r.screens[0].text();
+  EXPECT_TRUE(startsWith(entryRow(r.screens[0], 3), "│   3│ $3 │   8│ LAND         │")) << r.screens[0].text();
+  EXPECT_TRUE(startsWith(entryRow(r.screens[7], 3), "│   3│ $3 │   8│ JUMP         │")) << r.screens[7].text();
+  EXPECT_TRUE(startsWith(entryRow(r.screens[9], 161), "│ 161│ $5 │   0│ WONDER       │")) << r.screens[9].text();
+  SoundArchive saved;
+  parseAudioArchive(dir.read("AUDIO.CK4"), dir.read("AUDIOHED.CK4"), ArchiveType::AudioPassThrough, {}, saved);
+  for (int i = 0; i < 2 * saved.pcCount; ++i) EXPECT_EQ(saved.entries[i].name, i == 3 ? Bytes("JUMP\0", 5) : "") << i;
+}
+
+}  // namespace

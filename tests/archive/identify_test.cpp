@@ -1,0 +1,92 @@
+// Identification by content where the extension misleads: AUDIOT data under
+// the extensions that also name Keen 1-3 type games.
+#include "archive/identify.h"
+
+#include <gtest/gtest.h>
+
+#include "exchange/cosmo_format.h"
+#include "fixtures.h"
+#include "fixtures_audiot.h"
+#include "fixtures_games.h"
+#include "support/program_run.h"
+
+namespace {
+
+// Every kind of file the program reads, made by our own code.
+struct Fixture {
+  const char* what;
+  Bytes bytes;
+  bool sndBank;
+};
+
+std::vector<Fixture> everyKindOfFile() {
+  Bytes renamedBank = buildCosmoShapedSnd();
+  renamedBank.replace(0, 4, "ABC!");  // the signature changed, the length field still right
+  Bytes cutBank = buildKeen1ShapedSnd();
+  cutBank.replace(0, 4, "ABC!");
+  cutBank.resize(cutBank.size() - 1);  // neither signature nor its own length
+  return {
+      {"SND bank of 63 records", buildKeen1ShapedSnd(), true},
+      {"SND bank of 24 records", buildCosmoShapedSnd(), true},
+      {"SPK signature", Bytes("SPK\0", 4) + buildCosmoShapedSnd().substr(4), true},
+      {"SND bank without its signature", renamedBank, true},
+      {"damaged bank: no signature, wrong length", cutBank, false},
+      {"AUDIOT without dictionary (Wolfenstein)", buildWolfensteinAudio().data, false},
+      {"AUDIOT of sound pairs (Duke Nukem II)", buildDukeNukem2Audio().data, false},
+      {"AUDIOT with dictionary (Keen 4)", buildKeen4Demo().data, false},
+      {"COSMO archive", buildCosmoArchive({{"SOUNDS.MNI", buildCosmoShapedSnd()}, {"MZERO.MNI", "song"}}), false},
+      {"type-0 song", shortSongRecords(10, 30), false},
+      {"type-1 song", withSongLength(shortSongRecords(10, 30)), false},
+      {"Wolfenstein stub", wolfSongTag(0, "PACMAN"), false},
+  };
+}
+
+TEST(SndBank, OnlyBanksAreTakenForBanks) {
+  for (const Fixture& f : everyKindOfFile()) EXPECT_EQ(isSndBank(f.bytes), f.sndBank) << f.what;
+}
+
+TEST(IdentifyByContent, AudiotDataUnderAKeen13ExtensionWithItsHeaderBeside) {
+  const Bytes wolf = buildWolfensteinAudio().data;
+  const Bytes duke = buildDukeNukem2Audio().data;
+  const Bytes savedWolf = wolf + bytesOf({43, 2}) + "MoZa";
+  struct Case {
+    const char* what;
+    Bytes content;
+    std::string extension;
+    bool headerBeside;
+    int gameIndex;
+    ArchiveType type;
+    bool twin;
+    const char* exeName;
+  };
+  using enum ArchiveType;
+  const Case cases[] = {
+      {"Wolfenstein shareware", wolf, ".WL1", true, 43, AudioHuffman, true, "WOLF3D.EXE"},
+      {"in lower case", wolf, ".wl1", true, 43, AudioHuffman, true, "WOLF3D.EXE"},
+      {"the second STRYKER row", wolf, ".WL2", true, 43, AudioHuffman, true, "WOLF3D.EXE"},
+      {"Duke Nukem II", duke, ".MNI", true, 21, AudioHuffman, true, "NUKEM2.EXE"},
+      {"Duke Nukem II in lower case", duke, ".mni", true, 21, AudioHuffman, true, "NUKEM2.EXE"},
+      {"no AUDIOHED beside: the Keen 1-3 row as before", wolf, ".WL1", false, 41, Snd, false, "STRYKER.EXE"},
+      {"lower case without AUDIOHED: content as before", wolf, ".wl1", false, 34, AudioPlain, false,
+       "BMENACE1.EXE"},
+      {"Cosmo's SND bank beside an AUDIOHED", buildCosmoShapedSnd(), ".MNI", true, 12, Snd, false, "COSMO1.EXE"},
+      {"an SND bank in lower case beside an AUDIOHED", buildCosmoShapedSnd(), ".mni", true, 1, Snd, false,
+       "KEEN1.EXE"},
+      {"a saved file's trailer decides first", savedWolf, ".WL1", true, 43, AudioPlain, false, "WOLF3D.EXE"},
+      {"rows of the AUDIOT family keep their row", buildKeen4Demo().data, ".CK4", true, 4, AudioHuffman, false,
+       "KEEN4E.EXE"},
+      {"a Keen 1-3 row without another game", wolf, ".CK1", true, 1, Snd, false, "KEEN1.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilesBeside beside;
+    beside.audioHeader = c.headerBeside;
+    const GameIdentity id = identifyGame(c.content, "AUDIOT" + c.extension, c.extension, beside);
+    EXPECT_EQ(id.gameIndex, c.gameIndex);
+    EXPECT_EQ(id.archiveType, c.type);
+    EXPECT_EQ(id.audiotTwin, c.twin);
+    EXPECT_EQ(id.exeName, c.exeName);
+  }
+}
+
+}  // namespace
