@@ -15,6 +15,7 @@
 #include <ctime>
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 
 #include "platform/save_journal.h"
 #include "platform/termination.h"
@@ -355,6 +356,7 @@ struct FileSet::State {
   std::string folder;
   int folderFd = -1;
   std::deque<Entry> entries;  // stays in place: the signal handlers hold the paths
+  std::unordered_map<std::string, size_t> byTarget;
   bool finished = false;
 
   void untrack(Entry& e) {
@@ -421,14 +423,13 @@ Result<void, FileError> FileSet::add(const std::string& path, const Bytes& conte
   if (!writeTemporary(s.folderFd, content, mode, s.durability == Durability::Synced, temporary, error))
     return failure(error);
   State::Entry* entry = nullptr;
-  for (State::Entry& e : s.entries)
-    if (e.names.target == name) entry = &e;
-  if (entry) {
+  if (const auto known = s.byTarget.find(name); known != s.byTarget.end()) {
+    entry = &s.entries[known->second];
     s.untrack(*entry);
     removeName(s.folderFd, entry->names.temporary);
   } else {
-    s.entries.emplace_back();
-    entry = &s.entries.back();
+    s.byTarget.emplace(name, s.entries.size());
+    entry = &s.entries.emplace_back();
     entry->names.target = name;
   }
   entry->names.temporary = temporary;
