@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -10,6 +12,7 @@
 #include "exchange/entry_recording.h"
 #include "exchange/exchange_formats.h"
 #include "exchange/list_more.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 namespace {
@@ -48,14 +51,22 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
 }
 
 // Every sound and song as heard, RECnnn.WAV in the export folder: names that
-// no export for the rebuild uses, so a folder can hold both.
-void recordAll(Workspace& ws, const std::string& exportFolder) {
+// no export for the rebuild uses, so a folder can hold both. False when a
+// file could not be written (add has said so).
+bool recordAll(Workspace& ws, const std::string& exportFolder,
+               const std::function<bool(const std::string&, const Bytes&)>& add) {
   const int count = std::min<int>(ws.archive.entryCount, kMaxEntries);
   for (int i = 0; i <= count; ++i) {
     char base[16];
     std::snprintf(base, sizeof base, "REC%03d", i);
-    if (!writeRecording(ws, i, exportFolder + "\\" + base)) return;
+    const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, i, ws.file.soundForm, ws.file.songTempo);
+    if (!wav) {
+      if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
+      continue;
+    }
+    if (!add(exportFolder + "\\" + base + ".WAV", wav.value())) return false;
   }
+  return true;
 }
 
 void exportAll(Workspace& ws) {
@@ -81,24 +92,43 @@ void exportAll(Workspace& ws) {
 
   // The export folder sits beside the loaded file, named after it.
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
-  if (!makeFolder(exportFolder)) {
-    showNotice(ws.console, "Could not create the export folder " + exportFolder + " (nothing was exported).");
+  if (const Result<void, FileError> made = makeFolder(exportFolder); !made) {
+    showNotice(ws.console, "Could not create the export folder " + exportFolder + causeOf(made.error()) +
+                               " (nothing was exported).");
     return;
   }
+  recoverFolderChanges(ws.console, exportFolder + "\\");
+  // Everything is written beside its target first and put in place at the
+  // end, LIST.TXT last: a failure on the way leaves the folder as it was.
+  FileSet files(FileSetKind::Export, ws.file.target, Durability::Deferred);
+  std::vector<std::string> paths;
+  const auto add = [&](const std::string& path, const Bytes& content) {
+    paths.push_back(path);
+    const Result<void, FileError> added = files.add(path, content);
+    if (!added)
+      showNotice(ws.console, "Could not write " + path + causeOf(added.error()) + " (nothing was changed).");
+    return added.ok();
+  };
   if (recordings) {
-    recordAll(ws, exportFolder);
-    ws.selection.selectedRow = 0;
+    if (!recordAll(ws, exportFolder, add)) return;
+  } else {
+    const ExportListing listing = planExport(ws.archive, settings);
+    for (const ExportItem& item : listing.items) {
+      const std::optional<ExportedFile> exported = exportedFile(ws.archive, item.index, item.format, settings);
+      if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return;
+    }
+    if (!add(exportFolder + "\\LIST.DAT", listing.listDat) ||
+        !add(exportFolder + "\\" + kListMoreName, listing.listMore) ||
+        !add(exportFolder + "\\LIST.TXT", listing.listText))
+      return;
+  }
+  if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
+    const FileSetFailure& f = placed.error();
+    const std::string& path = paths[std::min(f.index, paths.size() - 1)];
+    showNotice(ws.console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the export is incomplete."
+                                        : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
     return;
   }
-  const ExportListing listing = planExport(ws.archive, settings);
-  // Any failure stops the export at once; writeWholeFile has named the file.
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return;
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return;
-  if (!writeWholeFile(ws.console, exportFolder + "\\" + kListMoreName, listing.listMore)) return;
-  for (const ExportItem& item : listing.items)
-    if (!writeExported(ws.console, ws.archive, item.index, item.format, settings,
-                       exportFolder + "\\" + item.baseName))
-      return;
   ws.selection.selectedRow = 0;
 }
 
