@@ -1,7 +1,8 @@
 #include "fixtures_midi.h"
-#include "music/midi_bytes.h"
 
 #include <algorithm>
+
+#include "music/midi_bytes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "music/imf_song.h"
+#include "music/midi_bytes.h"
 #include "music/opl_bank.h"
 #include "music/opl_pitch.h"
-#include "music/midi_bytes.h"
 
 namespace {
 

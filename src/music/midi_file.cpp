@@ -1,11 +1,12 @@
 #include "music/midi_file.h"
-#include "music/midi_bytes.h"
 
 #include <smf.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+
+#include "music/midi_bytes.h"
 
 // libsmf 1.3 trusts its input: it asserts (and so aborts) on a track without
 // End of Track, reads past the buffer when a chunk is longer than the file,
