@@ -14,13 +14,13 @@ namespace {
 LookedUpFile lookUp(Console& console, const std::string& path) {
   LookedUpFile f;
   f.lookedFor = true;
-  if (fileExists(path)) f.bytes = readWholeFile(console, path);
+  if (presentFile(console, path)) f.bytes = readWholeFile(console, path);
   return f;
 }
 
 // The game's executable; when it is not there the user may name another one.
 Bytes readExecutable(Console& console, OpenedFile& file) {
-  if (!fileExists(file.folder + file.exeName)) {
+  if (!presentFile(console, file.folder + file.exeName)) {
     printText(console, "Cannot find " + file.folder + file.exeName + "\n");
     const std::optional<std::string> answer =
         askLine(console, "Please enter name of another executable I can use", true);

@@ -6,6 +6,7 @@
 #include "app/file_access.h"
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 namespace {
@@ -104,14 +105,18 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
     }
   }
 
-  const Result<void, FileSetFailure> written = writeFilesAtomic(files);
+  // A save killed earlier is finished or taken back before this one begins.
+  recoverFolderChanges(console, file.folder);
+  const Result<void, FileSetFailure> written =
+      writeFilesAtomic(files, FileSetKind::Save, savedName, Durability::Synced);
   if (!written) {
     const FileSetFailure& failure = written.error();
     const std::string& path = files[failure.index].first;
     // The files already put in place are put back, which fails only when the
     // folder itself stops taking changes.
-    showNotice(console, failure.incomplete ? "Could not replace " + path + "; the save is incomplete."
-                                           : "Could not write " + path + " (nothing was changed).");
+    const std::string cause = causeOf(failure.error);
+    showNotice(console, failure.incomplete ? "Could not replace " + path + cause + "; the save is incomplete."
+                                           : "Could not write " + path + cause + " (nothing was changed).");
     return report;
   }
   report.saved = true;

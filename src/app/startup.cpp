@@ -15,6 +15,7 @@
 #include "music/lone_song.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "platform/termination.h"
 #include "player/player.h"
 #include "screens/cosmo_archive.h"
 #include "screens/rebuild.h"
@@ -102,6 +103,9 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
     ws.file.target += "\\LIST.TXT";
     given += "\\LIST.TXT";
   }
+  // A save that a killed run left half done is put right before anything is read.
+  const size_t folderEnd = ws.file.target.find_last_of("\\/");
+  recoverFolderChanges(ws.console, folderEnd == std::string::npos ? "" : ws.file.target.substr(0, folderEnd + 1));
   requireFile(ws.console, ws.file.target);
   ws.file.fileBytes = readWholeFile(ws.console, ws.file.target);
   ws.file.extension = lastChars(ws.file.target, 4);
@@ -145,6 +149,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
 }
 
 int runProgram(Workspace& ws, const std::string& commandLine) {
+  installTerminationHandlers();
   try {
     openConsole(ws.console);
     startProgram(ws, commandLine);

@@ -162,12 +162,18 @@ void printMessage(Console& console, const std::string& text) {
     size_t end = text.find_first_of(" \n\r", i);
     if (end == std::string::npos) end = text.size();
     const size_t length = end - i;
-    if (console.cursorColumn > 0 && console.cursorColumn + length > static_cast<size_t>(kTextColumns))
+    const size_t reach = static_cast<size_t>(console.cursorColumn) + length;
+    // A word that would end on the last column while the line goes on starts
+    // the next row too: a full row reads as one broken word, not two.
+    const bool more = end < text.size() && text[end] == ' ' && text.find_first_not_of(' ', end) != std::string::npos &&
+                      text[text.find_first_not_of(' ', end)] != '\n';
+    if (console.cursorColumn > 0 && (reach > static_cast<size_t>(kTextColumns) || (reach == kTextColumns && more)))
       printText(console, "\n");
     printText(console, text.substr(i, length));
     i = end;
-    // A blank that would open the next row after a word ending at the edge is not printed.
-    if (i < text.size() && text[i] == ' ' && console.cursorColumn == 0) ++i;
+    // A word ending at the edge has moved the cursor to the next row: the
+    // blank or line feed after it would open one more.
+    if (i < text.size() && (text[i] == ' ' || text[i] == '\n') && console.cursorColumn == 0) ++i;
   }
 }
 

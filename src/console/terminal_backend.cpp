@@ -1,7 +1,8 @@
 // The terminal backend: the text grid drawn with ANSI escape sequences on a
 // tty in raw mode, keys decoded from what the terminal sends. The terminal's
-// settings are put back on every way out: shutdown, exit, fatal signals.
-// An interrupt (SIGINT) arrives as Ctrl+C, which acts as Esc.
+// settings are put back on every way out: shutdown, exit, every signal that
+// ends the program. An interrupt (SIGINT) arrives as Ctrl+C, which acts as
+// Esc.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,8 +18,8 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/terminal_codes.h"
-#include "platform/exit_cleanup.h"
 #include "platform/program_exit.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -130,33 +131,21 @@ int ansiColour(int vga, bool background) {
 
 // Everything the signal handlers and the exit hook need to put the terminal back.
 struct SavedTerminal {
-  bool active = false;
+  volatile sig_atomic_t active = 0;
   termios settings{};
-  struct sigaction previous[65]{};
 };
 SavedTerminal gSaved;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gInterrupted = 0;
-const int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Only async-signal-safe calls: this runs from signal handlers too.
 void restoreTerminal() {
   if (!gSaved.active) return;
-  gSaved.active = false;
+  gSaved.active = 0;
   static const char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
   ssize_t ignored = ::write(1, kLeave, sizeof kLeave - 1);
   (void)ignored;
   ::tcsetattr(0, TCSANOW, &gSaved.settings);
-}
-
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-  restoreTerminal();
-  runExitCleanup();
-  ::sigaction(sig, &gSaved.previous[sig], nullptr);
-  // A real fault happens again on return and reaches the previous handler;
-  // a signal that was sent is sent again.
-  const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
-  if (!fault) ::raise(sig);
 }
 
 void onResize(int) { gResized = 1; }
@@ -359,16 +348,16 @@ std::unique_ptr<ConsoleBackend> makeTerminalBackend() {
   if (!hooked) {
     hooked = true;
     std::atexit(restoreTerminal);
-    struct sigaction action {};
-    action.sa_sigaction = onFatalSignal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    for (const int sig : kFatalSignals) ::sigaction(sig, &action, &gSaved.previous[sig]);
+    // Every signal that ends the program puts the terminal back first.
+    addTerminationHook(restoreTerminal);
+    installTerminationHandlers();
     struct sigaction resize {};
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;  // poll() still returns early, which is what redraws
     sigemptyset(&resize.sa_mask);
     ::sigaction(SIGWINCH, &resize, nullptr);
+    // An interrupt takes the place of the handler that ends the program: it
+    // reads as Ctrl+C, which acts as Esc (leaving asks about unsaved changes).
     struct sigaction interrupt {};
     interrupt.sa_handler = onInterrupt;
     interrupt.sa_flags = SA_RESTART;
@@ -377,7 +366,7 @@ std::unique_ptr<ConsoleBackend> makeTerminalBackend() {
   }
 
   if (::tcsetattr(0, TCSANOW, &raw) != 0) return nullptr;
-  gSaved.active = true;
+  gSaved.active = 1;
   writeAll("\x1b[?1049h");
   return std::make_unique<TerminalBackend>();
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -11,6 +13,7 @@
 #include "exchange/entry_recording.h"
 #include "exchange/exchange_formats.h"
 #include "exchange/list_more.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 namespace {
@@ -49,13 +52,20 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
 }
 
 // Every sound and song as heard, RECnnn.WAV in the export folder: names that
-// no export for the rebuild uses, so a folder can hold both.
-bool recordAll(Workspace& ws, const std::string& exportFolder) {
+// no export for the rebuild uses, so a folder can hold both. False when a
+// file could not be written (add has said so).
+bool recordAll(Workspace& ws, const std::string& exportFolder,
+               const std::function<bool(const std::string&, const Bytes&)>& add) {
   const int count = std::min<int>(ws.archive.entryCount, kMaxEntries);
   for (int i = 0; i <= count; ++i) {
     char base[16];
     std::snprintf(base, sizeof base, "REC%03d", i);
-    if (!writeRecording(ws, i, exportFolder + "\\" + base)) return false;
+    const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, i, ws.file.soundForm, ws.file.songTempo);
+    if (!wav) {
+      if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
+      continue;
+    }
+    if (!add(exportFolder + "\\" + base + ".WAV", wav.value())) return false;
   }
   return true;
 }
@@ -83,24 +93,43 @@ bool exportAll(Workspace& ws) {
 
   // The export folder sits beside the loaded file, named after it.
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
-  if (!makeFolder(exportFolder)) {
-    showNotice(ws.console, "Could not create the export folder " + exportFolder + " (nothing was exported).");
+  if (const Result<void, FileError> made = makeFolder(exportFolder); !made) {
+    showNotice(ws.console, "Could not create the export folder " + exportFolder + causeOf(made.error()) +
+                               " (nothing was exported).");
     return false;
   }
+  recoverFolderChanges(ws.console, exportFolder + "\\");
+  // Everything is written beside its target first and put in place at the
+  // end, LIST.TXT last: a failure on the way leaves the folder as it was.
+  FileSet files(FileSetKind::Export, ws.file.target, Durability::Deferred);
+  std::vector<std::string> paths;
+  const auto add = [&](const std::string& path, const Bytes& content) {
+    paths.push_back(path);
+    const Result<void, FileError> added = files.add(path, content);
+    if (!added)
+      showNotice(ws.console, "Could not write " + path + causeOf(added.error()) + " (nothing was changed).");
+    return added.ok();
+  };
   if (recordings) {
-    const bool recorded = recordAll(ws, exportFolder);
-    ws.selection.selectedRow = 0;
-    return recorded;
-  }
-  const ExportListing listing = planExport(ws.archive, settings);
-  // Any failure stops the export at once; writeWholeFile has named the file.
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return false;
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return false;
-  if (!writeWholeFile(ws.console, exportFolder + "\\" + kListMoreName, listing.listMore)) return false;
-  for (const ExportItem& item : listing.items)
-    if (!writeExported(ws.console, ws.archive, item.index, item.format, settings,
-                       exportFolder + "\\" + item.baseName))
+    if (!recordAll(ws, exportFolder, add)) return false;
+  } else {
+    const ExportListing listing = planExport(ws.archive, settings);
+    for (const ExportItem& item : listing.items) {
+      const std::optional<ExportedFile> exported = exportedFile(ws.archive, item.index, item.format, settings);
+      if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return false;
+    }
+    if (!add(exportFolder + "\\LIST.DAT", listing.listDat) ||
+        !add(exportFolder + "\\" + kListMoreName, listing.listMore) ||
+        !add(exportFolder + "\\LIST.TXT", listing.listText))
       return false;
+  }
+  if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
+    const FileSetFailure& f = placed.error();
+    const std::string& path = paths[std::min(f.index, paths.size() - 1)];
+    showNotice(ws.console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the export is incomplete."
+                                        : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
+    return false;
+  }
   ws.selection.selectedRow = 0;
   return true;
 }
@@ -123,5 +152,6 @@ bool exportSounds(Workspace& ws, ExportMode mode) {
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;
-  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format), basePath);
+  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format),
+                       basePath);
 }

@@ -49,6 +49,12 @@ void importSound(Workspace& ws) {
   std::string name = *typed;
   if (!containsText(name, ".")) name += ws.file.extension;
   const std::string path = ws.file.folder + name;
+  const FileStatus status = fileStatus(path);
+  if (status.kind != FileKind::Missing && status.kind != FileKind::Regular) {
+    printText(ws.console, "\nError with " + path + "\nIt is " + fileKindWords(status.kind) + ", not a regular file.\n");
+    readKey(ws);
+    return;
+  }
   if (!fileExists(path)) {
     printText(ws.console, "\nError with " + path + "\nFile does not exist! Possibly you mistyped the filename?\n");
     readKey(ws);

@@ -1,6 +1,7 @@
 #include "screens/rebuild.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -53,15 +54,24 @@ void rebuildFromList(Workspace& ws) {
   const std::string folder = file.folder;
   // Exports written before LISTMORE.DAT existed have none.
   std::optional<Bytes> more;
-  if (fileExists(folder + kListMoreName)) more = readFileBytes(folder + kListMoreName);
+  if (presentFile(ws.console, folder + kListMoreName)) more = readWholeFile(ws.console, folder + kListMoreName);
+  // Why a listed file could not be read, for the message.
+  std::optional<FileError> unreadable;
   const Result<SoundArchive, RebuildFault> rebuilt = rebuildArchive(
       list, dat,
-      [&folder](const std::string& name) -> std::optional<Bytes> {
-        const std::string path = folder + name;
-        if (!fileExists(path)) return std::nullopt;
-        return readFileBytes(path);
+      [&folder, &unreadable](const std::string& name) -> std::optional<Bytes> {
+        Result<Bytes, FileError> read = readRegularFile(folder + name);
+        if (!read) unreadable = read.error();
+        if (!read || read.value().empty()) return std::nullopt;
+        return std::move(read).value();
       },
       more);
+  if (!rebuilt && rebuilt.error().kind == RebuildFault::Kind::FileMissing) {
+    // Missing, empty or no regular file, each with its own message.
+    const std::string path = folder + rebuilt.error().fileName;
+    requireFile(ws.console, path);
+    if (unreadable) reportUnreadable(ws.console, path, *unreadable);
+  }
   if (!rebuilt) reportRebuildFault(ws.console, folder, listPath, rebuilt.error());
   ws.archive = rebuilt.value();
 

@@ -29,8 +29,8 @@ TEST(AudiotProgram, QuicksaveThenReopenShowsTheSameList) {
   // Back at the list; its foot says what was written and that the game's
   // executable needs the patch.
   for (size_t row = 0; row < 27; ++row) EXPECT_EQ(first.screens[1].row(row), first.screens[0].row(row)) << row;
-  EXPECT_EQ(first.screens[1].row(28), "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs the");
-  EXPECT_EQ(first.screens[1].row(29), "patch in PATCH.TXT (apply it with CKPatch) to use them.");
+  EXPECT_EQ(first.screens[1].row(28), "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs");
+  EXPECT_EQ(first.screens[1].row(29), "the patch in PATCH.TXT (apply it with CKPatch) to use them.");
 
   EXPECT_EQ(dir.read("AUDIODCT.CK4"), passThroughDictionary());
   const Bytes data = dir.read("AUDIOT.CK4");

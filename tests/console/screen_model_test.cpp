@@ -102,6 +102,33 @@ TEST(ScreenModel, CirclesAreRecordedDrawnClippedAndCleared) {
   EXPECT_EQ(at(103, 100), 0);
 }
 
+TEST(PrintMessage, BreaksLinesBetweenWords) {
+  const std::string a75(75, 'a'), b4(4, 'b'), c79(79, 'c');
+  const struct {
+    const char* what;
+    std::string before;  // printed first, with printText
+    std::string message;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a word that does not fit starts the next row", "", a75 + " bbbbbb cc", {a75, "bbbbbb cc"}},
+      {"a word ending on the last column while the line goes on", "", a75 + " " + b4 + " c", {a75, b4 + " c"}},
+      {"a word ending on the last column at the end of its line", "", a75 + " " + b4 + "\nnext",
+       {a75 + " " + b4, "next"}},
+      {"a word wider than the row is cut", "", "x " + std::string(90, 'w'), {"x", std::string(80, 'w'), std::string(10, 'w')}},
+      {"the row counts from the cursor", "Prompt: ", "yes " + c79.substr(0, 70), {"Prompt: yes", c79.substr(0, 70)}},
+      {"a line feed breaks the line", "", "one\ntwo three", {"one", "two three"}},
+  };
+  for (const auto& c : cases) {
+    Console console;
+    clearScreen(console);
+    printText(console, c.before);
+    printMessage(console, c.message);
+    const std::vector<std::string> rows = screenRows(console);
+    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(rows[i], c.rows[i]) << c.what << ", row " << i;
+    EXPECT_EQ(rows[c.rows.size()], "") << c.what;
+  }
+}
+
 struct LineCase {
   const char* name;
   std::string prompt;

@@ -248,6 +248,8 @@ struct WayOut {
   const char* name;
   bool bySignal;  // else by typing the answer to the usage screen
   int signal;
+  bool survives = false;  // the signal is ignored; the answer is typed afterwards
+  bool actsAsEsc = false;  // an interrupt is Ctrl+C: Esc answers the prompt, the run ends as usual
 };
 
 void PrintTo(const WayOut& c, std::ostream* os) { *os << c.name; }
@@ -274,10 +276,23 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
     run.type("o");
     ASSERT_TRUE(run.waitFor("\x1b[?25h", shown));  // drawn again: waiting for the next key
     ::kill(run.pid(), c.signal);
+  }
+  if (c.actsAsEsc) {
+    status = run.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  } else if (c.bySignal && !c.survives) {
     status = run.wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
   } else {
+    if (c.survives) {
+      ::usleep(200000);
+      ASSERT_EQ(::waitpid(run.pid(), &status, WNOHANG), 0) << "ended by " << c.name;
+      termios still{};
+      ASSERT_EQ(::tcgetattr(run.master(), &still), 0);
+      EXPECT_FALSE(still.c_lflag & (ICANON | ECHO | ISIG));
+    }
     run.type("ok\r");
     status = run.wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -285,9 +300,12 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
   }
   termios after{};
   ASSERT_EQ(::tcgetattr(run.master(), &after), 0);
+  // Everything `stty -g` prints.
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
   EXPECT_EQ(after.c_cflag, before.c_cflag);
+  for (size_t i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << i;
   const size_t leave = run.output().rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
   EXPECT_GT(leave, run.output().rfind("\x1b[?1049h"));
@@ -295,7 +313,14 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalWayOut,
                          ::testing::Values(WayOut{"NormalExit", false, 0}, WayOut{"Terminated", true, SIGTERM},
-                                           WayOut{"HungUp", true, SIGHUP}),
+                                           WayOut{"HungUp", true, SIGHUP}, WayOut{"Interrupted", true, SIGINT, false, true},
+                                           WayOut{"Quit", true, SIGQUIT}, WayOut{"User1", true, SIGUSR1},
+                                           WayOut{"User2", true, SIGUSR2}, WayOut{"Alarm", true, SIGALRM},
+                                           WayOut{"VirtualAlarm", true, SIGVTALRM},
+                                           WayOut{"ProcessorTime", true, SIGXCPU}, WayOut{"Profiling", true, SIGPROF},
+                                           WayOut{"BadSystemCall", true, SIGSYS}, WayOut{"Trap", true, SIGTRAP},
+                                           WayOut{"RealTime", true, SIGRTMIN + 3},
+                                           WayOut{"FileSizeIgnored", true, SIGXFSZ, true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(TerminalRun, TooSmallATerminalAsksForEightyByThirty) {

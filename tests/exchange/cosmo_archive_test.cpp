@@ -140,9 +140,9 @@ TEST(CosmoCreate, ErrorsLeaveTheOldArchiveAsItWas) {
        "Invalid filename! 8.3 names are preferred, nothing fancy please!"},
       {"a missing member", "::\r\n\r\nA.MNI\r\nMISSING.MNI\r\nTHIRTEENCHARS\r\n", "SUB\\MISSING.MNI",
        "File not found!"},
-      {"an empty member", "::\r\n\r\nEMPTY.MNI\r\n", "SUB\\EMPTY.MNI", "File not found!"},
+      {"an empty member", "::\r\n\r\nEMPTY.MNI\r\n", "SUB\\EMPTY.MNI", "File is empty!"},
       {"a member outside the list's folder", "::\r\n\r\nA.MNI\r\n..\\UP.TXT\r\n", "SUB\\..\\UP.TXT",
-       "A listed file must be a plain file name inside the list's folder (no folders, no"},
+       "A listed file must be a plain file name inside the list's folder (no folders,"},
   };
   for (const auto& c : cases) {
     ScratchFolder dir;
@@ -158,6 +158,26 @@ TEST(CosmoCreate, ErrorsLeaveTheOldArchiveAsItWas) {
     EXPECT_EQ(r.last().row(1), "ERROR WITH FILE " + c.file) << c.what;
     EXPECT_EQ(r.last().row(4), c.message) << c.what;
     EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive") << c.what;
+  }
+}
+
+TEST(CosmoCreate, NamesOutsideTheListsFolderAreRefusedBeforeAnyMemberIsRead) {
+  // MISSING.MNI comes first: the list is looked through before it is missed.
+  for (const std::string line : {"/etc/passwd", "../UP.TXT", "..\\UP.TXT", "C:UP.TXT", "IN\\A.MNI", "IN/A.MNI"}) {
+    ScratchFolder dir;
+    dir.write("SUB/COSMO1.VOL", "old archive");
+    dir.write("UP.TXT", "outside");
+    dir.write("SUB/IN/A.MNI", "a");
+    dir.write("SUB/COSMO1.VOL.TXT", "::\r\n\r\nMISSING.MNI\r\n" + line + "\r\n");
+    const RunResult r = dir.run({"sub\\cosmo1.vol.txt"}, "x\n");
+    ASSERT_EQ(r.exitStatus, 1) << line << r.stdErr;
+    ASSERT_EQ(r.screens.size(), 1u) << line;
+    EXPECT_EQ(r.last().row(1), "ERROR WITH FILE SUB\\" + line);
+    EXPECT_NE(r.last().flowing().find("A listed file must be a plain file name inside the list's folder (no folders, "
+                                      "no \"..\"). The archive was not changed."),
+              std::string::npos)
+        << r.last().text();
+    EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive") << line;
   }
 }
 

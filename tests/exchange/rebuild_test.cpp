@@ -312,7 +312,7 @@ TEST(RebuildFromList, RefusalsSaveNothing) {
       {"~PC Speaker sounds:\r\n   0: 'SUB\\A.CK4' \r\n", true, {"plain file name"}},
       {"~PC Speaker sounds:\r\n   0: 'A.CK4' \r\n", false, {"ERROR WITH FILE L\\LIST.DAT", "File not found!"}},
       {"~PC Speaker sounds:\r\n   0: 'GONE.CK4' \r\n", true, {"ERROR WITH FILE L\\GONE.CK4", "File not found!"}},
-      {"~PC Speaker sounds:\r\n   0: 'ONLY\r\n", true, {"ERROR WITH FILE L\\", "File not found!"}},
+      {"~PC Speaker sounds:\r\n   0: 'ONLY\r\n", true, {"ERROR WITH FILE L\\", "L\\ is not a regular file: it is a folder."}},
       {"~PC Speaker sounds:\r\n   0: 'X.CK4' \r\n", true, {"File is unknown sound type! 11 :X.CK4"}},
   };
   for (const Case& c : cases) {
