@@ -162,7 +162,8 @@ void carryOut(Workspace& ws, char k) {
     case 'B':
     case 'R':
     case 'W':
-      if (soundRow) exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
+      if (soundRow)
+        exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
       if (songRow) exportSounds(ws, ExportMode::SongFile);
       break;
     case 'L':

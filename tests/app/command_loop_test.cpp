@@ -210,7 +210,8 @@ TEST(CommandLoop, MistakesReturnToTheirScreenWithEarlierEditsKept) {
     const char* after;        // keys from there until the list, then Q
   } cases[] = {
       {"a wave the import cannot read", "SOUNDS.CK1", "I\n> X.WAV\nx\n",
-       "Wave file is not a Ombrelix produced file and cannot currently be imported.", "│ Working with: SOUNDS.CK1", ""},
+       "Wave file is not a Ombrelix produced file and cannot currently be imported.", "│ Working with: SOUNDS.CK1",
+       ""},
       {"a bitmap that is not black and white", "SOUNDS.CK1", "I\n> X.BMP\nx\n",
        "Bitmap must be monochrome (Black and white) Please save it as this before", "│ Working with: SOUNDS.CK1", ""},
       {"a crop whose start is after its end", "AUDIOT.CK4", "End\nUp\nEnter\n3\n> 30\n> 20\nx\n",
@@ -227,11 +228,13 @@ TEST(CommandLoop, MistakesReturnToTheirScreenWithEarlierEditsKept) {
     const size_t error = firstErrorScreen(r);
     ASSERT_LT(error + 1, r.screens.size()) << c.what;
     EXPECT_EQ(r.screens[error].row(4), c.message) << c.what;
-    EXPECT_TRUE(startsWith(r.screens[error + 1].row(1), c.screenAfter)) << c.what << ": " << r.screens[error + 1].row(1);
+    const ScreenDump& after = r.screens[error + 1];
+    EXPECT_TRUE(startsWith(after.row(1), c.screenAfter)) << c.what << ": " << after.row(1);
     // Q saved the edit made before the mistake.
     const RunResult reopened = dir.run({c.file}, "Esc\n");
     ASSERT_EQ(reopened.exitStatus, 0) << c.what << reopened.stdErr;
-    EXPECT_TRUE(startsWith(reopened.screens[0].row(7), "│   0│ $0 │  99│")) << c.what << ": " << reopened.screens[0].row(7);
+    const std::string entry0 = reopened.screens[0].row(7);
+    EXPECT_TRUE(startsWith(entry0, "│   0│ $0 │  99│")) << c.what << ": " << entry0;
   }
 }
 

@@ -135,7 +135,8 @@ TEST(AudiotProgram, SaveAsAsksBeforeReplacingTheFilesOfAnotherDataFile) {
       EXPECT_EQ(dir.exists("AUDIOHED.CK4"), !c.inExecutable) << c.what;
       const RunResult again = dir.run({"AUDIO.CK4"}, "End\nEsc\n");
       ASSERT_EQ(again.screens.size(), before.screens.size()) << c.what;
-      for (size_t i = 0; i < again.screens.size(); ++i) EXPECT_EQ(again.screens[i].text(), before.screens[i].text()) << c.what;
+      for (size_t i = 0; i < again.screens.size(); ++i)
+        EXPECT_EQ(again.screens[i].text(), before.screens[i].text()) << c.what;
     } else {
       EXPECT_EQ(lastChars(dir.read(c.written), 6), bytesOf({4, 4}) + "MoZa") << c.what;
       // The header now describes the file written.

@@ -140,9 +140,11 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
       // The editor saves a rebuild beside the export folder, over the sound
       // file there after a yes.
       bool replaces = false;
-      for (const auto& entry : batchFiles)
-        if (entry.first.rfind("AUDIOHED", 0) != 0 && entry.first.rfind("AUDIODCT", 0) != 0 && entry.first != "PATCH.TXT")
-          replaces = replaces || dir.exists("GAME/" + entry.first);
+      for (const auto& entry : batchFiles) {
+        const std::string& name = entry.first;
+        if (name.rfind("AUDIOHED", 0) != 0 && name.rfind("AUDIODCT", 0) != 0 && name != "PATCH.TXT")
+          replaces = replaces || dir.exists("GAME/" + name);
+      }
       const FileSet before = filesIn(dir.file("GAME"));
       const RunResult rebuilt = dir.run({"GAME\\" + stem}, replaces ? "> y\nx\n" : "x\n");
       ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.stdErr;

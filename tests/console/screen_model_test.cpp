@@ -114,7 +114,8 @@ TEST(PrintMessage, BreaksLinesBetweenWords) {
       {"a word ending on the last column while the line goes on", "", a75 + " " + b4 + " c", {a75, b4 + " c"}},
       {"a word ending on the last column at the end of its line", "", a75 + " " + b4 + "\nnext",
        {a75 + " " + b4, "next"}},
-      {"a word wider than the row is cut", "", "x " + std::string(90, 'w'), {"x", std::string(80, 'w'), std::string(10, 'w')}},
+      {"a word wider than the row is cut", "", "x " + std::string(90, 'w'),
+       {"x", std::string(80, 'w'), std::string(10, 'w')}},
       {"the row counts from the cursor", "Prompt: ", "yes " + c79.substr(0, 70), {"Prompt: yes", c79.substr(0, 70)}},
       {"a line feed breaks the line", "", "one\ntwo three", {"one", "two three"}},
   };

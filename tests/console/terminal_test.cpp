@@ -313,7 +313,8 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalWayOut,
                          ::testing::Values(WayOut{"NormalExit", false, 0}, WayOut{"Terminated", true, SIGTERM},
-                                           WayOut{"HungUp", true, SIGHUP}, WayOut{"Interrupted", true, SIGINT, false, true},
+                                           WayOut{"HungUp", true, SIGHUP},
+                                           WayOut{"Interrupted", true, SIGINT, false, true},
                                            WayOut{"Quit", true, SIGQUIT}, WayOut{"User1", true, SIGUSR1},
                                            WayOut{"User2", true, SIGUSR2}, WayOut{"Alarm", true, SIGALRM},
                                            WayOut{"VirtualAlarm", true, SIGVTALRM},
@@ -327,7 +328,8 @@ TEST(TerminalRun, TooSmallATerminalAsksForEightyByThirty) {
   ScratchFolder dir;
   TerminalRun run(dir, "", 60, 20);
   if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
-  ASSERT_TRUE(run.waitFor("Please make the terminal at least 80x30 (it is 60x20).")) << testing::PrintToString(run.output());
+  ASSERT_TRUE(run.waitFor("Please make the terminal at least 80x30 (it is 60x20)."))
+      << testing::PrintToString(run.output());
   // Centred: row 11 of 20, column (60 - 53) / 2 + 1.
   EXPECT_NE(run.output().find("\x1b[11;4HPlease make"), std::string::npos) << testing::PrintToString(run.output());
   EXPECT_EQ(run.output().find("drag-and-drop"), std::string::npos);
@@ -364,7 +366,8 @@ TEST(TerminalRun, InterruptAndCtrlCActAsEsc) {
       ::kill(run.pid(), SIGINT);
     else
       run.type("\x03");
-    ASSERT_TRUE(run.waitFor("Leave without saving? (y/n)", shown)) << what << testing::PrintToString(run.output().substr(shown));
+    ASSERT_TRUE(run.waitFor("Leave without saving? (y/n)", shown))
+        << what << testing::PrintToString(run.output().substr(shown));
     run.type("y\r");
     const int status = run.wait();
     ASSERT_TRUE(WIFEXITED(status)) << what << " " << status;
@@ -385,8 +388,9 @@ TEST(TerminalRun, TheLogOfARunThatEndsByItselfStaysAfterExit) {
   const size_t leave = run.output().rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
   const std::string after = run.output().substr(leave);
-  EXPECT_NE(after.find("Extracting files from COSMO1.VOL...\r\n\r\ndone.\r\nExtractingA.MNI...done.\r\nPress any key.\r\n"),
-            std::string::npos)
+  const std::string log =
+      "Extracting files from COSMO1.VOL...\r\n\r\ndone.\r\nExtractingA.MNI...done.\r\nPress any key.\r\n";
+  EXPECT_NE(after.find(log), std::string::npos)
       << testing::PrintToString(after);
 }
 

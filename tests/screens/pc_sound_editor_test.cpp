@@ -283,9 +283,10 @@ TEST(PcSoundEditor, FrameAndStrokes) {
   const size_t open = k.mark();
   k.add("Esc").add("Esc");
   // The name ends at its zero byte; what the field holds after it is not shown.
-  const RunResult r = runOn(
-      dir, {sound(wordSound(samples({9})), "ONE"), sound(wordSound(samples({1, 0, 255, 100, 7})), Bytes("SHORT\0XYZ", 9))},
-      k);
+  const RunResult r = runOn(dir,
+                            {sound(wordSound(samples({9})), "ONE"),
+                             sound(wordSound(samples({1, 0, 255, 100, 7})), Bytes("SHORT\0XYZ", 9))},
+                            k);
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   ASSERT_GT(r.screens.size(), open);
   const ScreenDump& s = r.screens[open];
