@@ -130,14 +130,22 @@ fi
 cmp -s "$work/expected_full.rgb" "$work/actual_full.rgb" || fail "the window is not the snapshot scaled ${scale}x by whole pixels"
 
 # A change (Home and N rename the first sound to 5), then Ctrl+C acts as
-# Esc: it asks before leaving; n stays, and Esc asks again, y leaves.
+# Esc: it asks before leaving; n stays.
 for key in Home n 5 Return ctrl+c n Return; do
   xdotool key --clearmodifiers "$key"
   sleep 0.1
 done
 sleep 0.5
 kill -0 "$app_pid" 2>/dev/null || fail "the editor ended although leaving was answered with n"
-for key in Escape y Return; do
+# Ctrl+Z takes the rename back and Ctrl+Shift+Z makes it again, so Esc asks
+# once more (n stays); Ctrl+Z again, and Esc leaves without a question.
+for key in ctrl+z ctrl+shift+z Escape; do
+  xdotool key --clearmodifiers "$key"
+  sleep 0.1
+done
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "Esc left at once although Ctrl+Shift+Z had made the rename again"
+for key in n Return ctrl+z Escape; do
   xdotool key --clearmodifiers "$key"
   sleep 0.1
 done
@@ -151,6 +159,6 @@ for _ in $(seq 100); do
   fi
   sleep 0.1
 done
-[ -n "$status" ] || fail "the editor did not end after Esc and y"
+[ -n "$status" ] || fail "the editor did not end after Ctrl+Z and Esc"
 [ "$status" -eq 0 ] || fail "the editor ended with status $status: $(cat "$work/window.out")"
 echo "window_xvfb: PASS (window scaled ${scale}x)"

@@ -103,6 +103,54 @@ void leave(Workspace& ws) {
   if (!hasUnsavedChanges(ws) || askYesNo(ws.console, "Leave without saving? (y/n)", false)) exitProgram();
 }
 
+// The field a column names, for the line of an undo.
+std::string fieldName(int column, bool songRow) {
+  if (songRow) return "song";
+  if (column == 0) return "sound";
+  if (column == 1) return "priority";
+  if (column == 2) return "name";
+  return "instrument";
+}
+
+// What a command changed, as the line of its undo or redo names it. `before`
+// is the state the command started from; ws is the state it left.
+std::string changeName(char k, const EditedState& before, const Workspace& ws) {
+  const SoundArchive& was = before.archive;
+  const int row = before.selection.selectedRow;
+  const bool songRow = row >= was.firstSong;
+  const std::string entry = " of entry " + std::to_string(row);
+  switch (k) {
+    case kKeyDelete:
+    case 'D':
+      if (ws.file.soundForm == SoundForm::Byte)
+        return "removal of the first song, entry " + std::to_string(was.firstSong);
+      return "removal of entry " + std::to_string(was.entryCount - 1);
+    case kKeyInsert: return "new sound as entry " + std::to_string(was.entryCount);
+    case 'V':
+      if (row >= 2 * was.pcCount && !songRow) return "song pasted as entry " + std::to_string(ws.archive.firstSong);
+      return "paste over the " + fieldName(before.selection.selectedColumn, songRow) + entry;
+    case kKeyEnter:
+    case 'N':
+    case 'P': {
+      // N and P have chosen the column by now.
+      const int column = ws.selection.selectedColumn;
+      if (!songRow && column >= 3) return "AdLib value " + std::to_string(column - 2) + entry;
+      return fieldName(column, songRow) + entry;
+    }
+    default: return "change" + entry;
+  }
+}
+
+// Ctrl+Z and Ctrl+Y: the archive one step back or forth, the selection on
+// the field the step changed, and a line saying so. Nothing happens without
+// a step to take.
+void takeStep(Workspace& ws, bool back) {
+  const HistoryStep* step = back ? undoChange(ws.history, ws.archive) : redoChange(ws.history, ws.archive);
+  if (!step) return;
+  ws.selection = back ? step->selectionBefore : step->selectionAfter;
+  ws.notice = (back ? "Undid: " : "Redid: ") + step->what;
+}
+
 void save(Workspace& ws, SaveMode mode) {
   const SaveReport report = saveArchive(ws.console, ws.file, ws.archive, mode);
   if (report.saved) markSaved(ws);
@@ -188,6 +236,7 @@ void commandLoop(Workspace& ws) {
   sel.selectedRow = 0;
   if (soundFormOf(ws.file.archiveType) == SoundForm::Byte) ws.file.soundForm = SoundForm::Byte;
   markSaved(ws);
+  startHistory(ws.history, a);
   for (;;) {
     drawSoundList(ws);
     ws.notice.clear();
@@ -198,12 +247,26 @@ void commandLoop(Workspace& ws) {
     // The keys that only move the selection change nothing else, and the
     // whole state is not copied for them.
     const std::string fileName = ws.file.folder + ws.file.target;
-    if (movesTheSelectionOnly(k)) {
+    if (k == kKeyUndo || k == kKeyRedo) {
+      takeStep(ws, k == kKeyUndo);
+    } else if (movesTheSelectionOnly(k)) {
       const Selection before = sel;
       if (!runGuarded(ws.console, fileName, [&] { carryOut(ws, k); })) sel = before;
     } else {
+      // Every command that changed the archive is one step of the history;
+      // the song editor makes a step of each of its own commands.
       EditedState before = editedState(ws);
-      if (!runGuarded(ws.console, fileName, [&] { carryOut(ws, k); })) restoreEditedState(ws, std::move(before));
+      const uint64_t mark = historyMark(ws.history);
+      if (runGuarded(ws.console, fileName, [&] { carryOut(ws, k); })) {
+        HistoryStep step;
+        step.what = changeName(k, before, ws);
+        step.selectionBefore = before.selection;
+        step.selectionAfter = sel;
+        recordChange(ws.history, a, std::move(step));
+      } else {
+        restoreEditedState(ws, std::move(before));
+        forgetChangesSince(ws.history, mark, a);
+      }
     }
     if (sel.selectedColumn > 19) sel.selectedColumn = 19;
     if (sel.selectedRow >= 2 * a.pcCount) sel.selectedColumn = 0;

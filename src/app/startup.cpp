@@ -58,6 +58,7 @@ namespace {
   a.entries[3].data = ws.file.fileBytes;
   const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
   ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
+  startHistory(ws.history, a);
   editSong(ws, SongEditorEnd::EndsRun);
   exitProgram();
 }

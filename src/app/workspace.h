@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/edit_history.h"
+#include "app/selection.h"
 #include "archive/archive_type.h"
 #include "archive/game_sound_names.h"
 #include "archive/sound_archive.h"
@@ -46,13 +48,6 @@ struct OpenedFile {
 // The opened file's path as the list screen shows it.
 std::string shownPath(const OpenedFile& file);
 
-// The selected field of the sound list: the entry's row and the column (0
-// data, 1 priority, 2 name, 3 to 19 the instrument bytes).
-struct Selection {
-  int16_t selectedRow = 0;
-  int16_t selectedColumn = 0;
-};
-
 // One clipboard for each kind of field.
 struct Clipboards {
   Bytes soundClip;
@@ -70,6 +65,9 @@ struct Workspace {
   // The archive as it was loaded or last saved: the archive differs from it
   // exactly when there are unsaved changes.
   SoundArchive savedArchive;
+  // The steps Ctrl+Z and Ctrl+Y go through (started with the archive once
+  // it is loaded).
+  EditHistory history;
   // The instrument of the selected entry as the list screen last decoded it
   // (indexes 1 to 17).
   std::array<int16_t, 18> instrumentValues{};

@@ -1,5 +1,7 @@
 #include "console/dialogs.h"
 
+#include <algorithm>
+
 #include "platform/numbers.h"
 
 std::string translateKey(const std::string& raw) {
@@ -25,6 +27,20 @@ std::string readKeyText(Console& console) {
   std::string raw;
   while (raw.empty()) raw = pollKey(console);
   return translateKey(raw);
+}
+
+void printFootMessage(Console& console, const std::string& text, int rows) {
+  Console foot;
+  clearScreen(foot);
+  printMessage(foot, text);
+  const int used = std::min(foot.cursorRow + (foot.cursorColumn > 0 ? 1 : 0), rows);
+  for (int r = 0; r < used; ++r) {
+    const int to = kTextRows - used + r;
+    for (int c = 0; c < kTextColumns; ++c) {
+      console.cells[to][c] = foot.cells[r][c];
+      paintCells(console, to, c, 1, console.textColour);
+    }
+  }
 }
 
 void boxLine(Console& console, const std::string& text, int width, BoxMode mode) {

@@ -11,6 +11,9 @@ constexpr size_t kMaxTypedLine = 4096;
 // Translated key codes left in lastKey.
 constexpr char kKeyDelete = 0, kKeyInsert = 1, kKeyPageDown = 2, kKeyPageUp = 3, kKeyLeft = 4, kKeyRight = 5,
                kKeyHome = 6, kKeyEnd = 7, kKeyUp = 8, kKeyTab = 9, kKeyDown = 10, kKeyEnter = 13, kKeyEsc = 27;
+// Ctrl+Y and Ctrl+Z as the keyboard delivers them (the window gives Ctrl+Y
+// for Ctrl+Shift+Z too).
+constexpr char kKeyRedo = 25, kKeyUndo = 26;
 
 // The raw key text of the window's close request: an extended key whose scan
 // code is the letter "k" (107, the code of Alt+F4).
@@ -24,6 +27,10 @@ inline const std::string kInterruptKey = std::string(1, '\x03');
 std::string translateKey(const std::string& raw);
 // Waits for one key and returns it translated; nothing is echoed.
 std::string readKeyText(Console& console);
+
+// A message in the last rows of the screen (at most `rows`), its words kept
+// whole as printMessage keeps them; the cursor stays where it was.
+void printFootMessage(Console& console, const std::string& text, int rows = 3);
 
 // How boxLine draws: an empty text is the top edge (Top) or the bottom edge
 // (the others), any other text a line between the side bars; a line end

@@ -183,6 +183,11 @@ class WindowBackend : public ConsoleBackend {
       default: break;
     }
     const bool ctrl = (mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_MODE));
+    // Ctrl+Shift+Z is the other common redo key: it comes as Ctrl+Y.
+    if (ctrl && key == SDLK_z && (mod & KMOD_SHIFT)) {
+      keys_.push_back(std::string(1, kKeyRedo));
+      return;
+    }
     if (ctrl && key >= SDLK_a && key <= SDLK_z) {
       keys_.push_back(std::string(1, static_cast<char>(key - SDLK_a + 1)));
       return;

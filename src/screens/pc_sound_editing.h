@@ -2,10 +2,14 @@
 // no console: opening a sound in byte form, the graph window, the keys and
 // the data stored back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "app/edit_history.h"
 #include "archive/archive_type.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
@@ -28,6 +32,30 @@ struct PcEditState {
 
 enum class PcEditAction { Continue, Store, StoreAndPlay, Restore };
 
+// One step of the editor's own history: what an edit of the samples changed
+// and the working copy on the other side of it (its savedData left empty).
+struct PcEditStep {
+  std::string what;  // as in "value of tone 5"
+  PcEditState state;
+};
+
+// The edits of one visit of the editor, which Ctrl+Z and Ctrl+Y step
+// through before Enter keeps them; bounded as the archive's history is.
+struct PcEditHistory {
+  std::deque<PcEditStep> undoSteps;   // the oldest first
+  std::vector<PcEditStep> redoSteps;  // the next to redo last
+  size_t bytes = 0;
+  size_t stepLimit = kHistorySteps;
+  size_t byteLimit = kHistoryBytes;
+};
+
+// What a key did: what the editor does next with the entry, and the line
+// naming an edit undone or redone (empty when there is none).
+struct PcEditTurn {
+  PcEditAction action = PcEditAction::Continue;
+  std::string line;
+};
+
 // The working copy of an entry's data, held in the given form.
 PcEditState openPcEdit(const Bytes& data, SoundForm soundForm);
 // The 1-based position of the leftmost sample on the graph.
@@ -37,6 +65,11 @@ int sampleAt(const PcEditState& s, int64_t position);
 // Acts on one translated key (letters in upper case) and says what the
 // editor does next with the entry.
 PcEditAction applyPcEditKey(PcEditState& s, char key);
+// applyPcEditKey with the history: Ctrl+Z takes the last edit of the samples
+// back, Ctrl+Y makes it again, and every other key that changes the samples
+// is a step (the steps undone are then gone). Nothing happens without a step
+// to take.
+PcEditTurn applyPcEditorKey(PcEditState& s, PcEditHistory& history, char key);
 // The entry's data for the samples, in the given form (every sample converted).
 Bytes pcEditResult(const Bytes& workSamples, SoundForm soundForm);
 // The entry's data for the working copy: in word form the samples that kept

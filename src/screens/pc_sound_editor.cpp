@@ -121,6 +121,82 @@ PcEditAction applyPcEditKey(PcEditState& s, char key) {
   return PcEditAction::Continue;
 }
 
+namespace {
+
+bool sameSamples(const PcEditState& a, const PcEditState& b) {
+  return a.workSamples == b.workSamples && a.sourceWords == b.sourceWords && a.edited == b.edited;
+}
+
+size_t stateBytes(const PcEditState& s) {
+  return sizeof(PcEditStep) + s.workSamples.size() + s.sourceWords.size() * sizeof(s.sourceWords[0]);
+}
+
+size_t stepBytes(const PcEditStep& step) { return stateBytes(step.state) + step.what.size(); }
+
+// The working copy kept in a step: the data as opened is the same throughout a visit.
+PcEditStep stepOf(std::string what, PcEditState state) {
+  state.savedData.clear();
+  return {std::move(what), std::move(state)};
+}
+
+// Puts a step's working copy in place and gives back the step for the other
+// direction, holding the working copy it replaced.
+PcEditStep swapIn(PcEditState& s, PcEditStep step) {
+  PcEditStep other = stepOf(step.what, s);
+  Bytes saved = std::move(s.savedData);
+  s = std::move(step.state);
+  s.savedData = std::move(saved);
+  return other;
+}
+
+// What the key changed, named by the tone the cursor stood on (1-based).
+std::string editName(char key, const PcEditState& before, const PcEditState& after) {
+  const std::string tone = " of tone " + std::to_string(before.cursor);
+  switch (key) {
+    case kKeyDelete:
+    case 'D': return "deletion" + tone;
+    case kKeyInsert:
+    case 'I': return "copy" + tone;
+    case kKeyRight: return "tone " + std::to_string(after.workSamples.size()) + " added";
+    default: return "value" + tone;
+  }
+}
+
+}  // namespace
+
+PcEditTurn applyPcEditorKey(PcEditState& s, PcEditHistory& h, char key) {
+  if (key == kKeyUndo || key == kKeyRedo) {
+    const bool back = key == kKeyUndo;
+    if (back ? h.undoSteps.empty() : h.redoSteps.empty()) return {};
+    PcEditStep step = back ? std::move(h.undoSteps.back()) : std::move(h.redoSteps.back());
+    if (back)
+      h.undoSteps.pop_back();
+    else
+      h.redoSteps.pop_back();
+    h.bytes -= stepBytes(step);
+    const std::string line = (back ? "Undid: " : "Redid: ") + step.what;
+    PcEditStep other = swapIn(s, std::move(step));
+    h.bytes += stepBytes(other);
+    if (back)
+      h.redoSteps.push_back(std::move(other));
+    else
+      h.undoSteps.push_back(std::move(other));
+    return {PcEditAction::Continue, line};
+  }
+  PcEditState before = s;
+  const PcEditAction action = applyPcEditKey(s, key);
+  if (sameSamples(before, s)) return {action, ""};
+  for (const PcEditStep& undone : h.redoSteps) h.bytes -= stepBytes(undone);
+  h.redoSteps.clear();
+  h.undoSteps.push_back(stepOf(editName(key, before, s), std::move(before)));
+  h.bytes += stepBytes(h.undoSteps.back());
+  while (h.undoSteps.size() > 1 && (h.undoSteps.size() > h.stepLimit || h.bytes > h.byteLimit)) {
+    h.bytes -= stepBytes(h.undoSteps.front());
+    h.undoSteps.pop_front();
+  }
+  return {action, ""};
+}
+
 Bytes pcEditResult(const Bytes& workSamples, SoundForm soundForm) {
   const Bytes closed = workSamples + Bytes(1, '\0');
   return soundForm == SoundForm::Word ? pcBytesToWords(closed) : closed;
@@ -153,7 +229,7 @@ void drawPcEditor(Console& con, int row, const SoundEntry& entry, const PcEditSt
   boxLine(con, "\x11\x10, Home\\End and tab keys navigate sound \x1E\x1F" "and PgUp\\PgDn to alter sound pitch;", 80,
           BoxMode::Top);
   boxLine(con, " I\\Ins, D\\Del to insert\\delete, sound pitch; esc quits without saving; enter", 80, BoxMode::Top);
-  boxLine(con, "saves; space plays sound.", 80, BoxMode::Top);
+  boxLine(con, "saves; space plays sound. Ctrl+Z undoes an edit, Ctrl+Y redoes it.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
 
   const int64_t length = lengthOf(s);
@@ -176,11 +252,16 @@ void drawPcEditor(Console& con, int row, const SoundEntry& entry, const PcEditSt
 void editPcSound(Workspace& ws) {
   SoundEntry& entry = selectedEntry(ws);
   PcEditState s = openPcEdit(entry.data, ws.file.soundForm);
+  PcEditHistory history;
+  std::string stepLine;
   for (;;) {
     drawPcEditor(ws.console, ws.selection.selectedRow, entry, s);
+    if (!stepLine.empty()) printFootMessage(ws.console, stepLine);
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
-    switch (applyPcEditKey(s, key.empty() ? '\xFF' : key[0])) {
+    const PcEditTurn turn = applyPcEditorKey(s, history, key.empty() ? '\xFF' : key[0]);
+    stepLine = turn.line;
+    switch (turn.action) {
       case PcEditAction::Continue: break;
       case PcEditAction::Store: entry.data = storedPcData(s, ws.file.soundForm); return;
       case PcEditAction::StoreAndPlay:

@@ -42,7 +42,7 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
   boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
   boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
   boxLine(con, " (5) Change song tags      (6) Play song", 80, BoxMode::Top);
-  boxLine(con, " ", 80, BoxMode::Top);
+  boxLine(con, " Ctrl+Z undoes a change, Ctrl+Y redoes it.", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
@@ -112,14 +112,19 @@ Bytes songBytes(const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag
   return exporting ? exportedSongData(song) : storedSongData(song);
 }
 
-// True when the song was written to a file.
+// True when the song was written to a file. The export writes the entry's
+// data, which holds the exported form only while it does so.
 bool exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
   if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToExport);
     return false;
   }
-  ws.archive.entries[ws.selection.selectedRow].data = songBytes(song, wolfTag, true);
-  return exportSounds(ws, ExportMode::SongFile);
+  Bytes& data = ws.archive.entries[ws.selection.selectedRow].data;
+  const Bytes kept = data;
+  data = songBytes(song, wolfTag, true);
+  const bool written = exportSounds(ws, ExportMode::SongFile);
+  ws.archive.entries[ws.selection.selectedRow].data = kept;
+  return written;
 }
 
 // The song as it is being edited, from its start.
@@ -147,6 +152,8 @@ bool changeTags(Console& con, ImfSong& song) {
   return true;
 }
 
+bool songFits(const ImfSong& song) { return song.songType != SongType::LengthWord || fitsLengthWord(song); }
+
 // Esc: the song goes back into the entry; false when it cannot be stored
 // (the entry keeps its data) or, when leaving ends the run, the user stays.
 bool leaveSong(Workspace& ws, SongEditorEnd end, const Bytes& song, const Bytes& written, bool fits) {
@@ -160,15 +167,52 @@ bool leaveSong(Workspace& ws, SongEditorEnd end, const Bytes& song, const Bytes&
   return true;
 }
 
+bool sameSong(const SongEditorState& a, const SongEditorState& b) {
+  const ImfSong& x = a.song;
+  const ImfSong& y = b.song;
+  if (x.songType != y.songType || x.songRecords != y.songRecords || x.songName != y.songName ||
+      x.songComment != y.songComment || a.wolfTag.has_value() != b.wolfTag.has_value())
+    return false;
+  return !a.wolfTag || wolfSongChunkBytes(*a.wolfTag) == wolfSongChunkBytes(*b.wolfTag);
+}
+
+// What a command of the editor changes, for the line of its undo.
+std::string commandName(char key, int row) {
+  const std::string entry = " of entry " + std::to_string(row);
+  switch (key) {
+    case '1': return "type" + entry;
+    case '2': return "speed" + entry;
+    case '3': return "crop" + entry;
+    default: return "tags" + entry;
+  }
+}
+
+// Ctrl+Z and Ctrl+Y in the editor: they take the steps made on this song;
+// the line to show (empty when there is no step at all).
+std::string takeSongStep(Workspace& ws, SongEditorState& state, bool back) {
+  const HistoryStep* next = back ? nextUndo(ws.history) : nextRedo(ws.history);
+  if (!next) return "";
+  // A step of the list may add or remove the row the editor is on.
+  if (!next->songBefore || next->selectionBefore.selectedRow != ws.selection.selectedRow)
+    return back ? "The last change is not one of this song's: Ctrl+Z in the list takes it back."
+                : "The change to redo is not one of this song's: Ctrl+Y in the list redoes it.";
+  const HistoryStep* step = back ? undoChange(ws.history, ws.archive) : redoChange(ws.history, ws.archive);
+  state = back ? *step->songBefore : *step->songAfter;
+  return (back ? "Undid: " : "Redid: ") + step->what;
+}
+
 }  // namespace
 
 void editSong(Workspace& ws, SongEditorEnd end) {
   if (ws.selection.selectedRow < 0 || ws.selection.selectedRow > kMaxEntries) return;
-  const Bytes& data = ws.archive.entries[ws.selection.selectedRow].data;
+  const int row = ws.selection.selectedRow;
+  const Bytes& data = ws.archive.entries[row].data;
   // Wolfenstein 3-D's chunks carry the game's own tag, shown as the song's
   // name and source path; a stub is a song without records.
-  std::optional<WolfSongChunk> wolfTag = parseWolfSongChunk(data);
-  ImfSong song;
+  SongEditorState state;
+  state.wolfTag = parseWolfSongChunk(data);
+  ImfSong& song = state.song;
+  std::optional<WolfSongChunk>& wolfTag = state.wolfTag;
   if (wolfTag) {
     song.songRecords = wolfTag->records;
     song.songName = wolfTag->fields.name;
@@ -180,28 +224,33 @@ void editSong(Workspace& ws, SongEditorEnd end) {
   Bytes written = songBytes(song, wolfTag, false);
   // The duration line and the crop follow a speed change; a crop keeps the
   // length the song had before it.
-  float totalTicks = songTotalTicks(song.songRecords);
+  state.totalTicks = songTotalTicks(song.songRecords);
+  std::string stepLine;
   for (;;) {
-    drawSongScreen(ws.console, song, totalTicks, ws.file.songTempo);
+    drawSongScreen(ws.console, song, state.totalTicks, ws.file.songTempo);
+    if (!stepLine.empty()) printFootMessage(ws.console, stepLine);
+    stepLine.clear();
     readKey(ws);
     const char key = upperCase(ws.lastKey)[0];
     if (key == kKeyEsc) {
-      const bool fits = song.songType != SongType::LengthWord || fitsLengthWord(song);
-      if (leaveSong(ws, end, songBytes(song, wolfTag, false), written, fits)) return;
+      if (leaveSong(ws, end, songBytes(song, wolfTag, false), written, songFits(song))) return;
+      continue;
+    }
+    if (key == kKeyUndo || key == kKeyRedo) {
+      stepLine = takeSongStep(ws, state, key == kKeyUndo);
       continue;
     }
     // A mistake leaves the song, and the archive, as before the key.
     EditedState before = editedState(ws);
-    const ImfSong songBefore = song;
-    const std::optional<WolfSongChunk> wolfTagBefore = wolfTag;
+    const SongEditorState stateBefore = state;
     const bool done = runGuarded(ws.console, ws.file.folder + ws.file.target, [&] {
       switch (key) {
         case '1': changeSongType(ws.console, song); break;
         case '2':
           changeSpeed(ws.console, song);
-          totalTicks = songTotalTicks(song.songRecords);
+          state.totalTicks = songTotalTicks(song.songRecords);
           break;
-        case '3': cropSongData(ws.console, song, totalTicks, ws.file.songTempo); break;
+        case '3': cropSongData(ws.console, song, state.totalTicks, ws.file.songTempo); break;
         case '4':
         case 'B':
         case 'R':
@@ -222,8 +271,19 @@ void editSong(Workspace& ws, SongEditorEnd end) {
     });
     if (!done) {
       restoreEditedState(ws, std::move(before));
-      song = songBefore;
-      wolfTag = wolfTagBefore;
+      state = stateBefore;
+      continue;
     }
+    // Each change is in the entry at once, as Esc would store it, and is
+    // one step of the history.
+    if (sameSong(state, stateBefore)) continue;
+    if (songFits(song)) ws.archive.entries[row].data = songBytes(song, wolfTag, false);
+    HistoryStep step;
+    step.what = commandName(key, row);
+    step.selectionBefore = ws.selection;
+    step.selectionAfter = ws.selection;
+    step.songBefore = stateBefore;
+    step.songAfter = state;
+    recordChange(ws.history, ws.archive, std::move(step));
   }
 }

@@ -124,8 +124,8 @@ void drawSoundList(Workspace& ws) {
                      std::string(12, '\xC4') + "\xC1" + h14 + "\xD9");
 
   boxLine(con, "", 80, BoxMode::Top);
-  boxLine(con, "Arrows and PgUp\\PgDn navigate selection, space plays current sound, enter     ", 80, BoxMode::Top);
-  boxLine(con, "selects field to edit. S saves, Q quicksaves and Esc exits without saving.    ", 80, BoxMode::Top);
+  boxLine(con, "Arrows and PgUp\\PgDn navigate, space plays current sound, enter selects field", 80, BoxMode::Top);
+  boxLine(con, "to edit. Ctrl+Z undoes, Ctrl+Y redoes, S saves, Q quicksaves and Esc exits.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
 
   const int f = ws.selection.selectedColumn;
@@ -149,19 +149,7 @@ void drawSoundList(Workspace& ws) {
 
   // The last command's message, at the foot of the screen, below where the
   // prompts are asked.
-  if (!ws.notice.empty()) {
-    Console foot;
-    clearScreen(foot);
-    printMessage(foot, ws.notice);
-    const int rows = foot.cursorRow + (foot.cursorColumn > 0 ? 1 : 0);
-    for (int r = 0; r < rows && r < kFootRows; ++r) {
-      const int to = kTextRows - std::min(rows, kFootRows) + r;
-      for (int c = 0; c < kTextColumns; ++c) {
-        con.cells[to][c] = foot.cells[r][c];
-        paintCells(con, to, c, 1, con.textColour);
-      }
-    }
-  }
+  if (!ws.notice.empty()) printFootMessage(con, ws.notice, kFootRows);
   con.cursorRow = 22;
   con.cursorColumn = 0;
 }

@@ -284,6 +284,10 @@ TEST(CommandLoop, LeavingAsksOnlyWhenASaveWouldWriteSomethingNew) {
       {"changed, then saved", "Right\nEnter\n> 5\nQ\nEsc\n", false},
       {"saved, then changed", "Q\nRight\nEnter\n> 5\nEsc\n> Y\n", true},
       {"set back to the saved value", "Right\nEnter\n> 5\nEnter\n> 10\nEsc\n", false},
+      {"changed, then undone", "Right\nEnter\n> 5\nCtrl+Z\nEsc\n", false},
+      {"undone and redone", "Right\nEnter\n> 5\nCtrl+Z\nCtrl+Y\nEsc\n> y\n", true},
+      {"saved, then undone past the save", "Right\nEnter\n> 5\nQ\nCtrl+Z\nEsc\n> y\n", true},
+      {"saved, changed, undone back to the save", "Right\nEnter\n> 5\nQ\nEnter\n> 7\nCtrl+Z\nEsc\n", false},
   };
   for (const auto& c : cases) {
     ScratchFolder dir;

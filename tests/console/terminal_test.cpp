@@ -375,6 +375,34 @@ TEST(TerminalRun, InterruptAndCtrlCActAsEsc) {
   }
 }
 
+TEST(TerminalRun, CtrlZAndCtrlYUndoAndRedo) {
+  // The terminal sends them as the control characters 26 and 25, which must
+  // neither suspend the program nor be lost.
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+  TerminalRun run(dir, "SOUNDS.CK1");
+  if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(run.waitFor("Total sounds: 12")) << testing::PrintToString(run.output());
+  size_t shown = run.output().size();
+  run.type("\x1b[2~");
+  ASSERT_TRUE(run.waitFor("Press enter to continue", shown));
+  shown = run.output().size();
+  run.type("\r");
+  ASSERT_TRUE(run.waitFor("Total sounds: 13", shown));
+  for (const auto& [key, shows] : {std::pair<const char*, const char*>{"\x1a", "Undid: new sound as entry 12"},
+                                   {"\x19", "Redid: new sound as entry 12"},
+                                   {"\x1a", "Undid: new sound as entry 12"}}) {
+    shown = run.output().size();
+    run.type(key);
+    ASSERT_TRUE(run.waitFor(shows, shown)) << testing::PrintToString(run.output().substr(shown));
+  }
+  // Back at the file as opened: Esc leaves without a question.
+  run.type("\x1b");
+  const int status = run.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(TerminalRun, TheLogOfARunThatEndsByItselfStaysAfterExit) {
   ScratchFolder dir;
   dir.write("COSMO1.VOL", buildCosmoArchive({{"A.MNI", "abc"}}));

@@ -154,6 +154,81 @@ TEST(PcSoundEditing, WordFormKeepsTheWordsOfUnchangedTones) {
   EXPECT_EQ(storedPcData(b, SoundForm::Byte), samples({6, 6, 0, 0}));
 }
 
+TEST(PcSoundEditing, CtrlZAndCtrlYStepThroughTheEdits) {
+  // Word form: tones that come back by an undo keep their words again.
+  Bytes words;
+  for (const int w : {1000, 2000, 3000, 0xFFFF}) appendU16(words, static_cast<uint32_t>(w));
+  PcEditState s = openPcEdit(words, SoundForm::Word);
+  PcEditHistory h;
+  const struct {
+    char key;
+    Bytes samples;  // afterwards
+    int64_t cursor;
+    const char* line;
+  } turns[] = {
+      {kKeyUndo, samples({13, 27, 40}), 1, ""},  // nothing to undo
+      {kKeyDown, samples({14, 27, 40}), 1, ""},
+      {kKeyRight, samples({14, 27, 40}), 2, ""},  // moving is no step
+      {kKeyDelete, samples({14, 40}), 2, ""},
+      {kKeyEnd, samples({14, 40}), 2, ""},
+      {kKeyRight, samples({14, 40, 40}), 3, ""},
+      {kKeyUndo, samples({14, 40}), 2, "Undid: tone 3 added"},
+      {kKeyUndo, samples({14, 27, 40}), 2, "Undid: deletion of tone 2"},
+      {kKeyRedo, samples({14, 40}), 2, "Redid: deletion of tone 2"},
+      {kKeyUndo, samples({14, 27, 40}), 2, "Undid: deletion of tone 2"},
+      {kKeyUndo, samples({13, 27, 40}), 1, "Undid: value of tone 1"},
+      {kKeyUndo, samples({13, 27, 40}), 1, ""},
+      // The working copy as it stood before the undo, the cursor too.
+      {kKeyRedo, samples({14, 27, 40}), 2, "Redid: value of tone 1"},
+      // A new edit: the undone ones are gone.
+      {'I', samples({14, 27, 27, 40}), 2, ""},
+      {kKeyRedo, samples({14, 27, 27, 40}), 2, ""},
+      {kKeyUndo, samples({14, 27, 40}), 2, "Undid: copy of tone 2"},
+      {kKeyUndo, samples({13, 27, 40}), 1, "Undid: value of tone 1"},
+  };
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    const PcEditTurn turn = applyPcEditorKey(s, h, turns[i].key);
+    EXPECT_EQ(turn.action, PcEditAction::Continue) << "turn " << i;
+    EXPECT_EQ(s.workSamples, turns[i].samples) << "turn " << i;
+    EXPECT_EQ(s.cursor, turns[i].cursor) << "turn " << i;
+    EXPECT_EQ(turn.line, turns[i].line) << "turn " << i;
+  }
+  // Every edit undone: Enter stores the words as opened.
+  EXPECT_EQ(storedPcData(s, SoundForm::Word), words);
+  EXPECT_EQ(s.savedData, words);
+  EXPECT_EQ(applyPcEditorKey(s, h, kKeyEnter).action, PcEditAction::Store);
+
+  // 250 edits: the last 200 can be undone.
+  PcEditState b = openPcEdit(samples({0, 0}), SoundForm::Byte);
+  PcEditHistory limited;
+  for (int i = 0; i < 250; ++i) applyPcEditorKey(b, limited, kKeyDown);
+  int undone = 0;
+  while (!applyPcEditorKey(b, limited, kKeyUndo).line.empty()) ++undone;
+  EXPECT_EQ(undone, 200);
+  EXPECT_EQ(b.workSamples, samples({50}));
+}
+
+TEST(PcSoundEditor, UndoInTheEditorBeforeEnterKeepsTheRest) {
+  // Two pitch changes, the second undone: Enter keeps the first only.
+  ScratchFolder dir;
+  const Bytes original = buildSndFile(demoSndSounds());
+  dir.write("SOUNDS.CK1", original);
+  const RunResult stepped = dir.run({"SOUNDS.CK1"}, "Enter\nPgUp\nRight\nPgUp\nCtrl+Z\nEnter\nQ\nEsc\n");
+  ASSERT_EQ(stepped.exitStatus, 0) << stepped.stdErr;
+  EXPECT_EQ(stepped.screens.at(5).row(29), "Undid: value of tone 2");
+  const Bytes once = dir.read("SOUNDS.CK1");
+  dir.write("SOUNDS.CK1", original);
+  const RunResult direct = dir.run({"SOUNDS.CK1"}, "Enter\nPgUp\nEnter\nQ\nEsc\n");
+  ASSERT_EQ(direct.exitStatus, 0) << direct.stdErr;
+  EXPECT_TRUE(dir.read("SOUNDS.CK1") == once);
+  EXPECT_TRUE(once != original);
+  // Both undone: the sound is saved as it was, word for word.
+  dir.write("SOUNDS.CK1", original);
+  const RunResult back = dir.run({"SOUNDS.CK1"}, "Enter\nPgUp\nRight\nPgUp\nCtrl+Z\nCtrl+Z\nEnter\nQ\nEsc\n");
+  ASSERT_EQ(back.exitStatus, 0) << back.stdErr;
+  EXPECT_TRUE(dir.read("SOUNDS.CK1") == original);
+}
+
 TEST(PcSoundEditor, EnterWithoutChangeKeepsEveryWordOfTheFile) {
   // The demo's sounds glide: none of their words is a multiple of the step.
   ScratchFolder dir;
@@ -303,7 +378,8 @@ TEST(PcSoundEditor, FrameAndStrokes) {
   expected.insert(expected.end(),
                   {bottom, top, "│◄►, Home\\End and tab keys navigate sound ▲▼and PgUp\\PgDn to alter sound pitch;│",
                    "│ I\\Ins, D\\Del to insert\\delete, sound pitch; esc quits without saving; enter  │",
-                   "│saves; space plays sound." + std::string(53, ' ') + "│", bottom, "", "", ""});
+                   "│saves; space plays sound. Ctrl+Z undoes an edit, Ctrl+Y redoes it." + std::string(12, ' ') + "│",
+                   bottom, "", "", ""});
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(s.row(i), expected[i]) << "row " << i;
   // First sample under the cursor (light blue), silence black at the bottom,
   // the last sample red.

@@ -114,7 +114,7 @@ TEST(SongEditor, ScreenOfATaggedLoneFile) {
       framed(" (1) Change type           (2) Change speed"),
       framed(" (3) Crop data from song   (4) Export\\save song"),
       framed(" (5) Change song tags      (6) Play song"),
-      framed(""),
+      framed(" Ctrl+Z undoes a change, Ctrl+Y redoes it."),
       framed(" Press Esc to quit."),
       bottom,
       "SOME FUNCTIONALITY NOT YET IMPLEMENTED.",
@@ -184,6 +184,25 @@ TEST(SongEditor, TypeChangeOnEverySong) {
   // Type 0 becomes type 1 with a length word.
   const Bytes type0 = recordsOf({{0, 0, 0}}) + kMinute;
   EXPECT_EQ(editInMemory(type0, 0, {"1", "> Y", "Esc"}).data, withLengthWord(type0));
+}
+
+TEST(SongEditor, UndoInALoneFile) {
+  // The type changed and undone: the song is as opened, Esc leaves at once.
+  ScratchFolder dir;
+  const Bytes tagged = withLengthWord(kMinute) + kTags;
+  dir.write("SONG.IMF", tagged);
+  const RunResult undone = dir.run({"SONG.IMF"}, "1\n> y\nCtrl+Z\nEsc\n");
+  ASSERT_EQ(undone.exitStatus, 0) << undone.stdErr;
+  ASSERT_EQ(undone.screens.size(), 4u);
+  for (size_t row = 0; row < 29; ++row) EXPECT_EQ(undone.screens[3].row(row), undone.screens[0].row(row)) << row;
+  EXPECT_EQ(undone.screens[3].row(29), "Undid: type of entry 3");
+  // Redone, it asks; the export writes the type-0 song.
+  const RunResult redone = dir.run({"SONG.IMF"}, "1\n> y\nCtrl+Z\nCtrl+Y\nEsc\n> n\n4\n> BARE\nEsc\n");
+  ASSERT_EQ(redone.exitStatus, 0) << redone.stdErr;
+  EXPECT_EQ(redone.screens[4].row(29), "Redid: type of entry 3");
+  EXPECT_EQ(redone.screens[4].row(2), framed(" Type:             0"));
+  EXPECT_EQ(dir.read("BARE.IMF"), recordsOf({{0, 0, 0}}) + kMinute);
+  EXPECT_EQ(dir.read("SONG.IMF"), tagged);
 }
 
 TEST(SongEditor, EscStoresTheSongAgain) {

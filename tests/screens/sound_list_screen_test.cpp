@@ -74,8 +74,8 @@ TEST(SoundList, WholeScreenOfAnAdLibSound) {
       "│  74│ $B │  74│ S74          │                    │Octave:     │   4          │",
       "└────┴────┴────┴──────────────┘                    └────────────┴──────────────┘",
       "┌──────────────────────────────────────────────────────────────────────────────┐",
-      "│Arrows and PgUp\\PgDn navigate selection, space plays current sound, enter     │",
-      "│selects field to edit. S saves, Q quicksaves and Esc exits without saving.    │",
+      "│Arrows and PgUp\\PgDn navigate, space plays current sound, enter selects field │",
+      "│to edit. Ctrl+Z undoes, Ctrl+Y redoes, S saves, Q quicksaves and Esc exits.   │",
       "└──────────────────────────────────────────────────────────────────────────────┘",
   };
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rowOf(ws, static_cast<int>(r)), expected[r]) << "row " << r;
