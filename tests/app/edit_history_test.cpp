@@ -283,6 +283,20 @@ TEST(Undo, TwoHundredFiftyChangesUndoToTheOldestTwoHundred) {
   EXPECT_TRUE(startsWith(s[s.size() - 2].row(7), "│   0│ $0 │  50│")) << s[s.size() - 2].row(7);
 }
 
+TEST(Undo, TheSelectionGoesToTheFieldTheStepChanged) {
+  // The priority of entry 2 changed, then entry 8 selected: Ctrl+Z selects
+  // the priority of entry 2 again, Ctrl+Y too after a move.
+  const RunResult r = runAndSave("SOUNDS.CK1",
+                                 "Down\nDown\nRight\nEnter\n> 9\nDown\nDown\nDown\nDown\nDown\nDown\nLeft\n"
+                                 "Ctrl+Z\nHome\nCtrl+Y\n")
+                          .run;
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  // The marker's first circle: column 1 (x 90) on the window row of entry 2.
+  EXPECT_EQ(screenAt(r, "key 13").circles.substr(0, 9), " 10,214,1");  // entry 8, before Ctrl+Z
+  for (const char* at : {"key 14", "key 16"})
+    EXPECT_EQ(screenAt(r, at).circles.substr(0, 9), " 90,150,1") << at << screenAt(r, at).circles;
+}
+
 TEST(Undo, NothingToTakeBackChangesNothing) {
   // In the list, the PC speaker editor and the song editor of a file just
   // opened: the screen stays as it was.
