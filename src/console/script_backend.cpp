@@ -89,6 +89,8 @@ class ScriptBackend : public ConsoleBackend {
 
   void finalScreen(const Console& console) override { dump(console, "exit"); }
 
+  bool showsPixels() const override { return !snapshotPath_.empty(); }
+
   std::string readLine(Console& console, size_t maxLength) override {
     passWaits();
     std::string line = next(console, true).text;

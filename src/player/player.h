@@ -49,9 +49,9 @@ std::vector<std::string> playerPackagePlaces(const std::string& shareFolder, con
 // replaced or deleted.
 struct PlayerFiles {
   std::string folder;  // empty while playing is off
-  // The digests of the command file and the player as unpacked, checked
-  // before every run.
-  std::vector<std::pair<std::string, std::string>> digests;
+  // The command file and the player as unpacked, compared byte for byte
+  // with the files before every run.
+  std::vector<std::pair<std::string, Bytes>> unpacked;
   std::vector<std::string> written;  // names written into the folder
 };
 
