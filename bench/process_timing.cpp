@@ -1,12 +1,16 @@
 #include "process_timing.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+
+extern char** environ;
 
 double timeCommand(const Command& command) {
   std::vector<std::string> argStrings = {command.program};
@@ -14,24 +18,34 @@ double timeCommand(const Command& command) {
   std::vector<char*> argv;
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string folder = command.folder.string();
-
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, STDIN_FILENO);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-    }
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(120);
-    for (const std::string& name : command.unset) ::unsetenv(name.c_str());
-    for (const auto& [name, value] : command.environment) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+  // The benchmark's environment less the names unset or set for this command.
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    const bool replaced = std::find(command.unset.begin(), command.unset.end(), name) != command.unset.end() ||
+                          std::any_of(command.environment.begin(), command.environment.end(),
+                                      [&](const auto& kv) { return kv.first == name; });
+    if (!replaced) envStrings.push_back(entry);
   }
-  if (pid < 0) return -1;
+  for (const auto& [name, value] : command.environment) envStrings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // Spawned rather than forked, so that the benchmark's own memory is not
+  // copied into the time of every run.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  if (!command.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.folder.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;

@@ -1,4 +1,4 @@
-// Whole processes timed from outside, from the fork to the reaped exit, and
+// Whole processes timed from outside, from the start to the reaped exit, and
 // two commands timed side by side: the program against its peer (cp -r, an
 // empty program, a minimal SDL2 program), one after the other in alternating
 // order, so that a machine whose speed drifts moves both alike.
@@ -19,7 +19,7 @@ struct Command {
   std::vector<std::string> unset;                                 // taken away for it alone
 };
 
-// Seconds from the fork to the reaped exit; negative when it could not run or
+// Seconds from the start to the reaped exit; negative when it could not run or
 // did not exit with 0. Its standard input and outputs are /dev/null.
 double timeCommand(const Command& command);
 
