@@ -2,16 +2,20 @@
 // on ombrelix-batch as whole processes: opening an archive to the first drawn
 // list, a quicksave, the export of all as waves and the rebuild from the
 // export's LIST.TXT, at 50, 200 and 399 entries, so that the growth with the
-// number of entries shows; and the export of all at 399 entries against
-// copying the folder it writes with cp -r and one sync of the copy.
+// number of entries shows; the export of all at 399 entries against copying
+// the folder it writes with cp -r and one sync of the copy; the recordings of
+// every entry from both, and a 5-minute, 16-channel MIDI file converted by
+// ombrelix-batch midi2imf, start to end.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fixtures_midi.h"
 #include "scenario.h"
 
 namespace {
@@ -42,10 +46,10 @@ void timeEach(benchmark::State& state, const std::function<void()>& prepare, con
   }
 }
 
-enum class Workflow { Open, Quicksave, Export, Rebuild, BatchExport, BatchRebuild };
+enum class Workflow { Open, Quicksave, Export, Rebuild, BatchExport, BatchRebuild, RecordAll, BatchRecordAll };
 
-void runWorkflow(benchmark::State& state, Workflow workflow, int entries) {
-  Scenario s(archiveOf(entries));
+void runWorkflowOn(benchmark::State& state, Workflow workflow, const AudiotFiles& files) {
+  Scenario s(files);
   const auto nothing = [] {};
   switch (workflow) {
     case Workflow::Open:
@@ -59,8 +63,9 @@ void runWorkflow(benchmark::State& state, Workflow workflow, int entries) {
       timeEach(state, [&] { s.remove("AUDIO"); }, s.editor("AUDIO.CK4", kExportKeys));
       break;
     case Workflow::Rebuild:
+      // It replaces AUDIO.CK4 beside the export folder after a yes, and ends with a key.
       if (!exportFirst(s)) return state.SkipWithError("the export failed");
-      timeEach(state, nothing, s.editor("AUDIO\\LIST.TXT", ""));
+      timeEach(state, nothing, s.editor("AUDIO\\LIST.TXT", "> y\nx\n"));
       break;
     case Workflow::BatchExport:
       timeEach(state, [&] { s.remove("OUT"); }, s.batch({"export", "AUDIO.CK4", "OUT", "--format", "wave"}));
@@ -69,7 +74,17 @@ void runWorkflow(benchmark::State& state, Workflow workflow, int entries) {
       if (!exportFirst(s)) return state.SkipWithError("the export failed");
       timeEach(state, nothing, s.batch({"rebuild", "AUDIO/LIST.TXT", "OUT"}));
       break;
+    case Workflow::RecordAll:
+      timeEach(state, nothing, s.editor("AUDIO.CK4", "E\nL\nEsc\n"));
+      break;
+    case Workflow::BatchRecordAll:
+      timeEach(state, nothing, s.batch({"render", "AUDIO.CK4", "--all", "OUT"}));
+      break;
   }
+}
+
+void runWorkflow(benchmark::State& state, Workflow workflow, int entries) {
+  runWorkflowOn(state, workflow, archiveOf(entries));
 }
 
 // The export of all against cp -r of the folder it writes and one sync of
@@ -91,6 +106,12 @@ void runExportAgainstCopy(benchmark::State& state, bool batch) {
       [&] { return timeCommand(exporting); }, [&] { return timeCommands(copying); });
 }
 
+void runMidiToImf(benchmark::State& state) {
+  Scenario s(buildKeen4Demo());
+  std::ofstream(s.dir / "DENSE.MID", std::ios::binary) << denseMidiSong(300, 16, 24);
+  timeEach(state, [] {}, s.batch({"midi2imf", "DENSE.MID", "DENSE.IMF"}));
+}
+
 // scripts/bench reads these by name: WORKFLOW/ENTRIES and *AgainstCopy.
 const bool kRegistered = [] {
   const std::pair<const char*, Workflow> workflows[] = {
@@ -103,6 +124,12 @@ const bool kRegistered = [] {
                                    [workflow, entries](benchmark::State& st) { runWorkflow(st, workflow, entries); })
           ->Unit(benchmark::kMillisecond)
           ->UseManualTime();
+  for (const auto& [name, workflow] :
+       {std::pair{"RecordAll/Keen4", Workflow::RecordAll}, std::pair{"BatchRecordAll/Keen4", Workflow::BatchRecordAll}})
+    benchmark::RegisterBenchmark(name, [workflow](benchmark::State& st) { runWorkflowOn(st, workflow, buildKeen4Demo()); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  benchmark::RegisterBenchmark("BatchMidiToImf/5min16Channels", runMidiToImf)->Unit(benchmark::kMillisecond)->UseManualTime();
   benchmark::RegisterBenchmark("ExportAgainstCopy/399", [](benchmark::State& st) { runExportAgainstCopy(st, false); })
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "console/dialogs.h"
 #include "platform/program_exit.h"
 
 const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
@@ -31,10 +33,13 @@ constexpr std::array<uint64_t, 256> kRowMasks = [] {
 void drawGlyph(Console& c, int row, int column) {
   if (c.pixels.empty()) return;
   const uint8_t code = c.cells[row][column];
-  const uint64_t colour = uint64_t{0x0101010101010101} * c.cellColours[row][column];
+  const uint8_t colour = c.cellColours[row][column];
+  const uint64_t foreground = uint64_t{0x0101010101010101} * (colour & 15);
+  const uint64_t background = uint64_t{0x0101010101010101} * (colour >> 4);
   uint8_t* line = &c.pixels[(row * 16) * kPixelWidth + column * 8];
   for (int y = 0; y < 16; ++y, line += kPixelWidth) {
-    const uint64_t pixels = kRowMasks[kFontGlyphs[code][y]] & colour;
+    const uint64_t mask = kRowMasks[kFontGlyphs[code][y]];
+    const uint64_t pixels = (mask & foreground) | (~mask & background);
     // Pixel x of the row is byte x of the store.
     uint8_t bytes[8];
     for (int x = 0; x < 8; ++x) bytes[x] = static_cast<uint8_t>(pixels >> (8 * x));
@@ -69,10 +74,14 @@ void plot(Console& c, int x, int y, int colour) {
 
 }  // namespace
 
-std::string ConsoleBackend::readLine(Console& console, size_t maxLength) {
+std::optional<std::string> ConsoleBackend::readLine(Console& console, size_t maxLength) {
   std::string line;
   for (;;) {
     const std::string key = console.backend->pollKey(console);
+    if (translateKey(key) == std::string(1, kKeyEsc)) {
+      printText(console, "\n");
+      return std::nullopt;
+    }
     if (key.size() != 1) continue;
     const uint8_t ch = static_cast<uint8_t>(key[0]);
     if (ch == 13) break;
@@ -166,6 +175,41 @@ void printText(Console& console, const std::string& text) {
   }
 }
 
+void printMessage(Console& console, const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == '\n' || ch == '\r' || ch == ' ') {
+      printText(console, std::string(1, ch));
+      ++i;
+      continue;
+    }
+    size_t end = text.find_first_of(" \n\r", i);
+    if (end == std::string::npos) end = text.size();
+    const size_t length = end - i;
+    const size_t reach = static_cast<size_t>(console.cursorColumn) + length;
+    // A word that would end on the last column while the line goes on starts
+    // the next row too: a full row reads as one broken word, not two.
+    const bool more = end < text.size() && text[end] == ' ' && text.find_first_not_of(' ', end) != std::string::npos &&
+                      text[text.find_first_not_of(' ', end)] != '\n';
+    if (console.cursorColumn > 0 && (reach > static_cast<size_t>(kTextColumns) || (reach == kTextColumns && more)))
+      printText(console, "\n");
+    printText(console, text.substr(i, length));
+    i = end;
+    // A word ending at the edge has moved the cursor to the next row: the
+    // blank or line feed after it would open one more.
+    if (i < text.size() && (text[i] == ' ' || text[i] == '\n') && console.cursorColumn == 0) ++i;
+  }
+}
+
+void paintCells(Console& console, int row, int column, int count, uint8_t colours) {
+  if (row < 0 || row >= kTextRows) return;
+  for (int c = std::max(0, column); c < column + count && c < kTextColumns; ++c) {
+    console.cellColours[row][c] = colours;
+    drawGlyph(console, row, c);
+  }
+}
+
 void drawCircle(Console& console, int x, int y, int radius, int colour) {
   console.circles.push_back({x, y, radius, colour});
   if (radius <= 0) {
@@ -185,7 +229,9 @@ std::string pollKey(Console& console) { return console.backend->pollKey(console)
 
 bool keyWaiting(Console& console, int timeoutMs) { return console.backend->keyWaiting(console, timeoutMs); }
 
-std::string readLine(Console& console, size_t maxLength) { return console.backend->readLine(console, maxLength); }
+std::optional<std::string> readLine(Console& console, size_t maxLength) {
+  return console.backend->readLine(console, maxLength);
+}
 
 std::vector<std::string> screenRows(const Console& console) {
   std::vector<std::string> rows;

@@ -1,8 +1,10 @@
 // The terminal backend: the text grid drawn with ANSI escape sequences on a
 // tty in raw mode, keys decoded from what the terminal sends. The terminal's
 // settings are put back on every way out: shutdown, exit, every signal that
-// ends the program.
+// ends the program. An interrupt (SIGINT) arrives as Ctrl+C, which acts as
+// Esc.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,9 +12,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "console/dialogs.h"
 #include "console/terminal_codes.h"
 #include "platform/program_exit.h"
 #include "platform/termination.h"
@@ -132,6 +136,7 @@ struct SavedTerminal {
 };
 SavedTerminal gSaved;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gInterrupted = 0;
 
 // Only async-signal-safe calls: this runs from signal handlers too.
 void restoreTerminal() {
@@ -144,6 +149,15 @@ void restoreTerminal() {
 }
 
 void onResize(int) { gResized = 1; }
+
+void onInterrupt(int) { gInterrupted = 1; }
+
+// The terminal's size in cells; 0 x 0 when it cannot be told.
+std::pair<int, int> terminalSize() {
+  winsize size{};
+  if (::ioctl(1, TIOCGWINSZ, &size) != 0) return {0, 0};
+  return {size.ws_col, size.ws_row};
+}
 
 void writeAll(const std::string& s) {
   size_t off = 0;
@@ -162,11 +176,15 @@ class TerminalBackend : public ConsoleBackend {
   std::string pollKey(Console& console) override {
     present(console);
     for (;;) {
+      if (gInterrupted) {
+        gInterrupted = 0;
+        return kInterruptKey;
+      }
       if (!pending_.empty()) {
         const TerminalKey k = decodeTerminalKey(pending_, false);
         if (k.used) {
           pending_.erase(0, k.used);
-          if (!k.key.empty()) return k.key;
+          if (accepted(k.key)) return k.key;
           continue;
         }
       }
@@ -184,7 +202,7 @@ class TerminalBackend : public ConsoleBackend {
       if (r == 0) {
         const TerminalKey k = decodeTerminalKey(pending_, true);
         pending_.erase(0, k.used);
-        if (!k.key.empty()) return k.key;
+        if (accepted(k.key)) return k.key;
         continue;
       }
       char buf[256];
@@ -201,15 +219,49 @@ class TerminalBackend : public ConsoleBackend {
   }
 
   bool keyWaiting(Console&, int timeoutMs) override {
-    if (!pending_.empty()) return true;
+    if (!pending_.empty() || gInterrupted) return true;
     pollfd p{0, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) > 0;
   }
 
-  void shutdown() override { restoreTerminal(); }
+  void finalScreen(const Console& console) override {
+    if (console.keepLogAfterExit) log_ = screenRows(console);
+  }
+
+  // The log of a run that ended by itself is printed again below the
+  // restored screen, so that it can still be read.
+  void shutdown() override {
+    const bool wasActive = gSaved.active;
+    restoreTerminal();
+    if (!wasActive || log_.empty()) return;
+    size_t used = log_.size();
+    while (used > 0 && log_[used - 1].empty()) --used;
+    std::string out;
+    // The terminal is back in its own mode, which turns a line feed into a line end.
+    for (size_t r = 0; r < used; ++r) out += log_[r] + "\n";
+    writeAll(out);
+    log_.clear();
+  }
 
  private:
+  // While the terminal is too small to show the screen, keys are dropped
+  // (the user cannot see what they would do), except Ctrl+C.
+  bool accepted(const std::string& key) const { return !key.empty() && (!tooSmall_ || key == kInterruptKey); }
+
   void present(const Console& console) {
+    const auto [columns, lines] = terminalSize();
+    if (columns > 0 && lines > 0 && (columns < kTextColumns || lines < kTextRows)) {
+      const std::string ask = "Please make the terminal at least 80x30 (it is " + std::to_string(columns) + "x" +
+                              std::to_string(lines) + ").";
+      const std::string line = ask.substr(0, static_cast<size_t>(columns));
+      const int column = (columns - static_cast<int>(line.size())) / 2;
+      writeAll("\x1b[?25l\x1b[0m\x1b[2J\x1b[" + std::to_string(lines / 2 + 1) + ";" + std::to_string(column + 1) + "H" +
+               line);
+      shown_.clear();
+      tooSmall_ = true;
+      return;
+    }
+    tooSmall_ = false;
     std::string out = "\x1b[?25l";
     if (shown_.empty()) out += "\x1b[0m\x1b[2J";
     const std::vector<std::string> rows = terminalRows(console);
@@ -226,6 +278,8 @@ class TerminalBackend : public ConsoleBackend {
 
   std::string pending_;
   std::vector<std::string> shown_;
+  std::vector<std::string> log_;
+  bool tooSmall_ = false;
 };
 
 }  // namespace
@@ -249,7 +303,8 @@ TerminalKey decodeTerminalKey(std::string_view in, bool complete) {
 
 std::vector<std::string> terminalRows(const Console& console) {
   std::array<std::array<int, kTextColumns>, kTextRows> background{};
-  for (auto& row : background) row.fill(0);
+  for (int r = 0; r < kTextRows; ++r)
+    for (int col = 0; col < kTextColumns; ++col) background[r][col] = console.cellColours[r][col] >> 4;
   for (const Circle& c : console.circles) {
     if (c.x < 0 || c.y < 0) continue;
     const int row = c.y / 16, column = c.x / 8;
@@ -301,6 +356,13 @@ std::unique_ptr<ConsoleBackend> makeTerminalBackend() {
     resize.sa_flags = SA_RESTART;  // poll() still returns early, which is what redraws
     sigemptyset(&resize.sa_mask);
     ::sigaction(SIGWINCH, &resize, nullptr);
+    // An interrupt takes the place of the handler that ends the program: it
+    // reads as Ctrl+C, which acts as Esc (leaving asks about unsaved changes).
+    struct sigaction interrupt {};
+    interrupt.sa_handler = onInterrupt;
+    interrupt.sa_flags = SA_RESTART;
+    sigemptyset(&interrupt.sa_mask);
+    ::sigaction(SIGINT, &interrupt, nullptr);
   }
 
   if (::tcsetattr(0, TCSANOW, &raw) != 0) return nullptr;

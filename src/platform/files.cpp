@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -262,4 +264,43 @@ std::vector<std::string> splitTextLines(const Bytes& text) {
   }
   if (!cur.empty()) lines.push_back(cur);
   return lines;
+}
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string currentFolder() {
+  std::vector<char> buf(4096);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+}  // namespace
+
+std::string parentFolder(const std::string& folder) {
+  const std::string absolute = folder.empty() ? currentFolder() + "/" : folder;
+  size_t end = absolute.size();
+  while (end > 0 && isSeparator(absolute[end - 1])) --end;
+  if (end == 0) return absolute.empty() ? std::string() : absolute.substr(0, 1);  // the root holds itself
+  size_t start = end;
+  while (start > 0 && !isSeparator(absolute[start - 1])) --start;
+  const std::string last = absolute.substr(start, end - start);
+  if (last == "." || last == "..") return absolute + "..\\";
+  return absolute.substr(0, start);
+}
+
+std::string hostFolder(const std::string& folder) {
+  std::string path = folder.empty() ? currentFolder() : hostPath(folder);
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  } else if (path.empty() || path[0] != '/') {
+    path = currentFolder() + "/" + path;
+  }
+  if (path.back() != '/') path += '/';
+  return path;
 }

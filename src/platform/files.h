@@ -115,3 +115,10 @@ bool isPlainFileName(const std::string& name);
 // The lines of a text; a line ends at CR LF, LF or CR. A last line without an
 // end counts as a line.
 std::vector<std::string> splitTextLines(const Bytes& text);
+
+// The folder that holds `folder` (a program folder path ending in a
+// separator, or empty for the current folder), ending in a separator.
+std::string parentFolder(const std::string& folder);
+// A program folder path as the host names it, absolute and ending in "/",
+// for messages.
+std::string hostFolder(const std::string& folder);

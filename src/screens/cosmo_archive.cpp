@@ -22,16 +22,17 @@ void extractCosmoArchive(Console& console, const OpenedFile& file) {
     if (added) return;
     printText(console, "\n");
     showNotice(console, "Could not write " + path + causeOf(added.error()) + " (nothing was changed).");
-    exitProgram();
+    throw CommandFailed{};
   };
   // Each "done." closes the line of the member before it; the first one
-  // stands alone above the members.
+  // stands alone above the members. A name ends with its 12 characters:
+  // what follows it in the record is no part of it.
   for (const UnpackedMember& member : unpacked.members) {
     if (!member.safe) {
-      printText(console, "done.\nSkipping " + member.entryName + " (not a plain file name)...");
+      printText(console, "done.\nSkipping " + member.fileName + " (not a plain file name)...");
       continue;
     }
-    printText(console, "done.\nExtracting" + member.entryName + "...");
+    printText(console, "done.\nExtracting" + member.fileName + "...");
     if (member.written) add(file.folder + member.fileName, member.data);
   }
   add(file.folder + file.target + ".TXT", unpacked.listText);
@@ -41,10 +42,10 @@ void extractCosmoArchive(Console& console, const OpenedFile& file) {
     printText(console, "\n");
     showNotice(console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the unpack is incomplete."
                                      : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
-    exitProgram();
+    throw CommandFailed{};
   }
   printText(console, "done.\n");
-  exitProgram();
+  endRun(console);
 }
 
 void createCosmoArchive(Console& console, const OpenedFile& file) {
@@ -79,6 +80,6 @@ void createCosmoArchive(Console& console, const OpenedFile& file) {
               "Importing " + member.name + " size" + numberText(static_cast<long long>(member.data.size())) + " ...\n");
   // Built whole in memory and written once, so that an error on the way
   // leaves an old archive as it was.
-  writeWholeFile(console, folder + archiveName, buildCosmoArchive(packed.value()));
-  exitProgram();
+  const bool written = writeWholeFile(console, folder + archiveName, buildCosmoArchive(packed.value()));
+  endRun(console, written ? 0 : 1);
 }

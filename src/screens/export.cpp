@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/errors.h"
@@ -69,7 +70,7 @@ bool recordAll(Workspace& ws, const std::string& exportFolder,
   return true;
 }
 
-void exportAll(Workspace& ws) {
+bool exportAll(Workspace& ws) {
   printText(ws.console, "Export sounds as (B)itmap (R)aw data (W)ave file, or as (L)istening recordings?");
   readKey(ws);
   const std::string key = upperCase(ws.lastKey);
@@ -84,7 +85,7 @@ void exportAll(Workspace& ws) {
   } else if (key == "W") {
     format = ExportFormat::Wave;
   } else {
-    return;
+    return false;
   }
   // Messages of a failed write start on a row of their own.
   printText(ws.console, "\n");
@@ -95,7 +96,7 @@ void exportAll(Workspace& ws) {
   if (const Result<void, FileError> made = makeFolder(exportFolder); !made) {
     showNotice(ws.console, "Could not create the export folder " + exportFolder + causeOf(made.error()) +
                                " (nothing was exported).");
-    return;
+    return false;
   }
   recoverFolderChanges(ws.console, exportFolder + "\\");
   // Everything is written beside its target first and put in place at the
@@ -110,35 +111,33 @@ void exportAll(Workspace& ws) {
     return added.ok();
   };
   if (recordings) {
-    if (!recordAll(ws, exportFolder, add)) return;
+    if (!recordAll(ws, exportFolder, add)) return false;
   } else {
     const ExportListing listing = planExport(ws.archive, settings);
     for (const ExportItem& item : listing.items) {
       const std::optional<ExportedFile> exported = exportedFile(ws.archive, item.index, item.format, settings);
-      if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return;
+      if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return false;
     }
     if (!add(exportFolder + "\\LIST.DAT", listing.listDat) ||
         !add(exportFolder + "\\" + kListMoreName, listing.listMore) ||
         !add(exportFolder + "\\LIST.TXT", listing.listText))
-      return;
+      return false;
   }
   if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
     const FileSetFailure& f = placed.error();
     const std::string& path = paths[std::min(f.index, paths.size() - 1)];
     showNotice(ws.console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the export is incomplete."
                                         : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
-    return;
+    return false;
   }
   ws.selection.selectedRow = 0;
+  return true;
 }
 
 }  // namespace
 
-void exportSounds(Workspace& ws, ExportMode mode) {
-  if (mode == ExportMode::AskAll) {
-    exportAll(ws);
-    return;
-  }
+bool exportSounds(Workspace& ws, ExportMode mode) {
+  if (mode == ExportMode::AskAll) return exportAll(ws);
   const char* word = mode == ExportMode::BitmapFile      ? "bitmap"
                      : mode == ExportMode::RawFile       ? "data"
                      : mode == ExportMode::WaveFile      ? "wav"
@@ -146,14 +145,13 @@ void exportSounds(Workspace& ws, ExportMode mode) {
                                                          : "IMF song";
   // The typed name is the user's own: used as typed, relative to the
   // working directory, with the extension always appended.
-  const std::string basePath = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
-  if (basePath.empty()) return;
-  if (mode == ExportMode::RecordingFile) {
-    writeRecording(ws, ws.selection.selectedRow, basePath);
-    return;
-  }
+  const std::optional<std::string> typed = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
+  if (!typed || typed->empty()) return false;
+  const std::string& basePath = *typed;
+  if (mode == ExportMode::RecordingFile) return writeRecording(ws, ws.selection.selectedRow, basePath);
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;
-  writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format), basePath);
+  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format),
+                       basePath);
 }

@@ -100,15 +100,15 @@ TEST(InterruptedSave, AQuicksaveAfterAKilledOneKeepsEveryOldFile) {
 }
 
 TEST(InterruptedSave, ARebuildFinishesAKilledSaveInTheFolderItSavesInto) {
-  // The rebuild reads L\ and saves into the current folder, where a killed
-  // quicksave left its record.
+  // The rebuild reads L\ and saves into the folder that holds it, the
+  // current one, where a killed quicksave left its record.
   ScratchFolder dir;
   writeDemo(dir);
   ASSERT_EQ(dir.run({"AUDIOT.CK4"}, "Q\nEsc\n", {"OMBRELIX_KILL_AT_RENAME=3"}).exitStatus, 128 + 9);
   dir.write("L/LIST.TXT", "~PC Speaker sounds:\r\n   0: 'A.CK4' \r\n");
   dir.write("L/LIST.DAT", bytesOf({4, 3, 1, 0, 0xFF, 0xFF}));
   dir.write("L/A.CK4", bytesOf({1, 0, 0, 0, 5, 3, 0x10, 0x00}));
-  const RunResult r = dir.run({"L"}, "x\n");
+  const RunResult r = dir.run({"L"}, "x\nx\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   ASSERT_FALSE(r.screens.empty());
   EXPECT_NE(r.screens[0].flowing().find("The last save of AUDIOT.CK4 was interrupted: the new files were put in place."),
@@ -184,7 +184,7 @@ TEST(StartUp, EveryTargetThatIsNoRegularFileIsNamedForWhatItIs) {
     ScratchFolder dir;
     if (c.setUp) c.setUp(dir);
     const RunResult r = dir.run({c.target}, "x\n");
-    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    ASSERT_EQ(r.exitStatus, 1) << c.what << r.stdErr;  // nothing could be opened
     EXPECT_EQ(r.last().row(1), "ERROR WITH FILE " + c.errorFile) << c.what << "\n" << r.last().text();
     EXPECT_NE(r.last().flowing().find(c.message), std::string::npos) << c.what << "\n" << r.last().text();
   }
@@ -258,8 +258,8 @@ TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
   const CostCase cases[] = {
       {"export of all", {"AUDIO.CK4"}, "E\nW\nEsc\n", false},
       {"export over the old export", {"AUDIO.CK4"}, "E\nW\nEsc\n", false},
-      {"rebuild", {"AUDIO"}, "", true},
-      {"unpack", {"COSMO9.VOL"}, "", false},
+      {"rebuild", {"AUDIO"}, "> y\nx\n", true},
+      {"unpack", {"COSMO9.VOL"}, "x\n", false},
       {"quicksave", {"AUDIO.CK4"}, "Q\nEsc\n", true},
       {"batch export", {"export", "AUDIO.CK4", "OUT", "--format", "wave"}, "", false, true},
       {"batch unpack", {"unpack", "COSMO9.VOL", "C9"}, "", false, true},

@@ -134,15 +134,28 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
       ASSERT_GT(editorExport.size(), 2u);
       expectSameFiles(editorExport, filesIn(dir.file("OUT")));
 
-      // The editor saves a rebuild into its current folder.
-      const FileSet before = filesIn(dir.path());
-      const RunResult rebuilt = dir.run({"GAME\\" + stem}, "");
-      ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.stdErr;
       const BatchRunResult batchRebuild = dir.runBatch({"rebuild", "GAME/" + stem + "/LIST.TXT", "REBUILT"});
       ASSERT_EQ(batchRebuild.exitStatus, 0) << batchRebuild.stdErr;
-      const FileSet editorSave = changedFiles(before, filesIn(dir.path()));
+      const FileSet batchFiles = filesIn(dir.file("REBUILT"));
+      // The editor saves a rebuild beside the export folder, over the sound
+      // file there after a yes.
+      bool replaces = false;
+      for (const auto& entry : batchFiles) {
+        const std::string& name = entry.first;
+        if (name.rfind("AUDIOHED", 0) != 0 && name.rfind("AUDIODCT", 0) != 0 && name != "PATCH.TXT")
+          replaces = replaces || dir.exists("GAME/" + name);
+      }
+      const FileSet before = filesIn(dir.file("GAME"));
+      const RunResult rebuilt = dir.run({"GAME\\" + stem}, replaces ? "> y\nx\n" : "x\n");
+      ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.stdErr;
+      const FileSet after = filesIn(dir.file("GAME"));
+      // (A rebuild may give back the file there byte for byte.)
+      for (const auto& entry : changedFiles(before, after)) EXPECT_TRUE(batchFiles.count(entry.first)) << entry.first;
+      FileSet editorSave;
+      for (const auto& entry : batchFiles)
+        if (after.count(entry.first)) editorSave[entry.first] = after.at(entry.first);
       ASSERT_FALSE(editorSave.empty());
-      expectSameFiles(editorSave, filesIn(dir.file("REBUILT")));
+      expectSameFiles(editorSave, batchFiles);
     }
   }
 }
@@ -175,7 +188,7 @@ TEST(BatchMatchesEditor, UnpackAndPack) {
     c.make(dir);
     const std::string archive = c.archive;
     const FileSet before = filesIn(dir.file("GAME"));
-    const RunResult unpacked = dir.run({"GAME\\" + archive}, "");
+    const RunResult unpacked = dir.run({"GAME\\" + archive}, "x\n");
     ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.stdErr;
     const BatchRunResult batch = dir.runBatch({"unpack", "GAME/" + archive, "OUT"});
     ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
@@ -184,7 +197,7 @@ TEST(BatchMatchesEditor, UnpackAndPack) {
     ASSERT_TRUE(editorFiles.count(archive + ".TXT"));
     expectSameFiles(editorFiles, filesIn(dir.file("OUT")));
 
-    const RunResult packed = dir.run({"GAME\\" + archive + ".TXT"}, "");
+    const RunResult packed = dir.run({"GAME\\" + archive + ".TXT"}, "x\n");
     ASSERT_EQ(packed.exitStatus, 0) << packed.stdErr;
     const BatchRunResult batchPack = dir.runBatch({"pack", "OUT/" + archive + ".TXT", "PACKED.VOL"});
     ASSERT_EQ(batchPack.exitStatus, 0) << batchPack.stdErr;

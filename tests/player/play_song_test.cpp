@@ -76,7 +76,7 @@ TEST(PlaySong, TheSongEditorPlaysTheSongAsEdited) {
   Bytes song;
   appendU16(song, static_cast<uint32_t>(kSongRecords.size()));
   dir.write("SONG.IMF", song + kSongRecords);
-  const RunResult r = dir.run({"SONG.IMF"}, "2\n> 200\n6\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+  const RunResult r = dir.run({"SONG.IMF"}, "2\n> 200\n6\nEsc\n> y\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(wavSamples(dir.read("OUT.WAV")).size(), tickStartSample(2 * kSongTicks, 560));
 }
