@@ -5,6 +5,7 @@
 #include "archive/identify.h"
 #include "batch/batch_files.h"
 #include "exe/executable_image.h"
+#include "exchange/exchange_formats.h"
 #include "music/lone_song.h"
 #include "platform/files.h"
 
@@ -181,4 +182,46 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
   file.soundForm = soundFormOf(file.archiveType);
   file.gameNames = findGameSoundNames(file.gameIndex, file.extension, file.archive);
   return file;
+}
+
+Result<OpenedSoundFile, BatchError> openLoadedSoundFile(const std::string& path,
+                                                        const std::optional<std::string>& executable) {
+  Result<OpenedSoundFile, BatchError> opened = openSoundFile(path, executable);
+  if (!opened) return failure(opened.error());
+  if (!opened.value().loaded)
+    return batchFailure(path, "No sound layout recognised (archive type" +
+                                  numberText(static_cast<int>(opened.value().archiveType)) + ")");
+  return opened;
+}
+
+Result<int, BatchError> entryIndexArgument(const OpenedSoundFile& file, const std::string& given) {
+  const int count = file.archive.entryCount;
+  const bool digits = !given.empty() && given.size() <= 4 && given.find_first_not_of("0123456789") == std::string::npos;
+  const int index = digits ? std::stoi(given) : -1;
+  if (index < 0 || index >= count)
+    return batchFailure(file.path(), "No entry " + given + " (the entries are 0 to" + numberText(count - 1) +
+                                         "; `ombrelix-batch info` lists them)");
+  return index;
+}
+
+bool dukeNukem2Beside(const std::string& folder) {
+  return inputFilePresent(folder + "NUKEM2.CMP") || inputFilePresent(folder + "NUKEM2.EXE");
+}
+
+Result<LoneSongFile, BatchError> openLoneSong(const std::string& path) {
+  Result<Bytes, BatchError> read = readInputFile(path);
+  if (!read) return failure(read.error());
+  OpenedSoundFile file;
+  const auto [folder, name] = splitFolder(path);
+  file.folder = folder;
+  file.target = upperCase(name);
+  file.extension = lastChars(file.target, 4);
+  const bool songName = file.extension == ".IMF" || file.extension == ".WLF";
+  if (!songName && (!otherRunOf(file.target, file.extension).empty() || !isLoneSongContent(file, read.value())))
+    return batchFailure(path, "Not a song file; for a sound file give the index of one of its songs (`ombrelix-batch "
+                              "info` lists them)");
+  LoneSongFile song;
+  song.data = std::move(read).value();
+  song.songTempo = songTempoFor(0, file.target, dukeNukem2Beside(folder));
+  return song;
 }

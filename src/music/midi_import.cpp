@@ -426,6 +426,15 @@ MidiImportResult convertMidiToImf(const Bytes& midiFile, const MidiImportOptions
   return converter.run(midi);
 }
 
+MidiImportOptions midiImportOptionsFor(const std::string& midiPath, int ticksPerSecond, bool bareSongs) {
+  MidiImportOptions options;
+  options.ticksPerSecond = ticksPerSecond;
+  options.songType = bareSongs ? ImportedSongType::RecordsOnly : ImportedSongType::LengthWordAndTag;
+  const size_t folderEnd = midiPath.find_last_of("\\/");
+  options.name = folderEnd == std::string::npos ? midiPath : midiPath.substr(folderEnd + 1);
+  return options;
+}
+
 ImfSong importedSong(const MidiImportResult& result, const MidiImportOptions& options) {
   ImfSong song;
   song.songRecords = result.songRecords;

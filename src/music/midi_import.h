@@ -68,6 +68,11 @@ struct MidiImportResult {
 
 MidiImportResult convertMidiToImf(const Bytes& midiFile, const MidiImportOptions& options);
 
+// The options for a song of a game: its IMF rate, type 0 where the game reads
+// bare records (readsBareSongs in game_table.h), and the MIDI file's name
+// without its folder for the tag.
+MidiImportOptions midiImportOptionsFor(const std::string& midiPath, int ticksPerSecond, bool bareSongs);
+
 // The converted song as the song editor holds it: type 1 with the name as
 // its name tag and "Converted from MIDI" as its comment, or type 0.
 ImfSong importedSong(const MidiImportResult& result, const MidiImportOptions& options);

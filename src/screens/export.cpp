@@ -1,8 +1,5 @@
 #include "screens/export.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "console/dialogs.h"
@@ -47,15 +44,11 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
   return writeWholeFile(ws.console, basePath + ".WAV", wav.value());
 }
 
-// Every sound and song as heard, RECnnn.WAV in the export folder: names that
-// no export for the rebuild uses, so a folder can hold both.
+// Every sound and song as heard, RECnnn.WAV in the export folder, beside
+// any export for the rebuild.
 void recordAll(Workspace& ws, const std::string& exportFolder) {
-  const int count = std::min<int>(ws.archive.entryCount, kMaxEntries);
-  for (int i = 0; i <= count; ++i) {
-    char base[16];
-    std::snprintf(base, sizeof base, "REC%03d", i);
-    if (!writeRecording(ws, i, exportFolder + "\\" + base)) return;
-  }
+  for (int i = 0; i <= lastRecordedIndex(ws.archive); ++i)
+    if (!writeRecording(ws, i, exportFolder + "\\" + recordingBaseName(i))) return;
 }
 
 void exportAll(Workspace& ws) {
