@@ -455,9 +455,9 @@ Bytes importedSongData(const MidiImportResult& result, const MidiImportOptions& 
 std::string midiImportSummaryText(const MidiImportSummary& summary) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, " %.1f", summary.seconds);
-  std::string text = "MIDI converted:" + numberText(summary.notes) + " notes," + numberText(summary.voicesUsed) +
-                     (summary.voicesUsed == 1 ? " voice used," : " voices used,") + numberText(summary.notesDropped) +
-                     " notes dropped for lack of voices," + seconds + " seconds";
+  std::string text = "MIDI:" + numberText(summary.notes) + " notes on" + numberText(summary.voicesUsed) +
+                     (summary.voicesUsed == 1 ? " voice," : " voices,") + numberText(summary.notesDropped) +
+                     " dropped for lack of voices," + seconds + " seconds";
   if (summary.tracksCutShort > 0)
     text += "," + numberText(summary.tracksCutShort) + (summary.tracksCutShort == 1 ? " damaged track" : " damaged tracks") +
             " read up to the damage";

@@ -79,9 +79,9 @@ ImfSong importedSong(const MidiImportResult& result, const MidiImportOptions& op
 // The song's data as an entry stores it (storedSongData of importedSong).
 Bytes importedSongData(const MidiImportResult& result, const MidiImportOptions& options);
 
-// "MIDI converted: 412 notes, 9 voices used, 3 notes dropped for lack of
-// voices, 95.2 seconds." with the cut-short tracks and an early end added
-// when there are any.
+// "MIDI: 412 notes on 9 voices, 3 dropped for lack of voices, 95.2 seconds."
+// (within the 80 columns of the screen), with the cut-short tracks and an
+// early end added when there are any.
 std::string midiImportSummaryText(const MidiImportSummary& summary);
 // The reason a conversion failed, as a sentence.
 std::string midiImportErrorText(MidiImportError error);

@@ -187,7 +187,7 @@ TEST(MidiImport, MoreThanNineNotesDropTheOldest) {
   EXPECT_EQ(r.summary.notes, 12);
   EXPECT_EQ(r.summary.voicesUsed, 9);
   EXPECT_EQ(r.summary.notesDropped, 3);
-  EXPECT_TRUE(containsText(midiImportSummaryText(r.summary), " 3 notes dropped for lack of voices"));
+  EXPECT_TRUE(containsText(midiImportSummaryText(r.summary), " 3 dropped for lack of voices"));
   // The three first notes end when the tenth to twelfth start.
   const ImfPlayback p = playImf(r.songRecords);
   std::vector<int> endedEarly;
@@ -483,7 +483,7 @@ TEST(MidiImport, SummaryLine) {
   s.voicesUsed = 9;
   s.notesDropped = 3;
   s.seconds = 95.24;
-  EXPECT_EQ(midiImportSummaryText(s), "MIDI converted: 412 notes, 9 voices used, 3 notes dropped for lack of voices, 95.2 seconds.");
+  EXPECT_EQ(midiImportSummaryText(s), "MIDI: 412 notes on 9 voices, 3 dropped for lack of voices, 95.2 seconds.");
 }
 
 // Every cut of a small file and random damage: an error or a song, never a
