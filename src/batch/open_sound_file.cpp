@@ -187,6 +187,7 @@ Result<int, BatchError> entryIndexArgument(const OpenedSoundFile& file, const st
   const int count = file.archive.entryCount;
   const bool digits = !given.empty() && given.size() <= 4 && given.find_first_not_of("0123456789") == std::string::npos;
   const int index = digits ? std::stoi(given) : -1;
+  if (count == 0) return batchFailure(file.path(), "No entry " + given + " (the file holds no entries)");
   if (index < 0 || index >= count)
     return batchFailure(file.path(), "No entry " + given + " (the entries are 0 to" + numberText(count - 1) +
                                          "; `ombrelix-batch info` lists them)");
