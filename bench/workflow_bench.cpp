@@ -115,8 +115,10 @@ void Quicksave_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4",
 void Quicksave_399(benchmark::State& s) { runScenario(s, big(), "AUDIO.CK4", "Q\nEsc\n", false); }
 void ExportAllWaves_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4", "E\nW\nEsc\n", false); }
 void ExportAllWaves_399(benchmark::State& s) { runScenario(s, big(), "AUDIO.CK4", "E\nW\nEsc\n", false); }
-void Rebuild_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO\\LIST.TXT", "", true); }
-void Rebuild_399(benchmark::State& s) { runScenario(s, big(), "AUDIO\\LIST.TXT", "", true); }
+// The rebuild replaces AUDIO.CK4 beside the export folder after a yes, and
+// ends with a key.
+void Rebuild_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO\\LIST.TXT", "> y\nx\n", true); }
+void Rebuild_399(benchmark::State& s) { runScenario(s, big(), "AUDIO\\LIST.TXT", "> y\nx\n", true); }
 const std::vector<std::string> kBatchExport = {"export", "AUDIO.CK4", "OUT", "--format", "wave"};
 const std::vector<std::string> kBatchRebuild = {"rebuild", "AUDIO/LIST.TXT", "OUT"};
 void BatchExportWaves_Keen4(benchmark::State& s) { runBatchScenario(s, keen4(), kBatchExport, false); }

@@ -96,23 +96,28 @@ for type in $(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$prefix/share/mim
   grep -q "^MimeType=.*$type;" "$entry" || fail "the desktop entry does not list $type"
 done
 
-# Started as a file manager starts it, in a folder whose name has a blank:
-# the editor runs in the file's folder, so a rebuild from an export's list
-# saves the sound file beside the list.
+# Started as a file manager starts it, in a folder whose name has a blank: a
+# rebuild from an export's list saves the sound file beside the export
+# folder, over the one there after a yes, and ends with a key.
 game="$work/a folder"
 mkdir -p "$game"
 "$build/ombrelix-mkdemo" "$game/GAME" || fail "ombrelix-mkdemo failed"
 "$prefix/bin/ombrelix-batch" export "$game/GAME/AUDIO.CK4" "$game/GAME/AUDIO" || fail "the export failed"
-: >"$work/keys"
+printf '> y\nx\n' >"$work/keys"
+header="$(md5sum <"$game/GAME/AUDIOHED.CK4")"
 (cd "$work" && OMBRELIX_CONSOLE=script OMBRELIX_KEYS="$work/keys" gio launch "$entry" "$game/GAME/AUDIO/LIST.TXT") \
   >"$work/launch.log" 2>&1 || fail "gio launch failed: $(cat "$work/launch.log")"
-# The header is the last file the save puts in place.
+# A saved data file ends with the trailer; the header, the last file put in
+# place, then describes its uncompressed chunks.
+rebuilt() {
+  [ "$(tail -c 4 "$game/GAME/AUDIO.CK4")" = "MoZa" ] && [ "$(md5sum <"$game/GAME/AUDIOHED.CK4")" != "$header" ]
+}
 for _ in $(seq 100); do
-  [ -s "$game/GAME/AUDIO/AUDIOHED.CK4" ] && break
+  rebuilt && break
   sleep 0.1
 done
-[ -s "$game/GAME/AUDIO/AUDIOHED.CK4" ] && [ -s "$game/GAME/AUDIO/AUDIO.CK4" ] ||
-  fail "the editor started from the desktop entry did not rebuild beside the list"
+rebuilt || fail "the editor started from the desktop entry did not rebuild beside the export folder"
+[ -e "$game/GAME/AUDIO/AUDIO.CK4" ] && fail "the rebuild was saved inside the export folder"
 [ -e "$work/AUDIO.CK4" ] && fail "the editor started from the desktop entry ran in the folder gio was started in"
 sleep 0.3
 # From the desktop there is a display and no terminal: the editor opens its

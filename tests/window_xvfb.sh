@@ -129,7 +129,18 @@ fi
 "$convert" "$work/capture.xwd" -depth 8 "rgb:$work/actual_full.rgb"
 cmp -s "$work/expected_full.rgb" "$work/actual_full.rgb" || fail "the window is not the snapshot scaled ${scale}x by whole pixels"
 
-xdotool key Escape
+# A change (Home and N rename the first sound to 5), then Ctrl+C acts as
+# Esc: it asks before leaving; n stays, and Esc asks again, y leaves.
+for key in Home n 5 Return ctrl+c n Return; do
+  xdotool key --clearmodifiers "$key"
+  sleep 0.1
+done
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the editor ended although leaving was answered with n"
+for key in Escape y Return; do
+  xdotool key --clearmodifiers "$key"
+  sleep 0.1
+done
 status=""
 for _ in $(seq 100); do
   if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -140,6 +151,6 @@ for _ in $(seq 100); do
   fi
   sleep 0.1
 done
-[ -n "$status" ] || fail "the editor did not end after Esc"
+[ -n "$status" ] || fail "the editor did not end after Esc and y"
 [ "$status" -eq 0 ] || fail "the editor ended with status $status: $(cat "$work/window.out")"
 echo "window_xvfb: PASS (window scaled ${scale}x)"

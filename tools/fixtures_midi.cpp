@@ -2,28 +2,11 @@
 
 #include <algorithm>
 
+#include "music/midi_bytes.h"
+
 namespace {
 
 Bytes bytes3(int a, int b, int c) { return Bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)}; }
-
-void appendVarLength(Bytes& b, uint32_t v) {
-  uint8_t groups[5];
-  int n = 0;
-  do {
-    groups[n++] = v & 0x7F;
-    v >>= 7;
-  } while (v != 0);
-  while (n-- > 0) appendU8(b, groups[n] | (n > 0 ? 0x80 : 0));
-}
-
-void appendBigU16(Bytes& b, uint32_t v) {
-  appendU8(b, v >> 8);
-  appendU8(b, v);
-}
-void appendBigU32(Bytes& b, uint32_t v) {
-  appendBigU16(b, v >> 16);
-  appendBigU16(b, v & 0xFFFF);
-}
 
 }  // namespace
 

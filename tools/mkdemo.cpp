@@ -7,6 +7,7 @@
 #include "exchange/cosmo_format.h"
 #include "fixtures_audiot.h"
 #include "music/imf_song.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const AudiotFiles keen4 = buildKeen4Demo();
-  bool ok = writeFileAtomic(dir + "/SOUNDS.CK1", buildSndFile(demoSndSounds()));
+  bool ok = writeFileAtomic(dir + "/SOUNDS.CK1", buildSndFile(demoSndSounds())).ok();
   ok = ok && writeFileAtomic(dir + "/AUDIO.CK4", keen4.data);
   ok = ok && writeFileAtomic(dir + "/AUDIOHED.CK4", keen4.header);
   ok = ok && writeFileAtomic(dir + "/AUDIODCT.CK4", keen4.dictionary);

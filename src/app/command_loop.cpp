@@ -1,6 +1,7 @@
 #include "app/command_loop.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/errors.h"
 #include "app/save_archive.h"
@@ -82,6 +83,103 @@ void paste(Workspace& ws) {
   }
 }
 
+bool movesTheSelectionOnly(char k) {
+  switch (k) {
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyPageUp:
+    case kKeyPageDown:
+    case kKeyHome:
+    case kKeyEnd:
+    case 'A': return true;
+    default: return false;
+  }
+}
+
+// Esc: leaves at once, or after a yes when a save would write something new.
+void leave(Workspace& ws) {
+  if (!hasUnsavedChanges(ws) || askYesNo(ws.console, "Leave without saving? (y/n)", false)) exitProgram();
+}
+
+void save(Workspace& ws, SaveMode mode) {
+  const SaveReport report = saveArchive(ws.console, ws.file, ws.archive, mode);
+  if (report.saved) markSaved(ws);
+  ws.notice = report.notice;
+}
+
+// Carries out the command of one key (upper case).
+void carryOut(Workspace& ws, char k) {
+  SoundArchive& a = ws.archive;
+  Selection& sel = ws.selection;
+  const bool soundRow = sel.selectedRow < 2 * a.pcCount;
+  const bool songRow = sel.selectedRow >= a.firstSong;
+  switch (k) {
+    case kKeyDelete:
+    case 'D':
+      if (ws.file.soundForm == SoundForm::Byte) {
+        if (confirm(ws, "You are about to delete the first IMF song in this archive, this will reduce the"
+                        "number of music files by 1. Press enter to continue or any other key to abort.\n"))
+          removeFirstSong(a);
+      } else if (confirm(ws, "You are about to delete the last sound in this archive, reducing the total\n"
+                             "number of sounds by 1. Press enter to continue or any other key to abort.\n")) {
+        removeLastSound(a);
+        // The selection stays on the archive when its row was the one removed.
+        if (sel.selectedRow >= a.entryCount) sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
+      }
+      break;
+    case kKeyInsert:
+      if (ws.file.soundForm == SoundForm::Word &&
+          confirm(ws, "You are about to add a sound to the end of this archive, increasing the\n"
+                      "number of sounds by 1. Press enter to continue or any other key to abort.\n"))
+        appendSound(a);
+      break;
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight: moveSelection(sel, a.entryCount, k); break;
+    case kKeyPageUp:
+      if (sel.selectedRow > 10) sel.selectedRow -= 10;
+      break;
+    case kKeyPageDown:
+      if (sel.selectedRow < a.entryCount - 10) sel.selectedRow += 10;
+      break;
+    case kKeyHome: sel.selectedRow = 0; break;
+    case kKeyEnd: sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
+    case ' ':
+      if (soundRow) playSound(ws.console, ws.player, playRequestFor(a, sel.selectedRow, ws.file.soundForm));
+      if (songRow) playSong(ws.console, ws.player, a.entries[sel.selectedRow].data, ws.file.songTempo);
+      break;
+    case kKeyEsc: leave(ws); break;
+    case 'A': sel.selectedColumn = 3; break;
+    case kKeyEnter:
+    case 'N':
+    case 'P':
+      if (soundRow) editField(ws);
+      if (sel.selectedRow >= a.firstSong) editSong(ws);
+      break;
+    case 'B':
+    case 'R':
+    case 'W':
+      if (soundRow)
+        exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
+      if (songRow) exportSounds(ws, ExportMode::SongFile);
+      break;
+    case 'L':
+      if (soundRow || songRow) exportSounds(ws, ExportMode::RecordingFile);
+      break;
+    case 'C': copy(a, ws.gameNames, sel, ws.clips); break;
+    case 'E': exportSounds(ws, ExportMode::AskAll); break;
+    case 'I': importSound(ws); break;
+    case 'S': save(ws, SaveMode::SaveAs); break;
+    case 'Q': save(ws, SaveMode::Quick); break;
+    case 'V': paste(ws); break;
+    case 'X': ws.clips = Clipboards{}; break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void commandLoop(Workspace& ws) {
@@ -89,74 +187,23 @@ void commandLoop(Workspace& ws) {
   Selection& sel = ws.selection;
   sel.selectedRow = 0;
   if (soundFormOf(ws.file.archiveType) == SoundForm::Byte) ws.file.soundForm = SoundForm::Byte;
+  markSaved(ws);
   for (;;) {
     drawSoundList(ws);
+    ws.notice.clear();
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);
     const char k = key.empty() ? '\xFF' : key[0];
-    const bool soundRow = sel.selectedRow < 2 * a.pcCount;
-    const bool songRow = sel.selectedRow >= a.firstSong;
-    switch (k) {
-      case kKeyDelete:
-      case 'D':
-        if (ws.file.soundForm == SoundForm::Byte) {
-          if (confirm(ws, "You are about to delete the first IMF song in this archive, this will reduce the"
-                          "number of music files by 1. Press enter to continue or any other key to abort.\n"))
-            removeFirstSong(a);
-        } else if (confirm(ws, "You are about to delete the last sound in this archive, reducing the total\n"
-                               "number of sounds by 1. Press enter to continue or any other key to abort.\n")) {
-          removeLastSound(a);
-          // The selection stays on the archive when its row was the one removed.
-          if (sel.selectedRow >= a.entryCount) sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1));
-        }
-        break;
-      case kKeyInsert:
-        if (ws.file.soundForm == SoundForm::Word &&
-            confirm(ws, "You are about to add a sound to the end of this archive, increasing the\n"
-                        "number of sounds by 1. Press enter to continue or any other key to abort.\n"))
-          appendSound(a);
-        break;
-      case kKeyUp:
-      case kKeyDown:
-      case kKeyLeft:
-      case kKeyRight: moveSelection(sel, a.entryCount, k); break;
-      case kKeyPageUp:
-        if (sel.selectedRow > 10) sel.selectedRow -= 10;
-        break;
-      case kKeyPageDown:
-        if (sel.selectedRow < a.entryCount - 10) sel.selectedRow += 10;
-        break;
-      case kKeyHome: sel.selectedRow = 0; break;
-      case kKeyEnd: sel.selectedRow = static_cast<int16_t>(std::max(0, a.entryCount - 1)); break;
-      case ' ':
-        if (soundRow) playSound(ws.console, ws.player, playRequestFor(a, sel.selectedRow, ws.file.soundForm));
-        if (songRow) playSong(ws.console, ws.player, a.entries[sel.selectedRow].data, ws.file.songTempo);
-        break;
-      case kKeyEsc: exitProgram();
-      case 'A': sel.selectedColumn = 3; break;
-      case kKeyEnter:
-      case 'N':
-      case 'P':
-        if (soundRow) editField(ws);
-        if (sel.selectedRow >= a.firstSong) editSong(ws);
-        break;
-      case 'B':
-      case 'R':
-      case 'W':
-        if (soundRow) exportSounds(ws, k == 'B' ? ExportMode::BitmapFile : k == 'R' ? ExportMode::RawFile : ExportMode::WaveFile);
-        if (songRow) exportSounds(ws, ExportMode::SongFile);
-        break;
-      case 'L':
-        if (soundRow || songRow) exportSounds(ws, ExportMode::RecordingFile);
-        break;
-      case 'C': copy(a, ws.gameNames, sel, ws.clips); break;
-      case 'E': exportSounds(ws, ExportMode::AskAll); break;
-      case 'I': importSound(ws); break;
-      case 'S': saveArchive(ws.console, ws.file, ws.archive, SaveMode::SaveAs); break;
-      case 'Q': saveArchive(ws.console, ws.file, ws.archive, SaveMode::Quick); break;
-      case 'V': paste(ws); break;
-      case 'X': ws.clips = Clipboards{}; break;
-      default: break;
+    // A mistake shows its message and leaves everything as before the key.
+    // The keys that only move the selection change nothing else, and the
+    // whole state is not copied for them.
+    const std::string fileName = ws.file.folder + ws.file.target;
+    if (movesTheSelectionOnly(k)) {
+      const Selection before = sel;
+      if (!runGuarded(ws.console, fileName, [&] { carryOut(ws, k); })) sel = before;
+    } else {
+      EditedState before = editedState(ws);
+      if (!runGuarded(ws.console, fileName, [&] { carryOut(ws, k); })) restoreEditedState(ws, std::move(before));
     }
     if (sel.selectedColumn > 19) sel.selectedColumn = 19;
     if (sel.selectedRow >= 2 * a.pcCount) sel.selectedColumn = 0;

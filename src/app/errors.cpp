@@ -55,18 +55,35 @@ std::string messageOf(const std::string& fileName, ErrorCode code, int64_t numbe
   return {};
 }
 
-}  // namespace
-
-void exitProgram() { throw ProgramExit{0}; }
-
-void reportProblem(Console& console, const std::string& fileName, const std::string& message) {
+void showErrorScreen(Console& console, const std::string& fileName, const std::string& message) {
   clearScreen(console);
   printText(console, std::string(40, '*') + "\n");
   printText(console, "ERROR WITH FILE " + fileName + "\n");
   printText(console, std::string(40, '*') + "\r\n\n");
-  printText(console, message);
+  printMessage(console, message);
   readKeyText(console);
-  exitProgram();
+}
+
+}  // namespace
+
+void exitProgram() { throw ProgramExit{0}; }
+
+void endRun(Console& console, int status) {
+  printText(console, std::string(console.cursorColumn > 0 ? "\n" : "") + "Press any key.");
+  readKeyText(console);
+  console.keepLogAfterExit = true;
+  throw ProgramExit{status};
+}
+
+void reportProblem(Console& console, const std::string& fileName, const std::string& message) {
+  showErrorScreen(console, fileName, message);
+  throw CommandFailed{};
+}
+
+void showUnexpectedFault(Console& console, const std::string& fileName, const std::exception& fault) {
+  showErrorScreen(console, fileName,
+                  std::string("The command stopped on an unexpected fault (") + fault.what() +
+                      ") and was undone.\n");
 }
 
 void reportError(Console& console, const std::string& fileName, ErrorCode code, int64_t number) {
@@ -74,6 +91,6 @@ void reportError(Console& console, const std::string& fileName, ErrorCode code, 
 }
 
 void showNotice(Console& console, const std::string& text) {
-  printText(console, text + "\nPress any key to continue.\n");
+  printMessage(console, text + "\nPress any key to continue.\n");
   readKeyText(console);
 }

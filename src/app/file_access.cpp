@@ -1,26 +1,92 @@
 #include "app/file_access.h"
 
-#include <optional>
 #include <utility>
 
 #include "app/errors.h"
 #include "exe/executable_image.h"
-#include "platform/files.h"
+#include "platform/save_journal.h"
+
+namespace {
+
+std::string notRegularText(const std::string& path, FileKind kind) {
+  return path + " is not a regular file: it is " + fileKindWords(kind) + ".\n";
+}
+
+const char* changeWord(FileSetKind kind) {
+  switch (kind) {
+    case FileSetKind::Save: return "save";
+    case FileSetKind::Export: return "export";
+    case FileSetKind::Unpack: return "unpack";
+  }
+  return "save";
+}
+
+}  // namespace
+
+void reportUnreadable(Console& console, const std::string& path, const FileError& error) {
+  if (error.problem == FileProblem::NotRegular) reportProblem(console, path, notRegularText(path, error.kind));
+  if (error.problem == FileProblem::System && (error.errorNumber == ENOENT || error.errorNumber == ENOTDIR))
+    reportError(console, path, ErrorCode::FileNotFound);
+  reportProblem(console, path, "Could not read the file" + causeOf(error) + ".\n");
+}
 
 void requireFile(Console& console, const std::string& path) {
-  if (!fileExists(path)) reportError(console, path, ErrorCode::FileNotFound);
+  const FileStatus status = fileStatus(path);
+  if (status.errorNumber != 0) reportUnreadable(console, path, systemError(status.errorNumber));
+  if (status.kind == FileKind::Missing) reportError(console, path, ErrorCode::FileNotFound);
+  if (status.kind != FileKind::Regular) reportProblem(console, path, notRegularText(path, status.kind));
+  if (status.size == 0) reportProblem(console, path, "File is empty!\n");
+}
+
+bool presentFile(Console& console, const std::string& path) {
+  const FileStatus status = fileStatus(path);
+  if (status.errorNumber != 0) reportUnreadable(console, path, systemError(status.errorNumber));
+  if (status.kind == FileKind::Missing) return false;
+  if (status.kind != FileKind::Regular) reportProblem(console, path, notRegularText(path, status.kind));
+  return status.size > 0;
 }
 
 Bytes readWholeFile(Console& console, const std::string& path) {
-  std::optional<Bytes> b = readFileBytes(path);
-  if (!b) reportError(console, path, ErrorCode::FileNotFound);
-  return std::move(*b);
+  Result<Bytes, FileError> read = readRegularFile(path);
+  if (!read) reportUnreadable(console, path, read.error());
+  return std::move(read).value();
 }
 
-bool writeWholeFile(Console& console, const std::string& path, const Bytes& content) {
-  if (writeFileAtomic(path, content)) return true;
-  showNotice(console, "Could not write " + path + " (nothing was changed).");
+std::string causeOf(const FileError& error) {
+  const std::string text = fileErrorText(error);
+  return text.empty() ? std::string() : ": " + text;
+}
+
+bool writeWholeFile(Console& console, const std::string& path, const Bytes& content, Durability durability) {
+  const Result<void, FileError> written = writeFileAtomic(path, content, durability);
+  if (written) return true;
+  showNotice(console, "Could not write " + path + causeOf(written.error()) + " (nothing was changed).");
   return false;
+}
+
+void recoverFolderChanges(Console& console, const std::string& folder) {
+  const FolderRecovery r = recoverFolder(folder);
+  const std::string last = std::string("The last ") + changeWord(r.kind) + " of " + r.label + " was interrupted";
+  std::string text;
+  switch (r.outcome) {
+    case RecoveryOutcome::Nothing:
+    case RecoveryOutcome::Busy: break;
+    case RecoveryOutcome::RolledForward: text = last + ": the new files were put in place."; break;
+    case RecoveryOutcome::RolledBack: text = last + ": the old files were kept."; break;
+    case RecoveryOutcome::Incomplete:
+      text = last + " and could not be put right (" + folder + r.file + causeOf(r.error) +
+             "); the next start tries again.";
+      break;
+    case RecoveryOutcome::UnreadableRecord:
+      text = folder + kJournalName + " is no save record this program can read; it was left alone.";
+      break;
+  }
+  for (const std::string& kept : r.keptCopies) {
+    if (!text.empty()) text += "\n";
+    text += folder + kept + " holds another copy of " + dropLast(kept, std::string(kKeptSuffix).size()) +
+            "; it was left alone.";
+  }
+  if (!text.empty()) showNotice(console, text);
 }
 
 Bytes searchableExecutable(Console& console, const std::string& path, const Bytes& file) {

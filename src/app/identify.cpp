@@ -32,7 +32,7 @@ void identify(Workspace& ws) {
     case ArchiveType::AudioHuffman:
     case ArchiveType::AudioPassThrough: loadAudioArchive(ws.console, ws.file, ws.archive); break;
     case ArchiveType::Unsupported:
-      askLine(ws.console, "Not supported yet!", false);
+      acknowledge(ws.console, "Not supported yet!");
       exitProgram();
     default: break;
   }

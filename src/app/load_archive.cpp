@@ -1,5 +1,7 @@
 #include "app/load_archive.h"
 
+#include <optional>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "archive/audio_formats.h"
@@ -12,15 +14,19 @@ namespace {
 LookedUpFile lookUp(Console& console, const std::string& path) {
   LookedUpFile f;
   f.lookedFor = true;
-  if (fileExists(path)) f.bytes = readWholeFile(console, path);
+  if (presentFile(console, path)) f.bytes = readWholeFile(console, path);
   return f;
 }
 
 // The game's executable; when it is not there the user may name another one.
 Bytes readExecutable(Console& console, OpenedFile& file) {
-  if (!fileExists(file.folder + file.exeName)) {
+  if (!presentFile(console, file.folder + file.exeName)) {
     printText(console, "Cannot find " + file.folder + file.exeName + "\n");
-    std::string typed = upperCase(askLine(console, "Please enter name of another executable I can use", true));
+    const std::optional<std::string> answer =
+        askLine(console, "Please enter name of another executable I can use", true);
+    // Without another name the sounds cannot be read: the missing one is the error.
+    if (!answer) reportError(console, file.folder + file.exeName, ErrorCode::FileNotFound);
+    std::string typed = upperCase(*answer);
     if (typed.size() < 4 || typed[typed.size() - 4] != '.') typed += ".EXE";
     file.exeName = typed;
     requireFile(console, file.folder + file.exeName);
@@ -105,6 +111,14 @@ void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive)
     printText(console, "Which are" + numberText(step.counts.pcCount) + " PC\\Adlib sounds and" +
                            numberText(step.counts.songCount) + " IMF songs\n");
     archive = std::move(step.archive);
+    // Where the header and dictionary came from decides what a save under
+    // another name may replace.
+    for (const AudioLoadNote note : step.notes) {
+      if (note == AudioLoadNote::HeaderFromExecutable) file.headerInExecutable = true;
+      if (note == AudioLoadNote::DictionaryFromExecutable) file.dictionaryInExecutable = true;
+    }
+    if (!file.headerInExecutable && sources.header.bytes) file.headerFor = file.target;
+    if (!file.dictionaryInExecutable && sources.dictionary.bytes) file.dictionaryFor = file.target;
     return;
   }
 }

@@ -1,18 +1,75 @@
 #include "app/save_archive.h"
 
+#include <optional>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
-bool saveArchive(Console& console, OpenedFile& file, const SoundArchive& archive, SaveMode mode) {
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) { return upperCase(a) == upperCase(b); }
+
+// The header and the dictionary beside the data: the files a save under a new
+// name writes with fixed names, which another data file may be using.
+struct Companion {
+  std::string fileName;  // e.g. AUDIOHED.CK4
+  std::string* belongsTo;
+  bool inExecutable;
+  const char* what;  // as the question names it
+};
+
+// The question to ask before a save for `savedName` writes the companion, or
+// none when it is this data file's own (or a new file nothing else reads).
+std::optional<std::string> companionQuestion(const OpenedFile& file, const Companion& c,
+                                             const std::string& savedName) {
+  if (fileExists(file.folder + c.fileName)) {
+    if (c.belongsTo->empty()) return c.fileName + " was not written for " + savedName + ". Replace it? (y/n)";
+    if (sameName(*c.belongsTo, savedName)) return std::nullopt;
+    return c.fileName + " belongs to " + *c.belongsTo + ". Replace it? (y/n)";
+  }
+  if (c.inExecutable && !sameName(file.target, savedName))
+    return file.target + " would read a new " + c.fileName + " in place of the " + c.what + " in " + file.exeName +
+           ". Write it? (y/n)";
+  return std::nullopt;
+}
+
+std::string fileNameOf(const std::string& path, const std::string& folder) { return path.substr(folder.size()); }
+
+// The data file first, then the header, the dictionary and the patch script.
+int rankOf(const std::string& name, const std::string& extension) {
+  if (sameName(name, "AUDIOHED" + extension)) return 1;
+  if (sameName(name, "AUDIODCT" + extension)) return 2;
+  if (sameName(name, "PATCH.TXT")) return 3;
+  return 0;
+}
+
+std::string joinedNames(const std::vector<std::string>& names) {
+  std::string s;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) s += i + 1 == names.size() ? " and " : ", ";
+    s += names[i];
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string writtenFilesLine(const SaveReport& report, const std::string& folder) {
+  return "Wrote " + joinedNames(report.written) + (folder.empty() ? "" : " into " + folder) + ".";
+}
+
+SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& archive, SaveMode mode) {
+  SaveReport report;
   SaveRequest request;
   request.name = saveNameOf(file.target, file.extension);
   if (mode == SaveMode::SaveAs) {
-    const std::string typed = askLine(console, "Save sound(s) as: ", true);
-    if (typed.empty()) return false;
-    request.name = typed;
+    const std::optional<std::string> typed = askLine(console, "Save sound(s) as: ", true);
+    if (!typed || typed->empty()) return report;
+    request.name = typedSaveName(*typed, file.extension);
   }
   request.archiveType = file.archiveType;
   request.gameIndex = file.gameIndex;
@@ -23,28 +80,67 @@ bool saveArchive(Console& console, OpenedFile& file, const SoundArchive& archive
   const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(archive, request);
   if (!planned) {
     if (planned.error() == SaveRefusal::LayoutNotWritable) {
-      askLine(console, "Not implemented", true);
-      exitProgram();
+      acknowledge(console, "Not implemented? ");
+      return report;
     }
     showNotice(console, "Sound file exceeded maximum allowable file length of" + numberText(file.listWord) +
                             " \nPlease use smaller\\shorter\\less sounds when importing!");
-    return false;
+    return report;
   }
   const std::vector<std::pair<std::string, Bytes>>& files = planned.value().files;
-  const Result<void, FileSetFailure> written = writeFilesAtomic(files);
+
+  const std::string savedName = request.name + file.extension;
+  Companion companions[] = {
+      {"AUDIOHED" + file.extension, &file.headerFor, file.headerInExecutable, "header"},
+      {"AUDIODCT" + file.extension, &file.dictionaryFor, file.dictionaryInExecutable, "dictionary"},
+  };
+  for (const Companion& c : companions) {
+    bool written = false;
+    for (const auto& f : files) written = written || sameName(fileNameOf(f.first, file.folder), c.fileName);
+    if (!written) continue;
+    const std::optional<std::string> question = companionQuestion(file, c, savedName);
+    if (question && !askYesNo(console, *question, false)) {
+      report.notice = "Nothing was saved.";
+      return report;
+    }
+  }
+
+  // A save killed earlier is finished or taken back before this one begins.
+  recoverFolderChanges(console, file.folder);
+  const Result<void, FileSetFailure> written =
+      writeFilesAtomic(files, FileSetKind::Save, savedName, Durability::Synced);
   if (!written) {
     const FileSetFailure& failure = written.error();
     const std::string& path = files[failure.index].first;
     // The files already put in place are put back, which fails only when the
     // folder itself stops taking changes.
-    showNotice(console, failure.incomplete ? "Could not replace " + path + "; the save is incomplete."
-                                           : "Could not write " + path + " (nothing was changed).");
-    return false;
+    const std::string cause = causeOf(failure.error);
+    showNotice(console, failure.incomplete ? "Could not replace " + path + cause + "; the save is incomplete."
+                                           : "Could not write " + path + cause + " (nothing was changed).");
+    return report;
+  }
+  report.saved = true;
+  for (int rank = 0; rank <= 3; ++rank)
+    for (const auto& f : files) {
+      const std::string name = fileNameOf(f.first, file.folder);
+      if (rankOf(name, file.extension) == rank) report.written.push_back(name);
+    }
+  for (const Companion& c : companions)
+    for (const std::string& name : report.written)
+      if (sameName(name, c.fileName)) *c.belongsTo = savedName;
+  // The game reads the files only from its executable, once PATCH.TXT is put in.
+  if (patchScriptWanted(file.archiveType, file.gameIndex, false)) {
+    report.patchNote = file.exeName + " needs the patch in PATCH.TXT (apply it with CKPatch) to use " +
+                       (report.written.size() == 1 ? "it." : "them.");
+    report.notice = writtenFilesLine(report) + " " + report.patchNote;
   }
   file.archiveType = planned.value().savedType;
   // A quicksave keeps the target as it was typed (its case included).
-  if (mode == SaveMode::SaveAs) file.target = request.name + file.extension;
-  return true;
+  if (mode == SaveMode::SaveAs) {
+    file.target = savedName;
+    file.shownName = savedName;
+  }
+  return report;
 }
 
 void writePatchScript(Console& console, const OpenedFile& file, const SoundArchive& archive, const std::string& name) {

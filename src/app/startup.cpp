@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "app/command_loop.h"
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -11,6 +14,7 @@
 #include "console/dialogs.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "platform/termination.h"
 #include "player/player.h"
 #include "screens/cosmo_archive.h"
 #include "screens/rebuild.h"
@@ -19,7 +23,7 @@
 namespace {
 
 [[noreturn]] void acknowledgeAndExit(Console& console, const std::string& message) {
-  askLine(console, message, false);
+  acknowledge(console, message);
   exitProgram();
 }
 
@@ -36,8 +40,10 @@ namespace {
   const Bytes image = searchableExecutable(console, file.folder + file.target, file.fileBytes);
   const Result<Bytes, ErrorCode> sounds = cutSndData(image);
   if (!sounds) reportError(console, file.folder + file.target, sounds.error());
-  writeWholeFile(console, file.folder + "SOUNDS" + file.extension, sounds.value());
-  exitProgram();
+  const std::string written = file.folder + "SOUNDS" + file.extension;
+  const bool ok = writeWholeFile(console, written, sounds.value());
+  if (ok) printText(console, "Wrote " + written + ".\n");
+  endRun(console, ok ? 0 : 1);
 }
 
 // A lone IMF file is edited as the one song of an archive of its own.
@@ -51,7 +57,7 @@ namespace {
   a.entries[3].data = ws.file.fileBytes;
   const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
   ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
-  editSong(ws);
+  editSong(ws, SongEditorEnd::EndsRun);
   exitProgram();
 }
 
@@ -59,6 +65,7 @@ namespace {
 
 void startProgram(Workspace& ws, const std::string& commandLine) {
   // 1, 2: the console is open and the defaults are set by the caller.
+  std::string given = commandLine;
   ws.file.target = upperCase(commandLine);
   if (ws.file.target.empty()) {
     if (fileExists("OMBRELIX.TXT")) {
@@ -74,6 +81,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
         if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
       }
       ws.file.target = last;
+      given = last;
     }
     if (ws.file.target.size() < 4) {
       printText(ws.console, "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file\n");
@@ -81,7 +89,13 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
       acknowledgeAndExit(ws.console, "as well, or write something in OMBRELIX.TXT. For help see included help file.");
     }
   }
-  if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') ws.file.target += "\\LIST.TXT";
+  if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') {
+    ws.file.target += "\\LIST.TXT";
+    given += "\\LIST.TXT";
+  }
+  // A save that a killed run left half done is put right before anything is read.
+  const size_t folderEnd = ws.file.target.find_last_of("\\/");
+  recoverFolderChanges(ws.console, folderEnd == std::string::npos ? "" : ws.file.target.substr(0, folderEnd + 1));
   requireFile(ws.console, ws.file.target);
   ws.file.fileBytes = readWholeFile(ws.console, ws.file.target);
   ws.file.extension = lastChars(ws.file.target, 4);
@@ -90,12 +104,16 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
     ws.file.folder = ws.file.target.substr(0, split + 1);
     ws.file.target = ws.file.target.substr(split + 1);
   }
+  // Upper-casing keeps every character in its place, so the split fits the given path too.
+  ws.file.shownFolder = given.substr(0, ws.file.folder.size());
+  ws.file.shownName = given.substr(ws.file.folder.size());
   // A dictionary or header file given: the data file beside it is opened.
   const std::string dataFile = dataFileOf(ws.file.folder, ws.file.target, ws.file.extension);
   if (dataFile != ws.file.target) {
     ws.file.target = dataFile;
     requireFile(ws.console, ws.file.folder + ws.file.target);
     ws.file.fileBytes = readWholeFile(ws.console, ws.file.folder + ws.file.target);
+    ws.file.shownName = ws.file.target;
   }
 
   // The runs on archives and lists need no player.
@@ -119,11 +137,24 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
 }
 
 int runProgram(Workspace& ws, const std::string& commandLine) {
+  installTerminationHandlers();
   try {
     openConsole(ws.console);
     startProgram(ws, commandLine);
   } catch (const ProgramExit& end) {
     cleanUp(ws);
     return end.status;
+  } catch (const CommandFailed&) {
+    // A mistake before anything was loaded (or in a run that ends by itself)
+    // ends the program; its message stays readable in the terminal.
+    ws.console.keepLogAfterExit = true;
+    cleanUp(ws);
+    return 1;
+  } catch (const std::exception& fault) {
+    // A fault of the program itself, told apart from a file it cannot open.
+    constexpr int kInternalFault = 70;
+    cleanUp(ws);
+    std::fprintf(stderr, "ombrelix: %s\n", fault.what());
+    return kInternalFault;
   }
 }

@@ -18,17 +18,33 @@ struct OpenedFile {
   std::string target;
   std::string folder;     // up to and including the last separator
   std::string extension;  // the last four characters of the target, e.g. ".CK4"
+  // The folder and the file name as the user gave them (target and folder
+  // are upper-cased for the name tests); the list screen's title shows them.
+  std::string shownFolder;
+  std::string shownName;
   std::string exeName;
   int16_t gameIndex = 0;
   ArchiveType archiveType = ArchiveType::Unknown;
   SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
   int32_t listWord = 65535;
+  // The data file (a name in folder) that AUDIOHED and AUDIODCT of the
+  // extension beside it were read or written for in this run; empty when the
+  // run has used none. A save under another name asks before replacing them.
+  std::string headerFor;
+  std::string dictionaryFor;
+  // The opened data file took its header or dictionary from the game's
+  // executable: a file of that name beside it would be read instead.
+  bool headerInExecutable = false;
+  bool dictionaryInExecutable = false;
   // IMF ticks per second of the file's songs (songTempoFor).
   int32_t songTempo = 560;
   bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
   bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
 };
+
+// The opened file's path as the list screen shows it.
+std::string shownPath(const OpenedFile& file);
 
 // The selected field of the sound list: the entry's row and the column (0
 // data, 1 priority, 2 name, 3 to 19 the instrument bytes).
@@ -51,9 +67,15 @@ struct Workspace {
   Selection selection;
   Clipboards clips;
   SoundArchive archive;
+  // The archive as it was loaded or last saved: the archive differs from it
+  // exactly when there are unsaved changes.
+  SoundArchive savedArchive;
   // The instrument of the selected entry as the list screen last decoded it
   // (indexes 1 to 17).
   std::array<int16_t, 18> instrumentValues{};
+  // What the last command has to tell, shown at the foot of the next sound
+  // list drawn.
+  std::string notice;
   std::string lastKey;
   // The game's own names for the entries of the loaded archive, or nullptr.
   const GameSoundNames* gameNames = nullptr;
@@ -63,6 +85,27 @@ struct Workspace {
 
 // Reads one key into lastKey.
 void readKey(Workspace& ws);
+
+// Whether two archives save alike: the same counters and the same entries
+// (data, priority, name, instrument) up to the entry count.
+bool sameArchive(const SoundArchive& a, const SoundArchive& b);
+// Whether the archive holds changes that no save has written.
+bool hasUnsavedChanges(const Workspace& ws);
+// The archive as it is now counts as saved.
+void markSaved(Workspace& ws);
+
+// What a command of the editor may change, taken before it runs so that a
+// mistake can put everything back.
+struct EditedState {
+  OpenedFile file;
+  Selection selection;
+  Clipboards clips;
+  SoundArchive archive;
+  std::array<int16_t, 18> instrumentValues{};
+};
+// (The opened file's bytes, which no command changes, are left out.)
+EditedState editedState(Workspace& ws);
+void restoreEditedState(Workspace& ws, EditedState state);
 // The clean-up at the end of every run: removes the player's folder, stops a
 // player still running and restores the console.
 void cleanUp(Workspace& ws);

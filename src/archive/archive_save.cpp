@@ -91,6 +91,12 @@ std::string saveNameOf(const std::string& target, const std::string& extension) 
   return upperCase(dropLast(target, extensionLength));
 }
 
+std::string typedSaveName(const std::string& typed, const std::string& extension) {
+  if (!extension.empty() && typed.size() > extension.size() && endsWith(upperCase(typed), upperCase(extension)))
+    return dropLast(typed, extension.size());
+  return typed;
+}
+
 Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& r) {
   if (r.archiveType < ArchiveType::Snd || r.archiveType > ArchiveType::AudioPassThrough)
     return failure(SaveRefusal::LayoutNotWritable);

@@ -172,6 +172,9 @@ bool patchScriptWanted(ArchiveType archiveType, int gameIndex, bool patchPresent
 // or fewer for the short extensions a rebuild gives some rows, ".8", "."),
 // in upper case.
 std::string saveNameOf(const std::string& target, const std::string& extension);
+// The name a save as keeps from the typed one: as typed, without the file's
+// extension when it was typed as well (in any case).
+std::string typedSaveName(const std::string& typed, const std::string& extension);
 // What a save writes, into `folder`.
 struct SaveRequest {
   ArchiveType archiveType = ArchiveType::Unknown;

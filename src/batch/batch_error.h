@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "platform/files.h"
 #include "platform/result.h"
 
 struct BatchError {
@@ -17,6 +18,9 @@ inline Failure<BatchError> batchFailure(std::string file, std::string cause) {
 }
 // The cause errno holds right after a platform routine reported a failure.
 Failure<BatchError> systemFailure(const std::string& file);
+// The cause a platform routine gave with its failure, in errno's words where
+// it has them ("Is a directory" for a folder where a file was wanted).
+Failure<BatchError> fileFailure(const std::string& file, const FileError& error);
 
 // "ombrelix-batch: FILE: CAUSE" (without the file for a usage error).
 std::string errorLine(const BatchError& error);

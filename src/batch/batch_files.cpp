@@ -1,19 +1,18 @@
 #include "batch/batch_files.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <map>
 #include <optional>
 
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 Result<Bytes, BatchError> readInputFile(const std::string& path) {
-  errno = 0;
-  const int64_t length = fileLength(path);
-  if (length < 0) return systemFailure(path);
-  if (length == 0) return batchFailure(path, "The file is empty");
-  std::optional<Bytes> content = readFileBytes(path);
-  if (!content) return systemFailure(path);
-  return std::move(*content);
+  Result<Bytes, FileError> read = readRegularFile(path);
+  if (!read) return fileFailure(path, read.error());
+  if (read.value().empty()) return batchFailure(path, "The file is empty");
+  return std::move(read).value();
 }
 
 bool inputFilePresent(const std::string& path) { return fileExists(path); }
@@ -36,6 +35,12 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
   return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
+BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
+  const Result<void, FileError> written = writeFileAtomic(path, content);
+  if (!written) return fileFailure(path, written.error());
+  return {};
+}
+
 BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::pair<std::string, Bytes>>& files) {
   std::vector<std::pair<std::string, Bytes>> paths;
   std::map<std::string, size_t> byName;
@@ -46,13 +51,17 @@ BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::p
     else
       paths[at->second].second = content;
   }
-  errno = 0;
-  const bool existed = fileLength(folder) < 0 && errno == EISDIR;
-  if (!existed && !makeFolder(folder)) return systemFailure(folder);
-  const Result<void, FileSetFailure> written = writeFilesAtomic(paths);
+  const bool existed = fileStatus(folder).kind == FileKind::Folder;
+  if (!existed) {
+    const Result<void, FileError> made = makeFolder(folder);
+    if (!made) return fileFailure(folder, made.error());
+  }
+  // Exports are synced once when the whole set is in place, as the editor's.
+  const Result<void, FileSetFailure> written =
+      writeFilesAtomic(paths, FileSetKind::Export, folder, Durability::Deferred);
   if (written) return {};
   const FileSetFailure& fault = written.error();
-  Failure<BatchError> error = systemFailure(paths[fault.index].first);
+  Failure<BatchError> error = fileFailure(paths[std::min(fault.index, paths.size() - 1)].first, fault.error);
   if (fault.incomplete)
     error.error.cause += " (files written before it could not all be put back: the folder holds a mixed set)";
   if (!existed) removeEmptyFolder(folder);

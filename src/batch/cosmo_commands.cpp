@@ -5,6 +5,7 @@
 #include "batch/batch_commands.h"
 #include "batch/batch_files.h"
 #include "exchange/cosmo_format.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 BatchResult runUnpack(const CommandArguments& arguments) {
@@ -54,6 +55,7 @@ BatchResult runPack(const CommandArguments& arguments) {
     }
   }
   const std::string& out = arguments.positional[1];
-  if (!writeFileAtomic(out, buildCosmoArchive(packed.value()))) return systemFailure(out);
+  const Result<void, FileError> written = writeFileAtomic(out, buildCosmoArchive(packed.value()));
+  if (!written) return fileFailure(out, written.error());
   return {};
 }

@@ -9,14 +9,8 @@
 #include "music/midi_export.h"
 #include "music/midi_import.h"
 #include "music/wolf_song_chunk.h"
-#include "platform/files.h"
 
 namespace {
-
-BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
-  if (!writeFileAtomic(path, content)) return systemFailure(path);
-  return {};
-}
 
 // The song data and its tempo: entry INDEX of a sound file, or a song file on its own.
 struct SongSource {
@@ -45,9 +39,10 @@ Result<SongSource, BatchError> songSource(const CommandArguments& arguments) {
   source.shown = file.path();
   source.index = index.value();
   if (exportKindOf(file.archive, source.index, file.soundForm) != SoundKind::ImfSong) {
-    const std::string songs = file.archive.songCount > 0 ? "the songs are entries" + numberText(file.archive.firstSong) +
-                                                               " to" + numberText(file.archive.entryCount - 1)
-                                                         : "the file holds no songs";
+    const SoundArchive& a = file.archive;
+    const std::string songs =
+        a.songCount > 0 ? "the songs are entries" + numberText(a.firstSong) + " to" + numberText(a.entryCount - 1)
+                        : "the file holds no songs";
     return batchFailure(source.shown, "Entry" + numberText(source.index) + " is not a song (" + songs + ")");
   }
   source.data = file.archive.entries[static_cast<size_t>(source.index)].data;

@@ -53,8 +53,7 @@ Failure<BatchError> rebuildFailure(const std::string& folder, const std::string&
 BatchResult runRebuild(const CommandArguments& arguments) {
   std::string listPath = arguments.positional[0];
   // A folder stands for the LIST.TXT in it, as for the editor.
-  errno = 0;
-  if (fileLength(listPath) < 0 && errno == EISDIR) listPath = pathInFolder(listPath, "LIST.TXT");
+  if (fileStatus(listPath).kind == FileKind::Folder) listPath = pathInFolder(listPath, "LIST.TXT");
   const std::string folder = splitFolder(listPath).first;
   const Result<Bytes, BatchError> list = readInputFile(listPath);
   if (!list) return failure(list.error());

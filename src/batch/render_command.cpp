@@ -6,7 +6,6 @@
 #include "batch/batch_files.h"
 #include "batch/open_sound_file.h"
 #include "exchange/entry_recording.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -46,7 +45,5 @@ BatchResult runRender(const CommandArguments& arguments) {
     if (wav.error() == RecordingFault::TooLong) return batchFailure(file.path(), entry + kTooLong);
     return batchFailure(file.path(), entry + " holds nothing to record (a reserved or empty entry)");
   }
-  const std::string& out = p[2];
-  if (!writeFileAtomic(out, wav.value())) return systemFailure(out);
-  return {};
+  return writeOutputFile(p[2], wav.value());
 }

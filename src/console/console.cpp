@@ -1,11 +1,13 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "console/dialogs.h"
 #include "platform/program_exit.h"
 
 const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
@@ -20,10 +22,11 @@ namespace {
 void drawGlyph(Console& c, int row, int column) {
   const uint8_t code = c.cells[row][column];
   const uint8_t colour = c.cellColours[row][column];
+  const uint8_t foreground = colour & 15, background = colour >> 4;
   for (int y = 0; y < 16; ++y) {
     const uint8_t bits = kFontGlyphs[code][y];
     uint8_t* line = &c.pixels[(row * 16 + y) * kPixelWidth + column * 8];
-    for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80 >> x)) ? colour : 0;
+    for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80 >> x)) ? foreground : background;
   }
 }
 
@@ -53,10 +56,14 @@ void plot(Console& c, int x, int y, int colour) {
 
 }  // namespace
 
-std::string ConsoleBackend::readLine(Console& console, size_t maxLength) {
+std::optional<std::string> ConsoleBackend::readLine(Console& console, size_t maxLength) {
   std::string line;
   for (;;) {
     const std::string key = console.backend->pollKey(console);
+    if (translateKey(key) == std::string(1, kKeyEsc)) {
+      printText(console, "\n");
+      return std::nullopt;
+    }
     if (key.size() != 1) continue;
     const uint8_t ch = static_cast<uint8_t>(key[0]);
     if (ch == 13) break;
@@ -143,6 +150,41 @@ void printText(Console& console, const std::string& text) {
   }
 }
 
+void printMessage(Console& console, const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == '\n' || ch == '\r' || ch == ' ') {
+      printText(console, std::string(1, ch));
+      ++i;
+      continue;
+    }
+    size_t end = text.find_first_of(" \n\r", i);
+    if (end == std::string::npos) end = text.size();
+    const size_t length = end - i;
+    const size_t reach = static_cast<size_t>(console.cursorColumn) + length;
+    // A word that would end on the last column while the line goes on starts
+    // the next row too: a full row reads as one broken word, not two.
+    const bool more = end < text.size() && text[end] == ' ' && text.find_first_not_of(' ', end) != std::string::npos &&
+                      text[text.find_first_not_of(' ', end)] != '\n';
+    if (console.cursorColumn > 0 && (reach > static_cast<size_t>(kTextColumns) || (reach == kTextColumns && more)))
+      printText(console, "\n");
+    printText(console, text.substr(i, length));
+    i = end;
+    // A word ending at the edge has moved the cursor to the next row: the
+    // blank or line feed after it would open one more.
+    if (i < text.size() && (text[i] == ' ' || text[i] == '\n') && console.cursorColumn == 0) ++i;
+  }
+}
+
+void paintCells(Console& console, int row, int column, int count, uint8_t colours) {
+  if (row < 0 || row >= kTextRows) return;
+  for (int c = std::max(0, column); c < column + count && c < kTextColumns; ++c) {
+    console.cellColours[row][c] = colours;
+    drawGlyph(console, row, c);
+  }
+}
+
 void drawCircle(Console& console, int x, int y, int radius, int colour) {
   console.circles.push_back({x, y, radius, colour});
   if (radius <= 0) {
@@ -162,7 +204,9 @@ std::string pollKey(Console& console) { return console.backend->pollKey(console)
 
 bool keyWaiting(Console& console, int timeoutMs) { return console.backend->keyWaiting(console, timeoutMs); }
 
-std::string readLine(Console& console, size_t maxLength) { return console.backend->readLine(console, maxLength); }
+std::optional<std::string> readLine(Console& console, size_t maxLength) {
+  return console.backend->readLine(console, maxLength);
+}
 
 std::vector<std::string> screenRows(const Console& console) {
   std::vector<std::string> rows;

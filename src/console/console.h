@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ class ConsoleBackend {
   virtual ~ConsoleBackend() = default;
   // Waits for one key. A key yielding a character comes as that character; an
   // extended key as two characters, 0 and its scan code; the window's close
-  // request as kCloseRequestKey (dialogs.h), which reads as "k".
+  // request as kCloseRequestKey (dialogs.h), which reads as Esc.
   virtual std::string pollKey(Console& console) = 0;
   // Whether a key is there to read, waiting up to timeoutMs for one; the key
   // stays for pollKey. Called many times a second while a song plays, it
@@ -34,8 +35,9 @@ class ConsoleBackend {
   // when it is uncovered). The default suits a backend whose keys are all
   // there beforehand.
   virtual bool keyWaiting(Console&, int) { return true; }
-  // Reads one typed line with echo. The default edits the line with keys.
-  virtual std::string readLine(Console& console, size_t maxLength);
+  // Reads one typed line with echo; nothing when Esc (or a key that acts as
+  // Esc, see translateKey) cancelled it. The default edits the line with keys.
+  virtual std::optional<std::string> readLine(Console& console, size_t maxLength);
   // Called when the program ends: restore the terminal, close the window.
   virtual void shutdown() {}
   // Called when the program ends, before shutdown, with the screen as it was
@@ -45,7 +47,9 @@ class ConsoleBackend {
 };
 
 struct Console {
-  // Text layer: CP437 codes with their colours.
+  // Text layer: CP437 codes with their colours, as a VGA text attribute: the
+  // low four bits the palette colour of the character, the high four bits
+  // that of the cell's background.
   std::array<std::array<uint8_t, kTextColumns>, kTextRows> cells{};
   std::array<std::array<uint8_t, kTextColumns>, kTextRows> cellColours{};
   // Pixel layer: one palette index per pixel, text glyphs and circles drawn into it.
@@ -54,8 +58,14 @@ struct Console {
   int cursorRow = 0;
   int cursorColumn = 0;
   uint8_t textColour = 7;  // light grey on black
+  // The runs that end by themselves leave their log on the screen; the
+  // terminal prints it again once it is restored, so it stays readable.
+  bool keepLogAfterExit = false;
   std::unique_ptr<ConsoleBackend> backend;
 };
+
+// Black on light grey: the selected field.
+constexpr uint8_t kInverseColours = 0x70;
 
 // Chooses the backend by OMBRELIX_CONSOLE ("window", "terminal", "script"),
 // or by what is present: a display, else a terminal. Ends the program with
@@ -68,6 +78,13 @@ void clearScreen(Console& console);
 // return goes back to the first column, a line that reaches the right edge
 // continues on the next row, output below the last row scrolls up.
 void printText(Console& console, const std::string& text);
+// Prints a message so that no word is broken at the right edge: a word that
+// does not fit on the rest of the row starts the next one (only a word wider
+// than the screen is cut). Line feeds break lines as in printText.
+void printMessage(Console& console, const std::string& text);
+// Gives `count` cells of a row, from `column` on, the colours (an attribute
+// as in cellColours), keeping their characters.
+void paintCells(Console& console, int row, int column, int count, uint8_t colours);
 // An unfilled circle in a palette colour at pixel coordinates.
 void drawCircle(Console& console, int x, int y, int radius, int colour);
 
@@ -75,8 +92,9 @@ void drawCircle(Console& console, int x, int y, int radius, int colour);
 std::string pollKey(Console& console);
 // Whether a key is waiting (see ConsoleBackend::keyWaiting).
 bool keyWaiting(Console& console, int timeoutMs);
-// One typed line from the backend, with echo; the cursor ends on the next row.
-std::string readLine(Console& console, size_t maxLength);
+// One typed line from the backend, with echo, or nothing when it was
+// cancelled; the cursor ends on the next row either way.
+std::optional<std::string> readLine(Console& console, size_t maxLength);
 
 // The 30 text rows as UTF-8, byte 0 shown as a blank, trailing blanks cut.
 std::vector<std::string> screenRows(const Console& console);

@@ -3,6 +3,7 @@
 #include "platform/numbers.h"
 
 std::string translateKey(const std::string& raw) {
+  if (raw == kCloseRequestKey || raw == kInterruptKey) return std::string(1, kKeyEsc);
   if (raw.size() <= 1) return raw;
   const char scan = raw.back();
   switch (static_cast<uint8_t>(scan)) {
@@ -54,24 +55,45 @@ std::string answerItem(const std::string& line, bool stopAtBlank) {
   return line.substr(i, end - i);
 }
 
-std::string askLine(Console& console, const std::string& prompt, bool questionMark) {
-  printText(console, prompt + (questionMark ? "? " : ""));
-  return answerItem(readLine(console, kMaxTypedLine), false);
+namespace {
+
+// The typed line, or nothing when it was cancelled or holds only blanks.
+std::optional<std::string> typedAnswer(Console& console, const std::string& prompt, bool questionMark) {
+  printMessage(console, prompt + (questionMark ? "? " : ""));
+  std::optional<std::string> line = readLine(console, kMaxTypedLine);
+  if (!line || line->find_first_not_of(" \t") == std::string::npos) return std::nullopt;
+  return line;
 }
 
-double askNumber(Console& console, const std::string& prompt, bool questionMark) {
-  printText(console, prompt + (questionMark ? "? " : ""));
-  return leadingNumber(answerItem(readLine(console, kMaxTypedLine), true));
+}  // namespace
+
+std::optional<std::string> askLine(Console& console, const std::string& prompt, bool questionMark) {
+  const std::optional<std::string> line = typedAnswer(console, prompt, questionMark);
+  if (!line) return std::nullopt;
+  return answerItem(*line, false);
 }
 
-int32_t askWholeNumber(Console& console, const std::string& prompt, bool questionMark) {
-  const double r = roundHalfEven(askNumber(console, prompt, questionMark));
+std::optional<double> askNumber(Console& console, const std::string& prompt, bool questionMark) {
+  const std::optional<std::string> line = typedAnswer(console, prompt, questionMark);
+  if (!line) return std::nullopt;
+  return leadingNumber(answerItem(*line, true));
+}
+
+std::optional<int32_t> askWholeNumber(Console& console, const std::string& prompt, bool questionMark) {
+  const std::optional<double> typed = askNumber(console, prompt, questionMark);
+  if (!typed) return std::nullopt;
+  const double r = roundHalfEven(*typed);
   if (r >= 2147483647.0) return 2147483647;
   if (r <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int32_t>(r);
 }
 
-bool askYesNo(Console& console, const std::string& question) {
-  std::string a = askLine(console, question, true);
-  return a == "Y" || a == "y";
+bool askYesNo(Console& console, const std::string& question, bool questionMark) {
+  const std::optional<std::string> a = askLine(console, questionMark ? question : question + " ", questionMark);
+  return a && (*a == "Y" || *a == "y");
+}
+
+void acknowledge(Console& console, const std::string& message) {
+  printMessage(console, message);
+  (void)readLine(console, kMaxTypedLine);
 }

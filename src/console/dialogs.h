@@ -1,6 +1,7 @@
 // Keys, box lines and the ways of asking the user something.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -12,11 +13,14 @@ constexpr char kKeyDelete = 0, kKeyInsert = 1, kKeyPageDown = 2, kKeyPageUp = 3,
                kKeyHome = 6, kKeyEnd = 7, kKeyUp = 8, kKeyTab = 9, kKeyDown = 10, kKeyEnter = 13, kKeyEsc = 27;
 
 // The raw key text of the window's close request: an extended key whose scan
-// code is the letter "k" (107, the code of Alt+F4), so that readKey reads it as
-// "k" while line input, which takes only plain characters, passes over it.
+// code is the letter "k" (107, the code of Alt+F4).
 inline const std::string kCloseRequestKey = std::string(1, '\0') + 'k';
+// Ctrl+C as the keyboard delivers it.
+inline const std::string kInterruptKey = std::string(1, '\x03');
 
 // A raw key text as backends deliver it, turned into the one-character code.
+// The close request and Ctrl+C read as Esc: whatever Esc does where they
+// come (leave, cancel a typed line), they do.
 std::string translateKey(const std::string& raw);
 // Waits for one key and returns it translated; nothing is echoed.
 std::string readKeyText(Console& console);
@@ -32,10 +36,17 @@ void boxLine(Console& console, const std::string& text, int width, BoxMode mode)
 // first comma (or blank, when stopAtBlank), or the text inside double quotes.
 std::string answerItem(const std::string& line, bool stopAtBlank);
 
-std::string askLine(Console& console, const std::string& prompt, bool questionMark);
-// The typed number as a fraction.
-double askNumber(Console& console, const std::string& prompt, bool questionMark);
+// A prompt's answer: the first item of the typed line (answerItem). Nothing
+// when Esc cancelled the line or the line was empty or only blanks, so that
+// the caller keeps what it had; "" typed gives an empty item.
+std::optional<std::string> askLine(Console& console, const std::string& prompt, bool questionMark);
+// The typed number as a fraction; nothing as for askLine.
+std::optional<double> askNumber(Console& console, const std::string& prompt, bool questionMark);
 // The typed number rounded to a whole number (halves to even), kept in 32 bits.
-int32_t askWholeNumber(Console& console, const std::string& prompt, bool questionMark);
-// A yes/no question: yes only for the answer "Y" (any case).
-bool askYesNo(Console& console, const std::string& question);
+std::optional<int32_t> askWholeNumber(Console& console, const std::string& prompt, bool questionMark);
+// A yes/no question, followed by "? " (or, without the question mark, by a
+// blank): yes only for the answer "Y" (any case); Esc is no.
+bool askYesNo(Console& console, const std::string& question, bool questionMark = true);
+// A message that only has to be acknowledged: shown as a prompt without a
+// question mark, the typed line (or Esc) ends it.
+void acknowledge(Console& console, const std::string& message);

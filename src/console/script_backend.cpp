@@ -9,6 +9,7 @@
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "console/dialogs.h"
 #include "platform/program_exit.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool keyFromName(const std::string& name, std::string& key) {
       {"Down", extendedKey(80)}, {"Left", extendedKey(75)}, {"Right", extendedKey(77)},
       {"PgUp", extendedKey(73)}, {"PgDn", extendedKey(81)}, {"Home", extendedKey(71)},
       {"End", extendedKey(79)},  {"Ins", extendedKey(82)},  {"Del", extendedKey(83)},
-      {"Close", "k"},
+      {"Close", kCloseRequestKey},
   };
   if (auto it = names.find(name); it != names.end()) {
     key = it->second;
@@ -89,9 +90,14 @@ class ScriptBackend : public ConsoleBackend {
 
   void finalScreen(const Console& console) override { dump(console, "exit"); }
 
-  std::string readLine(Console& console, size_t maxLength) override {
+  std::optional<std::string> readLine(Console& console, size_t maxLength) override {
     passWaits();
-    std::string line = next(console, true).text;
+    const Item& item = next(console, true);
+    if (!item.isLine) {  // a key that acts as Esc: the line is cancelled
+      printText(console, "\n");
+      return std::nullopt;
+    }
+    std::string line = item.text;
     if (line.size() > maxLength) line.resize(maxLength);
     printText(console, line);
     printText(console, "\n");
@@ -99,10 +105,14 @@ class ScriptBackend : public ConsoleBackend {
   }
 
  private:
+  // The next item; where a line is wanted, a key that acts as Esc stands for
+  // the Esc that cancels it.
   const Item& next(Console& console, bool wantLine) {
     dump(console, std::string(wantLine ? "line " : "key ") + std::to_string(pos_ + 1));
     if (!snapshotPath_.empty()) writeSnapshotPng(snapshotPath_, console);
-    if (pos_ >= items_.size() || items_[pos_].isLine != wantLine) {
+    const bool escInLine = wantLine && pos_ < items_.size() && !items_[pos_].isLine &&
+                           translateKey(items_[pos_].text) == std::string(1, kKeyEsc);
+    if (pos_ >= items_.size() || (items_[pos_].isLine != wantLine && !escInLine)) {
       std::fprintf(stderr, "key script: expected %s at item %zu\n", wantLine ? "a line" : "a key", pos_ + 1);
       throw ProgramExit{3};
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/backends.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 bool writeSnapshotPng(const std::string& path, const Console& console) {
@@ -27,5 +28,5 @@ bool writeSnapshotPng(const std::string& path, const Console& console) {
   png_image_free(&image);
   if (!written) return false;
   png.resize(size);
-  return writeFileAtomic(path, png);
+  return writeFileAtomic(path, png).ok();
 }

@@ -1,7 +1,10 @@
 // The terminal backend: the text grid drawn with ANSI escape sequences on a
 // tty in raw mode, keys decoded from what the terminal sends. The terminal's
-// settings are put back on every way out: shutdown, exit, fatal signals.
+// settings are put back on every way out: shutdown, exit, every signal that
+// ends the program. An interrupt (SIGINT) arrives as Ctrl+C, which acts as
+// Esc.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,12 +12,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "console/backends.h"
 #include "console/cp437.h"
+#include "console/dialogs.h"
 #include "console/terminal_codes.h"
-#include "platform/exit_cleanup.h"
 #include "platform/program_exit.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -126,35 +131,33 @@ int ansiColour(int vga, bool background) {
 
 // Everything the signal handlers and the exit hook need to put the terminal back.
 struct SavedTerminal {
-  bool active = false;
+  volatile sig_atomic_t active = 0;
   termios settings{};
-  struct sigaction previous[65]{};
 };
 SavedTerminal gSaved;
 volatile sig_atomic_t gResized = 0;
-const int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+volatile sig_atomic_t gInterrupted = 0;
 
 // Only async-signal-safe calls: this runs from signal handlers too.
 void restoreTerminal() {
   if (!gSaved.active) return;
-  gSaved.active = false;
+  gSaved.active = 0;
   static const char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
   ssize_t ignored = ::write(1, kLeave, sizeof kLeave - 1);
   (void)ignored;
   ::tcsetattr(0, TCSANOW, &gSaved.settings);
 }
 
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-  restoreTerminal();
-  runExitCleanup();
-  ::sigaction(sig, &gSaved.previous[sig], nullptr);
-  // A real fault happens again on return and reaches the previous handler;
-  // a signal that was sent is sent again.
-  const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
-  if (!fault) ::raise(sig);
-}
-
 void onResize(int) { gResized = 1; }
+
+void onInterrupt(int) { gInterrupted = 1; }
+
+// The terminal's size in cells; 0 x 0 when it cannot be told.
+std::pair<int, int> terminalSize() {
+  winsize size{};
+  if (::ioctl(1, TIOCGWINSZ, &size) != 0) return {0, 0};
+  return {size.ws_col, size.ws_row};
+}
 
 void writeAll(const std::string& s) {
   size_t off = 0;
@@ -173,11 +176,15 @@ class TerminalBackend : public ConsoleBackend {
   std::string pollKey(Console& console) override {
     present(console);
     for (;;) {
+      if (gInterrupted) {
+        gInterrupted = 0;
+        return kInterruptKey;
+      }
       if (!pending_.empty()) {
         const TerminalKey k = decodeTerminalKey(pending_, false);
         if (k.used) {
           pending_.erase(0, k.used);
-          if (!k.key.empty()) return k.key;
+          if (accepted(k.key)) return k.key;
           continue;
         }
       }
@@ -195,7 +202,7 @@ class TerminalBackend : public ConsoleBackend {
       if (r == 0) {
         const TerminalKey k = decodeTerminalKey(pending_, true);
         pending_.erase(0, k.used);
-        if (!k.key.empty()) return k.key;
+        if (accepted(k.key)) return k.key;
         continue;
       }
       char buf[256];
@@ -212,15 +219,49 @@ class TerminalBackend : public ConsoleBackend {
   }
 
   bool keyWaiting(Console&, int timeoutMs) override {
-    if (!pending_.empty()) return true;
+    if (!pending_.empty() || gInterrupted) return true;
     pollfd p{0, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) > 0;
   }
 
-  void shutdown() override { restoreTerminal(); }
+  void finalScreen(const Console& console) override {
+    if (console.keepLogAfterExit) log_ = screenRows(console);
+  }
+
+  // The log of a run that ended by itself is printed again below the
+  // restored screen, so that it can still be read.
+  void shutdown() override {
+    const bool wasActive = gSaved.active;
+    restoreTerminal();
+    if (!wasActive || log_.empty()) return;
+    size_t used = log_.size();
+    while (used > 0 && log_[used - 1].empty()) --used;
+    std::string out;
+    // The terminal is back in its own mode, which turns a line feed into a line end.
+    for (size_t r = 0; r < used; ++r) out += log_[r] + "\n";
+    writeAll(out);
+    log_.clear();
+  }
 
  private:
+  // While the terminal is too small to show the screen, keys are dropped
+  // (the user cannot see what they would do), except Ctrl+C.
+  bool accepted(const std::string& key) const { return !key.empty() && (!tooSmall_ || key == kInterruptKey); }
+
   void present(const Console& console) {
+    const auto [columns, lines] = terminalSize();
+    if (columns > 0 && lines > 0 && (columns < kTextColumns || lines < kTextRows)) {
+      const std::string ask = "Please make the terminal at least 80x30 (it is " + std::to_string(columns) + "x" +
+                              std::to_string(lines) + ").";
+      const std::string line = ask.substr(0, static_cast<size_t>(columns));
+      const int column = (columns - static_cast<int>(line.size())) / 2;
+      writeAll("\x1b[?25l\x1b[0m\x1b[2J\x1b[" + std::to_string(lines / 2 + 1) + ";" + std::to_string(column + 1) + "H" +
+               line);
+      shown_.clear();
+      tooSmall_ = true;
+      return;
+    }
+    tooSmall_ = false;
     std::string out = "\x1b[?25l";
     if (shown_.empty()) out += "\x1b[0m\x1b[2J";
     const std::vector<std::string> rows = terminalRows(console);
@@ -237,6 +278,8 @@ class TerminalBackend : public ConsoleBackend {
 
   std::string pending_;
   std::vector<std::string> shown_;
+  std::vector<std::string> log_;
+  bool tooSmall_ = false;
 };
 
 }  // namespace
@@ -260,7 +303,8 @@ TerminalKey decodeTerminalKey(std::string_view in, bool complete) {
 
 std::vector<std::string> terminalRows(const Console& console) {
   std::array<std::array<int, kTextColumns>, kTextRows> background{};
-  for (auto& row : background) row.fill(0);
+  for (int r = 0; r < kTextRows; ++r)
+    for (int col = 0; col < kTextColumns; ++col) background[r][col] = console.cellColours[r][col] >> 4;
   for (const Circle& c : console.circles) {
     if (c.x < 0 || c.y < 0) continue;
     const int row = c.y / 16, column = c.x / 8;
@@ -304,20 +348,25 @@ std::unique_ptr<ConsoleBackend> makeTerminalBackend() {
   if (!hooked) {
     hooked = true;
     std::atexit(restoreTerminal);
-    struct sigaction action {};
-    action.sa_sigaction = onFatalSignal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    for (const int sig : kFatalSignals) ::sigaction(sig, &action, &gSaved.previous[sig]);
+    // Every signal that ends the program puts the terminal back first.
+    addTerminationHook(restoreTerminal);
+    installTerminationHandlers();
     struct sigaction resize {};
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;  // poll() still returns early, which is what redraws
     sigemptyset(&resize.sa_mask);
     ::sigaction(SIGWINCH, &resize, nullptr);
+    // An interrupt takes the place of the handler that ends the program: it
+    // reads as Ctrl+C, which acts as Esc (leaving asks about unsaved changes).
+    struct sigaction interrupt {};
+    interrupt.sa_handler = onInterrupt;
+    interrupt.sa_flags = SA_RESTART;
+    sigemptyset(&interrupt.sa_mask);
+    ::sigaction(SIGINT, &interrupt, nullptr);
   }
 
   if (::tcsetattr(0, TCSANOW, &raw) != 0) return nullptr;
-  gSaved.active = true;
+  gSaved.active = 1;
   writeAll("\x1b[?1049h");
   return std::make_unique<TerminalBackend>();
 }

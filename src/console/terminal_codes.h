@@ -20,6 +20,6 @@ struct TerminalKey {
 TerminalKey decodeTerminalKey(std::string_view input, bool complete);
 
 // One string per text row: 80 cells in UTF-8 with colour changes, each row
-// starting from the default attributes. A cell under a circle gets the
-// circle's colour as its background.
+// starting from the default attributes. A cell's background is the one of
+// its colours, or the colour of a circle over it.
 std::vector<std::string> terminalRows(const Console& console);

@@ -101,16 +101,20 @@ Result<std::vector<CosmoMember>, CosmoPackFault> packCosmoList(const Bytes& list
     fault.count = count;
     return failure(fault);
   }
+  // Members are read from the list's own folder only; the whole list is
+  // looked through before any member is read.
+  for (const std::string& line : lines) {
+    if (line.size() <= kCosmoNameSize && (!isPlainFileName(line) || containsText(line, ".."))) {
+      fault.line = line;
+      fault.kind = CosmoPackFault::Kind::NotPlainFileName;
+      return failure(fault);
+    }
+  }
   std::vector<CosmoMember> members;
   for (const std::string& line : lines) {
     fault.line = line;
     if (line.size() > kCosmoNameSize) {
       fault.kind = CosmoPackFault::Kind::NameTooLong;
-      return failure(fault);
-    }
-    // Members are read from the list's own folder only.
-    if (!isPlainFileName(line) || containsText(line, "..")) {
-      fault.kind = CosmoPackFault::Kind::NotPlainFileName;
       return failure(fault);
     }
     std::optional<Bytes> data = readMember(line);

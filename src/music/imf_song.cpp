@@ -159,7 +159,20 @@ Bytes cropSong(const Bytes& records, double startTick, double endTick, bool cut)
 
 bool fitsLengthWord(const ImfSong& song) { return song.songRecords.size() <= kMaxLengthWord; }
 
+namespace {
+
+// A Bare song is told from one with a length word by its first two bytes
+// being 0; records that lost their leading 00 00 00 00 record (to a crop or
+// a type change) get it back, so the song reads as Bare again.
+Bytes bareSongData(const Bytes& records) {
+  if (records.size() >= 2 && records[0] == '\0' && records[1] == '\0') return records;
+  return Bytes(kImfRecordBytes, '\0') + records;
+}
+
+}  // namespace
+
 Bytes exportedSongData(const ImfSong& song) {
+  if (song.songType == SongType::Bare) return bareSongData(song.songRecords);
   Bytes out;
   appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
   out += song.songRecords;
@@ -169,7 +182,7 @@ Bytes exportedSongData(const ImfSong& song) {
 }
 
 Bytes storedSongData(const ImfSong& song) {
-  if (song.songType == SongType::Bare) return song.songRecords;
+  if (song.songType == SongType::Bare) return bareSongData(song.songRecords);
   Bytes out;
   appendU16(out, static_cast<uint32_t>(song.songRecords.size()));
   out += song.songRecords;

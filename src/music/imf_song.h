@@ -103,9 +103,10 @@ Bytes cropSong(const Bytes& records, double startTick, double endTick, bool cut)
 // Whether the records fit a 16-bit length word.
 bool fitsLengthWord(const ImfSong& song);
 // The data an export writes: length word, records, and the tag block when the
-// song has a length word and a 15-byte name.
+// song has a length word and a 15-byte name; a Bare song as stored.
 Bytes exportedSongData(const ImfSong& song);
 // The data kept in the entry when the editor is left: length word and
 // records (and the tag block when both tags are set), or for a Bare song the
-// records alone.
+// records alone, led by the record 00 00 00 00 when they do not start with
+// two zero bytes (which is what makes them read as Bare).
 Bytes storedSongData(const ImfSong& song);

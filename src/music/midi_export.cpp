@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/imf_song.h"
+#include "music/midi_bytes.h"
 #include "music/opl_bank.h"
 #include "music/opl_pitch.h"
 
@@ -38,24 +39,6 @@ struct TimedMessage {
   int64_t tick;
   Bytes bytes;
 };
-
-void appendBigU16(Bytes& b, uint32_t v) {
-  appendU8(b, v >> 8);
-  appendU8(b, v);
-}
-void appendBigU32(Bytes& b, uint32_t v) {
-  appendBigU16(b, v >> 16);
-  appendBigU16(b, v & 0xFFFF);
-}
-void appendVarLength(Bytes& b, uint32_t v) {
-  uint8_t groups[5];
-  int n = 0;
-  do {
-    groups[n++] = v & 0x7F;
-    v >>= 7;
-  } while (v != 0);
-  while (n-- > 0) appendU8(b, groups[n] | (n > 0 ? 0x80 : 0));
-}
 
 Bytes message(int a, int b, int c) { return Bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)}; }
 Bytes message(int a, int b) { return Bytes{static_cast<char>(a), static_cast<char>(b)}; }

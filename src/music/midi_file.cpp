@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "music/midi_bytes.h"
+
 // libsmf 1.3 trusts its input: it asserts (and so aborts) on a track without
 // End of Track, reads past the buffer when a chunk is longer than the file,
 // takes a meta event's length as one byte, overflows its pulse counts, and
@@ -38,24 +40,6 @@ bool hasTag(const Bytes& b, size_t at, const char* tag) { return sliceBytes(b, s
 
 uint32_t readBigU16(const Bytes& b, size_t at) { return (byteAt(b, at) << 8) | byteAt(b, at + 1); }
 uint32_t readBigU32(const Bytes& b, size_t at) { return (readBigU16(b, at) << 16) | readBigU16(b, at + 2); }
-
-void appendBigU16(Bytes& b, uint32_t v) {
-  appendU8(b, v >> 8);
-  appendU8(b, v);
-}
-void appendBigU32(Bytes& b, uint32_t v) {
-  appendBigU16(b, v >> 16);
-  appendBigU16(b, v & 0xFFFF);
-}
-void appendVarLength(Bytes& b, uint32_t v) {
-  uint8_t groups[5];
-  int n = 0;
-  do {
-    groups[n++] = v & 0x7F;
-    v >>= 7;
-  } while (v != 0);
-  while (n-- > 0) appendU8(b, groups[n] | (n > 0 ? 0x80 : 0));
-}
 
 // A variable-length number of at most 4 bytes; false when the data ends first
 // or the number goes on longer.

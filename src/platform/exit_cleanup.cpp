@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/termination.h"
+
 namespace {
 
 constexpr size_t kMaxPaths = 16;
@@ -22,14 +24,6 @@ struct Registry {
   std::array<std::atomic<pid_t>, kMaxChildren> children{};
 };
 Registry gRegistry;
-
-// The signal is blocked while this runs: raised again, it arrives with its
-// default action once the handler returns (a fault, by happening again).
-void onEndingSignal(int sig) {
-  runExitCleanup();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
 
 }  // namespace
 
@@ -86,14 +80,4 @@ void runExitCleanup() {
   }
 }
 
-void cleanUpOnEndingSignals() {
-  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-    struct sigaction current {};
-    if (::sigaction(sig, nullptr, &current) != 0) continue;
-    if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(sig, &action, nullptr);
-  }
-}
+void cleanUpOnEndingSignals() { installTerminationHandlers(); }

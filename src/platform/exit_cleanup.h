@@ -21,9 +21,7 @@ void forgetChildAtExit(pid_t child);
 // second call does nothing unless new ones were registered. Async-signal-safe.
 void runExitCleanup();
 
-// Catches the signals that end the process (hang-up, interrupt, quit,
-// termination, a broken pipe, an abort such as an uncaught exception, and
-// the faults) whose handling is still the default, so that the clean-up runs
-// before the signal ends the process as it would have. Handlers already installed (a console
-// backend's) are left in place; they call runExitCleanup themselves.
+// Makes every signal that ends the process run the clean-up first: the
+// handlers of platform/termination.h, which run it after the terminal is put
+// back and the temporary files of writes in flight are removed.
 void cleanUpOnEndingSignals();

@@ -7,34 +7,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
-
-int gWriteCount = 0;
-int gRenameCount = 0;
-int gFailWrite = -1;
-int gFailRename = -1;
-bool gFaultsRead = false;
-
-void readFaultSettings() {
-  if (gFaultsRead) return;
-  gFaultsRead = true;
-  if (const char* w = std::getenv("OMBRELIX_FAIL_WRITE")) gFailWrite = std::atoi(w);
-  if (const char* r = std::getenv("OMBRELIX_FAIL_RENAME")) gFailRename = std::atoi(r);
-}
 
 bool exists(const std::string& p) {
   struct stat st{};
   return ::lstat(p.c_str(), &st) == 0;
 }
 
+std::string joined(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+}
+
 // The entry of dir whose name equals want ignoring case, or want itself.
 std::string matchComponent(const std::string& dir, const std::string& want) {
-  const std::string probe = dir.empty() ? want : (dir == "/" ? "/" + want : dir + "/" + want);
-  if (exists(probe)) return want;
+  if (exists(joined(dir, want))) return want;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return want;
   std::string found = want;
@@ -49,9 +39,8 @@ std::string matchComponent(const std::string& dir, const std::string& want) {
   return found;
 }
 
-}  // namespace
-
-std::string hostPath(const std::string& path) {
+template <typename Match>
+std::string resolvePath(const std::string& path, Match match) {
   std::string p = path;
   for (auto& c : p)
     if (c == '\\') c = '/';
@@ -66,7 +55,7 @@ std::string hostPath(const std::string& path) {
     if (j == std::string::npos) j = p.size();
     std::string comp = p.substr(i, j - i);
     if (!comp.empty()) {
-      std::string m = (comp == "." || comp == "..") ? comp : matchComponent(out, comp);
+      std::string m = (comp == "." || comp == "..") ? comp : match(out, comp);
       if (out.empty() || out == "/")
         out += m;
       else
@@ -77,184 +66,166 @@ std::string hostPath(const std::string& path) {
   return out.empty() ? p : out;
 }
 
-int64_t fileLength(const std::string& path) {
+FileKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Folder;
+  if (S_ISFIFO(mode)) return FileKind::Fifo;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  if (S_ISCHR(mode)) return FileKind::CharacterDevice;
+  if (S_ISBLK(mode)) return FileKind::BlockDevice;
+  return FileKind::Other;
+}
+
+FileError notRegular(FileKind kind) { return FileError{FileProblem::NotRegular, 0, kind}; }
+
+}  // namespace
+
+FileError systemError(int errorNumber) { return FileError{FileProblem::System, errorNumber, FileKind::Missing}; }
+
+std::string fileKindWords(FileKind kind) {
+  switch (kind) {
+    case FileKind::Missing: return "missing";
+    case FileKind::Regular: return "a regular file";
+    case FileKind::Folder: return "a folder";
+    case FileKind::Fifo: return "a FIFO (named pipe)";
+    case FileKind::Socket: return "a socket";
+    case FileKind::CharacterDevice: return "a character device";
+    case FileKind::BlockDevice: return "a block device";
+    case FileKind::Other: break;
+  }
+  return "a special file";
+}
+
+std::string fileErrorText(const FileError& error) {
+  switch (error.problem) {
+    case FileProblem::System: return std::strerror(error.errorNumber);
+    case FileProblem::NotRegular: return "it is " + fileKindWords(error.kind) + ", not a regular file";
+    case FileProblem::NotFolder: return "it is " + fileKindWords(error.kind) + ", not a folder";
+    case FileProblem::OtherFolder: return "the files of one change must lie in one folder";
+    case FileProblem::UnfinishedSave: return "the folder holds the record of an unfinished save (.ombrelix-journal)";
+    case FileProblem::KeptCopyInTheWay:
+      return "an older copy of the file (NAME.ombrelix-old) is in the way; move it away first";
+    case FileProblem::Injected: break;
+  }
+  return {};
+}
+
+FileStatus fileStatus(const std::string& path) {
+  FileStatus status;
   struct stat st{};
-  if (::stat(hostPath(path).c_str(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
-    return -1;
+  if (::stat(hostPath(path).c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) status.errorNumber = errno;
+    return status;
   }
-  return static_cast<int64_t>(st.st_size);
+  status.kind = kindOf(st.st_mode);
+  status.size = static_cast<int64_t>(st.st_size);
+  return status;
 }
 
-bool fileExists(const std::string& path) { return fileLength(path) > 0; }
-
-std::optional<Bytes> readFileBytes(const std::string& path) {
-  std::FILE* f = std::fopen(hostPath(path).c_str(), "rb");
-  if (!f) return std::nullopt;
-  Bytes out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  const int cause = errno;
-  std::fclose(f);
-  if (!ok) {
-    errno = cause;
-    return std::nullopt;
+FolderCache::Listing& FolderCache::listing(const std::string& folder) {
+  const auto found = folders_.find(folder);
+  if (found != folders_.end()) return found->second;
+  Listing& l = folders_[folder];
+  if (DIR* d = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      l.exact.insert(e->d_name);
+      l.byUpperCase.emplace(upperCase(e->d_name), e->d_name);
+    }
+    ::closedir(d);
   }
-  return out;
+  return l;
 }
 
-namespace {
+std::optional<std::string> FolderCache::find(const std::string& folder, const std::string& name) {
+  Listing& l = listing(folder);
+  if (l.exact.count(name)) return name;
+  const auto found = l.byUpperCase.find(upperCase(name));
+  if (found == l.byUpperCase.end()) return std::nullopt;
+  return found->second;
+}
 
-std::string folderOf(const std::string& host) {
+void FolderCache::noteCreated(const std::string& folder, const std::string& name) {
+  Listing& l = listing(folder);
+  l.exact.insert(name);
+  l.byUpperCase.emplace(upperCase(name), name);
+}
+
+std::string hostPath(const std::string& path) { return resolvePath(path, matchComponent); }
+
+std::string hostPath(const std::string& path, FolderCache& cache) {
+  return resolvePath(path, [&cache](const std::string& dir, const std::string& want) {
+    return cache.find(dir, want).value_or(want);
+  });
+}
+
+std::string hostFolderOf(const std::string& host) {
   const size_t slash = host.rfind('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
 }
 
-// Writes content to a new temporary file in the folder of host, with the
-// permissions the old file had (or the usual ones); "" when that fails.
-std::string writeTemporary(const std::string& host, const Bytes& content) {
-  std::string tmpl = folderOf(host) + "/.ombrelix-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return {};
-  const std::string tmp(name.data());
-  bool ok = ++gWriteCount != gFailWrite;
-  int cause = ok ? 0 : EIO;
-  size_t done = 0;
-  while (ok && done < content.size()) {
-    const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      cause = errno;
-    } else {
-      done += static_cast<size_t>(w);
-    }
-  }
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    cause = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    cause = errno;
-  }
-  struct stat st{};
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(tmp.c_str(), ::stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    errno = cause;
-    return {};
-  }
-  return tmp;
+std::string hostNameOf(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
-// A plain copy of a file, for putting it back later; false when it fails.
-bool copyFile(const std::string& from, const std::string& to) {
-  const std::optional<Bytes> content = readFileBytes(from);
-  if (!content) return false;
-  std::FILE* f = std::fopen(to.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(content->data(), 1, content->size(), f) == content->size();
-  if (std::fclose(f) != 0 || !written) {
-    ::unlink(to.c_str());
-    return false;
-  }
-  return true;
+int64_t fileLength(const std::string& path) {
+  const FileStatus status = fileStatus(path);
+  return status.kind == FileKind::Regular ? status.size : -1;
 }
 
-bool renameTemporary(const std::string& tmp, const std::string& host) {
-  const bool injected = ++gRenameCount == gFailRename;
-  const bool ok = !injected && ::rename(tmp.c_str(), host.c_str()) == 0;
-  if (!ok) {
-    const int cause = injected ? EIO : errno;
-    ::unlink(tmp.c_str());
-    errno = cause;
-  }
-  return ok;
-}
+bool fileExists(const std::string& path) { return fileLength(path) > 0; }
 
-}  // namespace
-
-bool writeFileAtomic(const std::string& path, const Bytes& content) {
-  readFaultSettings();
+Result<Bytes, FileError> readRegularFile(const std::string& path) {
   const std::string host = hostPath(path);
-  const std::string tmp = writeTemporary(host, content);
-  return !tmp.empty() && renameTemporary(tmp, host);
+  // Looked at before it is opened: opening a FIFO or a device can wait or do
+  // something of its own.
+  struct stat st{};
+  if (::stat(host.c_str(), &st) != 0) return failure(systemError(errno));
+  if (!S_ISREG(st.st_mode)) return failure(notRegular(kindOf(st.st_mode)));
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return failure(systemError(errno));
+  // It may have been swapped for something else in between.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const FileError error = S_ISREG(st.st_mode) ? systemError(errno) : notRegular(kindOf(st.st_mode));
+    ::close(fd);
+    return failure(error);
+  }
+  Bytes out(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return failure(systemError(e));
+    }
+    if (n == 0) break;  // it was cut shorter meanwhile
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(done);
+  return out;
 }
 
-Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files) {
-  readFaultSettings();
-  std::vector<std::string> hosts, temps, keeps;
-  std::vector<bool> existed;
-  // Clearing up keeps the cause of the failure in errno.
-  auto discard = [](const std::vector<std::string>& names) {
-    const int cause = errno;
-    for (const auto& n : names)
-      if (!n.empty()) ::unlink(n.c_str());
-    errno = cause;
-  };
-  for (size_t i = 0; i < files.size(); ++i) {
-    hosts.push_back(hostPath(files[i].first));
-    const std::string tmp = writeTemporary(hosts.back(), files[i].second);
-    if (tmp.empty()) {
-      discard(temps);
-      return failure(FileSetFailure{i, false});
-    }
-    temps.push_back(tmp);
-  }
-  // A second name for every old file, so that the files already replaced can
-  // be put back when a later rename fails.
-  for (const auto& host : hosts) {
-    std::string keep;
-    struct stat st{};
-    existed.push_back(::lstat(host.c_str(), &st) == 0);
-    if (existed.back()) {
-      keep = host + ".ombrelix-old";
-      ::unlink(keep.c_str());
-      // A hard link costs nothing; folders that have none (FAT) get a copy.
-      if (::link(host.c_str(), keep.c_str()) != 0 && !copyFile(host, keep)) keep.clear();
-    }
-    keeps.push_back(keep);
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!renameTemporary(temps[i], hosts[i])) {
-      const int cause = errno;
-      for (size_t k = i + 1; k < temps.size(); ++k) ::unlink(temps[k].c_str());
-      bool restored = true;
-      for (size_t k = 0; k < i; ++k) {
-        if (!keeps[k].empty())
-          restored = ::rename(keeps[k].c_str(), hosts[k].c_str()) == 0 && restored;
-        else if (!existed[k])
-          restored = ::unlink(hosts[k].c_str()) == 0 && restored;
-        else
-          restored = false;  // no second name for the old content: the new one stays rather than nothing
-      }
-      for (size_t k = i; k < keeps.size(); ++k) discard({keeps[k]});
-      errno = cause;
-      return failure(FileSetFailure{i, true, !restored});
-    }
-  }
-  discard(keeps);
-  return {};
+std::optional<Bytes> readFileBytes(const std::string& path) {
+  Result<Bytes, FileError> read = readRegularFile(path);
+  if (!read) return std::nullopt;
+  return std::move(read).value();
 }
 
 bool removeFile(const std::string& path) { return ::unlink(hostPath(path).c_str()) == 0; }
 
-bool makeFolder(const std::string& path) {
+Result<void, FileError> makeFolder(const std::string& path) {
   const std::string host = hostPath(path);
-  if (::mkdir(host.c_str(), 0777) == 0) return true;
-  if (errno != EEXIST) return false;
+  if (::mkdir(host.c_str(), 0777) == 0) return {};
+  const int e = errno;
   struct stat st{};
-  if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  errno = ENOTDIR;
-  return false;
+  if (e == EEXIST && ::stat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return failure(FileError{FileProblem::NotFolder, 0, kindOf(st.st_mode)});
+  }
+  return failure(systemError(e));
 }
 
 bool removeEmptyFolder(const std::string& path) { return ::rmdir(hostPath(path).c_str()) == 0; }
@@ -295,10 +266,41 @@ std::vector<std::string> splitTextLines(const Bytes& text) {
   return lines;
 }
 
-void setFileFaults(int failNthWrite, int failNthRename) {
-  gFaultsRead = true;
-  gFailWrite = failNthWrite;
-  gFailRename = failNthRename;
-  gWriteCount = 0;
-  gRenameCount = 0;
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string currentFolder() {
+  std::vector<char> buf(4096);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+}  // namespace
+
+std::string parentFolder(const std::string& folder) {
+  const std::string absolute = folder.empty() ? currentFolder() + "/" : folder;
+  size_t end = absolute.size();
+  while (end > 0 && isSeparator(absolute[end - 1])) --end;
+  if (end == 0) return absolute.empty() ? std::string() : absolute.substr(0, 1);  // the root holds itself
+  size_t start = end;
+  while (start > 0 && !isSeparator(absolute[start - 1])) --start;
+  const std::string last = absolute.substr(start, end - start);
+  if (last == "." || last == "..") return absolute + "..\\";
+  return absolute.substr(0, start);
+}
+
+std::string hostFolder(const std::string& folder) {
+  std::string path = folder.empty() ? currentFolder() : hostPath(folder);
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  } else if (path.empty() || path[0] != '/') {
+    path = currentFolder() + "/" + path;
+  }
+  if (path.back() != '/') path += '/';
+  return path;
 }

@@ -7,16 +7,82 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
 #include "platform/result.h"
 
+// What a path names, as far as reading and writing files goes. A symbolic
+// link counts as what it points to.
+enum class FileKind { Missing, Regular, Folder, Fifo, Socket, CharacterDevice, BlockDevice, Other };
+
+enum class FileProblem {
+  System,          // a call failed; errorNumber says why
+  NotRegular,      // a file was wanted and the path names something else (kind)
+  NotFolder,       // a folder was wanted and the path names something else (kind)
+  OtherFolder,     // the files of one change lie in more than one folder
+  UnfinishedSave,  // the folder holds the record of a change that was never finished
+  KeptCopyInTheWay,  // the second name for an old file is taken by another file
+  Injected,        // a fault the tests asked for
+};
+
+struct FileError {
+  FileProblem problem = FileProblem::System;
+  int errorNumber = 0;
+  FileKind kind = FileKind::Missing;
+};
+
+// The error as it happened: errno with the system's words for it.
+FileError systemError(int errorNumber);
+// "a FIFO", "a folder", "a socket" ...
+std::string fileKindWords(FileKind kind);
+// The cause in words, to follow "Could not write X: ": the system's text for
+// errorNumber ("No space left on device"), "it is a FIFO, not a regular file",
+// and so on. Empty for an injected fault, which has no cause to tell.
+std::string fileErrorText(const FileError& error);
+
+struct FileStatus {
+  FileKind kind = FileKind::Missing;
+  int64_t size = 0;
+  int errorNumber = 0;  // why it could not be looked at, other than that it is not there
+};
+// What the path names (after hostPath).
+FileStatus fileStatus(const std::string& path);
+
+// The names of folders, each read once, for an operation that looks up many
+// names in the same folders (an export of hundreds of files). It learns the
+// names the operation itself creates; it never sees other programs' changes,
+// so it lives for one operation only.
+class FolderCache {
+ public:
+  // The name in the host folder that equals name exactly or, failing that,
+  // ignoring case; nothing when there is none.
+  std::optional<std::string> find(const std::string& folder, const std::string& name);
+  // A name the operation has made in the folder.
+  void noteCreated(const std::string& folder, const std::string& name);
+
+ private:
+  struct Listing {
+    std::unordered_set<std::string> exact;
+    std::unordered_map<std::string, std::string> byUpperCase;  // the first entry of each spelling
+  };
+  Listing& listing(const std::string& folder);
+  std::unordered_map<std::string, Listing> folders_;
+};
+
 // The host path for a program path: backslashes become separators and every
 // component that does not exist as written is matched ignoring case (an exact
 // match first). A missing last component keeps its spelling.
 std::string hostPath(const std::string& path);
+// The same, looking names up in the cache instead of reading the folders again.
+std::string hostPath(const std::string& path, FolderCache& cache);
+
+// The folder part of a host path ("." when it has none) and its last component.
+std::string hostFolderOf(const std::string& host);
+std::string hostNameOf(const std::string& host);
 
 // Length of the file in bytes, or -1 when it does not exist or is no file
 // (errno EISDIR for a folder, 0 for another kind of file).
@@ -24,34 +90,18 @@ int64_t fileLength(const std::string& path);
 // A file counts as present when it exists and is longer than 0 bytes.
 bool fileExists(const std::string& path);
 
-// The whole file; nothing when it cannot be read.
+// The whole of a regular file. Anything else (a FIFO, a device, a folder, a
+// socket) is refused without waiting on it, and no more than the size the
+// file had when it was opened is read.
+Result<Bytes, FileError> readRegularFile(const std::string& path);
+// The same, without the reason when it fails.
 std::optional<Bytes> readFileBytes(const std::string& path);
-
-// Writes the whole file through a temporary file in the same folder that is
-// renamed over the old one when complete, so the old file stays as it was when
-// anything fails. A name that exists in another case is replaced, not doubled.
-bool writeFileAtomic(const std::string& path, const Bytes& content);
-
-// Where writeFilesAtomic stopped: the index of the file, and whether its
-// content was written (the rename over the old file failed) or not.
-struct FileSetFailure {
-  size_t index = 0;        // the file that could not be written or put in place
-  bool renaming = false;   // it was written but not put in place
-  bool incomplete = false;  // files put in place before it could not be put back
-};
-// Writes several files as one change: every content goes to a temporary file
-// beside its target first, and only when all are written are they renamed
-// over the old files, in order. When a write fails nothing is replaced and
-// every temporary file is removed; when a rename fails the files already
-// replaced are put back as they were (kept meanwhile under a second name).
-Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::string, Bytes>>& files);
 
 // Deletes a file; false when it was not there or could not be deleted.
 bool removeFile(const std::string& path);
 
-// Creates a folder; an existing folder is no error (ENOTDIR when another kind
-// of file has the name).
-bool makeFolder(const std::string& path);
+// Creates a folder; an existing folder is no error.
+Result<void, FileError> makeFolder(const std::string& path);
 // Removes a folder if it is empty; false when it is not empty or not there.
 bool removeEmptyFolder(const std::string& path);
 
@@ -66,7 +116,9 @@ bool isPlainFileName(const std::string& name);
 // end counts as a line.
 std::vector<std::string> splitTextLines(const Bytes& text);
 
-// Fault injection for tests: the environment variables OMBRELIX_FAIL_WRITE=N
-// and OMBRELIX_FAIL_RENAME=N make the Nth file write or rename of the run fail.
-// Tests of the library may set them here as well.
-void setFileFaults(int failNthWrite, int failNthRename);
+// The folder that holds `folder` (a program folder path ending in a
+// separator, or empty for the current folder), ending in a separator.
+std::string parentFolder(const std::string& folder);
+// A program folder path as the host names it, absolute and ending in "/",
+// for messages.
+std::string hostFolder(const std::string& folder);

@@ -1,36 +1,62 @@
 #include "screens/cosmo_archive.h"
 
+#include <algorithm>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "exchange/cosmo_format.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 void extractCosmoArchive(Console& console, const OpenedFile& file) {
   printText(console, "Extracting files from " + file.folder + file.target + "...\n\n");
   const Bytes archive = readWholeFile(console, file.folder + file.target);
   const CosmoUnpack unpacked = unpackCosmoArchive(archive, file.target);
+  // The members are written beside their names first and put in place
+  // together at the end, so that a failure leaves the folder as it was.
+  FileSet files(FileSetKind::Unpack, file.target, Durability::Deferred);
+  std::vector<std::string> paths;
+  auto add = [&](const std::string& path, const Bytes& content) {
+    paths.push_back(path);
+    const Result<void, FileError> added = files.add(path, content);
+    if (added) return;
+    printText(console, "\n");
+    showNotice(console, "Could not write " + path + causeOf(added.error()) + " (nothing was changed).");
+    throw CommandFailed{};
+  };
   // Each "done." closes the line of the member before it; the first one
-  // stands alone above the members.
+  // stands alone above the members. A name ends with its 12 characters:
+  // what follows it in the record is no part of it.
   for (const UnpackedMember& member : unpacked.members) {
     if (!member.safe) {
-      printText(console, "done.\nSkipping " + member.entryName + " (not a plain file name)...");
+      printText(console, "done.\nSkipping " + member.fileName + " (not a plain file name)...");
       continue;
     }
-    printText(console, "done.\nExtracting" + member.entryName + "...");
-    if (member.written) writeWholeFile(console, file.folder + member.fileName, member.data);
+    printText(console, "done.\nExtracting" + member.fileName + "...");
+    if (member.written) add(file.folder + member.fileName, member.data);
   }
-  writeWholeFile(console, file.folder + file.target + ".TXT", unpacked.listText);
+  add(file.folder + file.target + ".TXT", unpacked.listText);
+  if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
+    const FileSetFailure& f = placed.error();
+    const std::string& path = paths[std::min(f.index, paths.size() - 1)];
+    printText(console, "\n");
+    showNotice(console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the unpack is incomplete."
+                                     : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
+    throw CommandFailed{};
+  }
   printText(console, "done.\n");
-  exitProgram();
+  endRun(console);
 }
 
 void createCosmoArchive(Console& console, const OpenedFile& file) {
   const std::string archiveName = dropLast(file.target, 4);  // COSMO1.VOL.TXT gives COSMO1.VOL
   const std::string& folder = file.folder;
   const Result<std::vector<CosmoMember>, CosmoPackFault> packed =
-      packCosmoList(file.fileBytes, [&folder](const std::string& name) -> std::optional<Bytes> {
-        if (!fileExists(folder + name)) return std::nullopt;
-        return readFileBytes(folder + name);
+      packCosmoList(file.fileBytes, [&console, &folder](const std::string& name) -> std::optional<Bytes> {
+        // A member that is missing, empty or no regular file ends the run
+        // with a message that says which; the archive is not touched.
+        requireFile(console, folder + name);
+        return readWholeFile(console, folder + name);
       });
   if (!packed) {
     const CosmoPackFault& fault = packed.error();
@@ -54,6 +80,6 @@ void createCosmoArchive(Console& console, const OpenedFile& file) {
               "Importing " + member.name + " size" + numberText(static_cast<long long>(member.data.size())) + " ...\n");
   // Built whole in memory and written once, so that an error on the way
   // leaves an old archive as it was.
-  writeWholeFile(console, folder + archiveName, buildCosmoArchive(packed.value()));
-  exitProgram();
+  const bool written = writeWholeFile(console, folder + archiveName, buildCosmoArchive(packed.value()));
+  endRun(console, written ? 0 : 1);
 }

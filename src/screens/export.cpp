@@ -1,5 +1,10 @@
 #include "screens/export.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "console/dialogs.h"
@@ -7,6 +12,7 @@
 #include "exchange/entry_recording.h"
 #include "exchange/exchange_formats.h"
 #include "exchange/list_more.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 
 namespace {
@@ -45,13 +51,22 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
 }
 
 // Every sound and song as heard, RECnnn.WAV in the export folder, beside
-// any export for the rebuild.
-void recordAll(Workspace& ws, const std::string& exportFolder) {
-  for (int i = 0; i <= lastRecordedIndex(ws.archive); ++i)
-    if (!writeRecording(ws, i, exportFolder + "\\" + recordingBaseName(i))) return;
+// any export for the rebuild. False when a file could not be written (add
+// has said so).
+bool recordAll(Workspace& ws, const std::string& exportFolder,
+               const std::function<bool(const std::string&, const Bytes&)>& add) {
+  for (int i = 0; i <= lastRecordedIndex(ws.archive); ++i) {
+    const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, i, ws.file.soundForm, ws.file.songTempo);
+    if (!wav) {
+      if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
+      continue;
+    }
+    if (!add(exportFolder + "\\" + recordingBaseName(i) + ".WAV", wav.value())) return false;
+  }
+  return true;
 }
 
-void exportAll(Workspace& ws) {
+bool exportAll(Workspace& ws) {
   printText(ws.console, "Export sounds as (B)itmap (R)aw data (W)ave file, or as (L)istening recordings?");
   readKey(ws);
   const std::string key = upperCase(ws.lastKey);
@@ -66,7 +81,7 @@ void exportAll(Workspace& ws) {
   } else if (key == "W") {
     format = ExportFormat::Wave;
   } else {
-    return;
+    return false;
   }
   // Messages of a failed write start on a row of their own.
   printText(ws.console, "\n");
@@ -74,34 +89,51 @@ void exportAll(Workspace& ws) {
 
   // The export folder sits beside the loaded file, named after it.
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
-  if (!makeFolder(exportFolder)) {
-    showNotice(ws.console, "Could not create the export folder " + exportFolder + " (nothing was exported).");
-    return;
+  if (const Result<void, FileError> made = makeFolder(exportFolder); !made) {
+    showNotice(ws.console, "Could not create the export folder " + exportFolder + causeOf(made.error()) +
+                               " (nothing was exported).");
+    return false;
   }
+  recoverFolderChanges(ws.console, exportFolder + "\\");
+  // Everything is written beside its target first and put in place at the
+  // end, LIST.TXT last: a failure on the way leaves the folder as it was.
+  FileSet files(FileSetKind::Export, ws.file.target, Durability::Deferred);
+  std::vector<std::string> paths;
+  const auto add = [&](const std::string& path, const Bytes& content) {
+    paths.push_back(path);
+    const Result<void, FileError> added = files.add(path, content);
+    if (!added)
+      showNotice(ws.console, "Could not write " + path + causeOf(added.error()) + " (nothing was changed).");
+    return added.ok();
+  };
   if (recordings) {
-    recordAll(ws, exportFolder);
-    ws.selection.selectedRow = 0;
-    return;
+    if (!recordAll(ws, exportFolder, add)) return false;
+  } else {
+    const ExportListing listing = planExport(ws.archive, settings);
+    for (const ExportItem& item : listing.items) {
+      const std::optional<ExportedFile> exported = exportedFile(ws.archive, item.index, item.format, settings);
+      if (exported && !add(exportFolder + "\\" + item.baseName + exported->extension, exported->content)) return false;
+    }
+    if (!add(exportFolder + "\\LIST.DAT", listing.listDat) ||
+        !add(exportFolder + "\\" + kListMoreName, listing.listMore) ||
+        !add(exportFolder + "\\LIST.TXT", listing.listText))
+      return false;
   }
-  const ExportListing listing = planExport(ws.archive, settings);
-  // Any failure stops the export at once; writeWholeFile has named the file.
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.TXT", listing.listText)) return;
-  if (!writeWholeFile(ws.console, exportFolder + "\\LIST.DAT", listing.listDat)) return;
-  if (!writeWholeFile(ws.console, exportFolder + "\\" + kListMoreName, listing.listMore)) return;
-  for (const ExportItem& item : listing.items)
-    if (!writeExported(ws.console, ws.archive, item.index, item.format, settings,
-                       exportFolder + "\\" + item.baseName))
-      return;
+  if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
+    const FileSetFailure& f = placed.error();
+    const std::string& path = paths[std::min(f.index, paths.size() - 1)];
+    showNotice(ws.console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the export is incomplete."
+                                        : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
+    return false;
+  }
   ws.selection.selectedRow = 0;
+  return true;
 }
 
 }  // namespace
 
-void exportSounds(Workspace& ws, ExportMode mode) {
-  if (mode == ExportMode::AskAll) {
-    exportAll(ws);
-    return;
-  }
+bool exportSounds(Workspace& ws, ExportMode mode) {
+  if (mode == ExportMode::AskAll) return exportAll(ws);
   const char* word = mode == ExportMode::BitmapFile      ? "bitmap"
                      : mode == ExportMode::RawFile       ? "data"
                      : mode == ExportMode::WaveFile      ? "wav"
@@ -109,14 +141,13 @@ void exportSounds(Workspace& ws, ExportMode mode) {
                                                          : "IMF song";
   // The typed name is the user's own: used as typed, relative to the
   // working directory, with the extension always appended.
-  const std::string basePath = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
-  if (basePath.empty()) return;
-  if (mode == ExportMode::RecordingFile) {
-    writeRecording(ws, ws.selection.selectedRow, basePath);
-    return;
-  }
+  const std::optional<std::string> typed = askLine(ws.console, std::string("Save sound file ") + word + " as:", false);
+  if (!typed || typed->empty()) return false;
+  const std::string& basePath = *typed;
+  if (mode == ExportMode::RecordingFile) return writeRecording(ws, ws.selection.selectedRow, basePath);
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;
-  writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format), basePath);
+  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format),
+                       basePath);
 }

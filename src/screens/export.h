@@ -6,8 +6,9 @@
 enum class ExportMode { AskAll = 0, BitmapFile = 1, RawFile = 2, WaveFile = 3, SongFile = 4, RecordingFile = 5 };
 
 // Exports the selected entry (asking for a file name), or everything into an
-// export folder beside the loaded file with LIST.TXT and LIST.DAT (AskAll).
+// export folder beside the loaded file with LIST.TXT and LIST.DAT (AskAll);
+// true when everything asked for was written.
 // RecordingFile writes the entry as the player sounds it, a standard WAV; the
 // export of all offers the same as (L), every sound and song as RECnnn.WAV in
 // the export folder, without list files (recordings are not read back).
-void exportSounds(Workspace& ws, ExportMode mode);
+bool exportSounds(Workspace& ws, ExportMode mode);

@@ -3,6 +3,7 @@
 #include "screens/field_editor.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/workspace.h"
 #include "console/dialogs.h"
@@ -27,14 +28,18 @@ void editField(Workspace& ws) {
     editPcSound(ws);
   } else if (column == 1) {
     // C++ keeps the sign of the dividend, as the stored priority must.
-    entry.priority = askWholeNumber(con, "New sound priority: ", false) % 256;
+    if (const std::optional<int32_t> v = askWholeNumber(con, "New sound priority: ", false)) entry.priority = *v % 256;
   } else if (column == 2) {
-    Bytes name = askLine(con, "New sound name: ", false);
+    // No answer keeps the name; "" typed empties it.
+    const std::optional<std::string> typed = askLine(con, "New sound name: ", false);
+    if (!typed) return;
+    Bytes name = *typed;
     if (name.size() > kNameCharacters) name.resize(kNameCharacters);
     entry.name = name.empty() ? Bytes() : name + Bytes(1, '\0');
   } else if (column >= 3 && column <= 19) {
-    ws.instrumentValues[static_cast<size_t>(column - 2)] =
-        static_cast<int16_t>(askWholeNumber(con, "New adlib value:", false) % 256);
+    const std::optional<int32_t> v = askWholeNumber(con, "New adlib value:", false);
+    if (!v) return;
+    ws.instrumentValues[static_cast<size_t>(column - 2)] = static_cast<int16_t>(*v % 256);
     // The other 16 bytes are the values the list screen decoded just before.
     Bytes instrument;
     for (int k = 1; k <= kInstrumentBytes; ++k) appendU8(instrument, static_cast<uint32_t>(ws.instrumentValues[k]));

@@ -1,5 +1,7 @@
 #include "screens/import.h"
 
+#include <optional>
+
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "archive/game_table.h"
@@ -15,9 +17,9 @@ void reportImportFault(Console& console, const std::string& folder, const std::s
   switch (outcome.fault) {
     case ImportFault::None: return;
     case ImportFault::UnknownKind:
-      printText(console, "File is unknown sound type!" + numberText(outcome.kind) + " :" + fileName + "\n");
+      printMessage(console, "File is unknown sound type!" + numberText(outcome.kind) + " :" + fileName + "\n");
       readKeyText(console);
-      exitProgram();
+      throw CommandFailed{};
     case ImportFault::NotOurWave: reportError(console, folder + fileName, ErrorCode::NotOurWave);
     case ImportFault::NotMonochrome: reportError(console, fileName, ErrorCode::BitmapNotMonochrome);
     case ImportFault::NotSoundHeight: reportError(console, fileName, ErrorCode::BitmapNotSoundHeight);
@@ -59,9 +61,17 @@ void importMidi(Workspace& ws, const std::string& path, const std::string& name,
 }  // namespace
 
 void importSound(Workspace& ws) {
-  std::string name = askLine(ws.console, "Sound file to import data from: ", true);
+  const std::optional<std::string> typed = askLine(ws.console, "Sound file to import data from: ", true);
+  if (!typed || typed->empty()) return;
+  std::string name = *typed;
   if (!containsText(name, ".")) name += ws.file.extension;
   const std::string path = ws.file.folder + name;
+  const FileStatus status = fileStatus(path);
+  if (status.kind != FileKind::Missing && status.kind != FileKind::Regular) {
+    printText(ws.console, "\nError with " + path + "\nIt is " + fileKindWords(status.kind) + ", not a regular file.\n");
+    readKey(ws);
+    return;
+  }
   if (!fileExists(path)) {
     printText(ws.console, "\nError with " + path + "\nFile does not exist! Possibly you mistyped the filename?\n");
     readKey(ws);

@@ -8,7 +8,8 @@
 // Reads one file, asked for by name, into the clipboards.
 void importSound(Workspace& ws);
 
-// Ends the program with the message of what the reader found wrong with the
-// file `fileName` of `folder`; returns only when nothing was wrong.
+// Shows the message of what the reader found wrong with the file `fileName`
+// of `folder` and ends the command (CommandFailed); returns only when
+// nothing was wrong.
 void reportImportFault(Console& console, const std::string& folder, const std::string& fileName,
                        const ImportOutcome& outcome);

@@ -4,6 +4,7 @@
 #include "screens/pc_sound_editor.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
@@ -20,14 +21,23 @@ SoundEntry& selectedEntry(Workspace& ws) {
 int64_t lengthOf(const PcEditState& s) { return static_cast<int64_t>(s.workSamples.size()); }
 
 // The first cursor - 1 samples, w, and the samples after the cursor; past the
-// end this appends w.
-void replaceAtCursor(PcEditState& s, const Bytes& w) {
+// end this appends w. `words` are the source words of w.
+void replaceAtCursor(PcEditState& s, const Bytes& w, const std::vector<std::optional<uint16_t>>& words) {
+  const size_t keep = static_cast<size_t>(std::clamp<int64_t>(s.cursor - 1, 0, lengthOf(s)));
   s.workSamples = sliceBytes(s.workSamples, 0, s.cursor - 1) + w + sliceFrom(s.workSamples, s.cursor);
+  std::vector<std::optional<uint16_t>> after;
+  if (keep + 1 < s.sourceWords.size())
+    after.assign(s.sourceWords.begin() + static_cast<std::ptrdiff_t>(keep + 1), s.sourceWords.end());
+  s.sourceWords.resize(keep);
+  s.sourceWords.insert(s.sourceWords.end(), words.begin(), words.end());
+  s.sourceWords.insert(s.sourceWords.end(), after.begin(), after.end());
+  s.edited = true;
 }
 
+// A changed sample loses its source word.
 void setPen(PcEditState& s, int value) {
   s.penValue = value;
-  replaceAtCursor(s, Bytes(1, static_cast<char>(value)));
+  replaceAtCursor(s, Bytes(1, static_cast<char>(value)), {std::nullopt});
 }
 
 // Deleting the only sample, or End on an empty sound, would put the cursor on
@@ -42,6 +52,9 @@ PcEditState openPcEdit(const Bytes& data, SoundForm soundForm) {
   PcEditState s;
   s.savedData = data;
   s.workSamples = dropLast(soundForm == SoundForm::Byte ? data : pcWordsToBytes(data), 1);
+  if (soundForm == SoundForm::Word)
+    for (size_t i = 0; i < s.workSamples.size(); ++i)
+      s.sourceWords.push_back(static_cast<uint16_t>(readU16(data, static_cast<int64_t>(2 * i))));
   s.cursor = 1;
   s.penValue = sampleAt(s, 1);
   return s;
@@ -57,17 +70,28 @@ int64_t firstShownSample(int64_t cursor, int64_t length) {
 int sampleAt(const PcEditState& s, int64_t position) { return byteAt(s.workSamples, position - 1); }
 
 PcEditAction applyPcEditKey(PcEditState& s, char key) {
+  s.sourceWords.resize(s.workSamples.size());
   s.penValue = sampleAt(s, s.cursor);
   const int pen = s.penValue;
   switch (key) {
     case kKeyDelete:
     case 'D':
-      s.workSamples = sliceBytes(s.workSamples, 0, s.cursor - 1) + sliceFrom(s.workSamples, s.cursor);
+      if (s.cursor >= 1 && s.cursor <= lengthOf(s)) {
+        s.workSamples.erase(static_cast<size_t>(s.cursor - 1), 1);
+        s.sourceWords.erase(s.sourceWords.begin() + static_cast<std::ptrdiff_t>(s.cursor - 1));
+        s.edited = true;
+      }
       if (s.cursor > lengthOf(s)) s.cursor = lengthOf(s);
       keepCursorOnSound(s);
       break;
     case kKeyInsert:
-    case 'I': replaceAtCursor(s, Bytes(2, static_cast<char>(pen))); break;
+    case 'I': {
+      // The sample under the cursor stays what it was; the copy after it is new.
+      const bool onSound = s.cursor >= 1 && s.cursor <= lengthOf(s);
+      const std::optional<uint16_t> word = onSound ? s.sourceWords[static_cast<size_t>(s.cursor - 1)] : std::nullopt;
+      replaceAtCursor(s, Bytes(2, static_cast<char>(pen)), {word, std::nullopt});
+      break;
+    }
     case kKeyPageUp: setPen(s, pen <= 9 ? 0 : pen - 10); break;
     case kKeyPageDown: setPen(s, pen >= 245 ? 255 : pen + 10); break;
     case kKeyUp: setPen(s, pen <= 0 ? 255 : pen - 1); break;
@@ -76,7 +100,11 @@ PcEditAction applyPcEditKey(PcEditState& s, char key) {
       if (s.cursor > 1) --s.cursor;
       break;
     case kKeyRight:
-      if (s.cursor >= lengthOf(s)) s.workSamples.push_back(static_cast<char>(pen));
+      if (s.cursor >= lengthOf(s)) {
+        s.workSamples.push_back(static_cast<char>(pen));
+        s.sourceWords.push_back(std::nullopt);
+        s.edited = true;
+      }
       ++s.cursor;
       break;
     case kKeyHome: s.cursor = 1; break;
@@ -98,11 +126,25 @@ Bytes pcEditResult(const Bytes& workSamples, SoundForm soundForm) {
   return soundForm == SoundForm::Word ? pcBytesToWords(closed) : closed;
 }
 
+Bytes storedPcData(const PcEditState& s, SoundForm soundForm) {
+  if (!s.edited) return s.savedData;
+  if (soundForm == SoundForm::Byte) return pcEditResult(s.workSamples, soundForm);
+  const Bytes converted = pcEditResult(s.workSamples, soundForm);
+  Bytes out;
+  for (size_t i = 0; i < s.workSamples.size(); ++i) {
+    const std::optional<uint16_t> word = i < s.sourceWords.size() ? s.sourceWords[i] : std::nullopt;
+    appendU16(out, word ? *word : readU16(converted, static_cast<int64_t>(2 * i)));
+  }
+  appendU16(out, 0xFFFF);
+  return out;
+}
+
 void drawPcEditor(Console& con, int row, const SoundEntry& entry, const PcEditState& s) {
   clearScreen(con);
   boxLine(con, "", 80, BoxMode::Top);
   boxLine(con, "Editing sound" + numberText(row), 80, BoxMode::Top);
-  boxLine(con, entry.name + Bytes(1, '\0'), 80, BoxMode::Top);
+  // The name ends at its zero byte; what a file holds after it is not shown.
+  boxLine(con, entry.name.substr(0, entry.name.find('\0')) + Bytes(1, '\0'), 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   boxLine(con, "", 80, BoxMode::Top);
   for (int r = 0; r < 16; ++r) printText(con, "\xB3" + std::string(78, ' ') + "\xB3");
@@ -140,9 +182,9 @@ void editPcSound(Workspace& ws) {
     const std::string key = upperCase(ws.lastKey);
     switch (applyPcEditKey(s, key.empty() ? '\xFF' : key[0])) {
       case PcEditAction::Continue: break;
-      case PcEditAction::Store: entry.data = pcEditResult(s.workSamples, ws.file.soundForm); return;
+      case PcEditAction::Store: entry.data = storedPcData(s, ws.file.soundForm); return;
       case PcEditAction::StoreAndPlay:
-        entry.data = pcEditResult(s.workSamples, ws.file.soundForm);
+        entry.data = storedPcData(s, ws.file.soundForm);
         playSound(ws.console, ws.player, playRequestFor(ws.archive, ws.selection.selectedRow, ws.file.soundForm));
         break;
       case PcEditAction::Restore: entry.data = s.savedData; return;

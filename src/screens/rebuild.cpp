@@ -1,10 +1,13 @@
 #include "screens/rebuild.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/errors.h"
 #include "app/file_access.h"
 #include "app/save_archive.h"
+#include "archive/game_table.h"
+#include "console/dialogs.h"
 #include "exchange/exchange_formats.h"
 #include "exchange/list_rebuild.h"
 #include "platform/files.h"
@@ -31,7 +34,7 @@ namespace {
                         " fit. Nothing was saved.\n");
   }
   reportImportFault(console, folder, fault.fileName, fault.import);
-  exitProgram();
+  throw CommandFailed{};
 }
 
 }  // namespace
@@ -43,7 +46,7 @@ void rebuildFromList(Workspace& ws) {
   // Lists edited on other systems may end their lines with LF alone. The
   // repaired list replaces the old one whole, or not at all.
   const Bytes list = repairLineEnds(file.fileBytes);
-  if (list != file.fileBytes && !writeWholeFile(ws.console, listPath, list)) exitProgram();
+  if (list != file.fileBytes && !writeWholeFile(ws.console, listPath, list)) throw CommandFailed{};
   printText(ws.console, "Importing sounds from " + listPath + "...");
 
   requireFile(ws.console, file.folder + "LIST.DAT");
@@ -51,15 +54,24 @@ void rebuildFromList(Workspace& ws) {
   const std::string folder = file.folder;
   // Exports written before LISTMORE.DAT existed have none.
   std::optional<Bytes> more;
-  if (fileExists(folder + kListMoreName)) more = readFileBytes(folder + kListMoreName);
+  if (presentFile(ws.console, folder + kListMoreName)) more = readWholeFile(ws.console, folder + kListMoreName);
+  // Why a listed file could not be read, for the message.
+  std::optional<FileError> unreadable;
   const Result<SoundArchive, RebuildFault> rebuilt = rebuildArchive(
       list, dat,
-      [&folder](const std::string& name) -> std::optional<Bytes> {
-        const std::string path = folder + name;
-        if (!fileExists(path)) return std::nullopt;
-        return readFileBytes(path);
+      [&folder, &unreadable](const std::string& name) -> std::optional<Bytes> {
+        Result<Bytes, FileError> read = readRegularFile(folder + name);
+        if (!read) unreadable = read.error();
+        if (!read || read.value().empty()) return std::nullopt;
+        return std::move(read).value();
       },
       more);
+  if (!rebuilt && rebuilt.error().kind == RebuildFault::Kind::FileMissing) {
+    // Missing, empty or no regular file, each with its own message.
+    const std::string path = folder + rebuilt.error().fileName;
+    requireFile(ws.console, path);
+    if (unreadable) reportUnreadable(ws.console, path, *unreadable);
+  }
   if (!rebuilt) reportRebuildFault(ws.console, folder, listPath, rebuilt.error());
   ws.archive = rebuilt.value();
 
@@ -70,8 +82,25 @@ void rebuildFromList(Workspace& ws) {
   file.extension = header.extension;
   file.target = header.target;
   file.listWord = header.listWord;
-  // A quicksave into the working directory under the new target.
-  file.folder.clear();
-  if (saveArchive(ws.console, file, ws.archive, SaveMode::Quick)) printText(ws.console, "done.\n");
-  exitProgram();
+  file.exeName = std::string(gameRow(header.gameIndex).name) + ".EXE";
+  // The sound file goes back where the export came from: into the folder
+  // that holds the export folder, however the list was named.
+  file.folder = parentFolder(folder);
+  const std::string where = hostFolder(file.folder);
+  if (fileExists(file.folder + file.target)) {
+    printText(ws.console, "\n");
+    if (!askYesNo(ws.console, file.target + " is already in " + where + ". Replace it? (y/n)", false)) {
+      printText(ws.console, "Nothing was saved.\n");
+      endRun(ws.console);
+    }
+  }
+  // The header and dictionary beside it are replaced together with it.
+  file.headerFor = file.dictionaryFor = file.target;
+  const SaveReport report = saveArchive(ws.console, file, ws.archive, SaveMode::Quick);
+  if (report) {
+    printText(ws.console, "done.\n");
+    printMessage(ws.console, writtenFilesLine(report, where) +
+                                 (report.patchNote.empty() ? "" : " " + report.patchNote) + "\n");
+  }
+  endRun(ws.console, report ? 0 : 1);
 }

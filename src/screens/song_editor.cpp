@@ -1,6 +1,7 @@
 #include "screens/song_editor.h"
 
 #include <optional>
+#include <utility>
 
 #include "app/errors.h"
 #include "app/file_access.h"
@@ -23,6 +24,9 @@ const char kTooLongToPlay[] =
     "The song's records are longer than 65535 bytes, too long for its length word.\n"
     "It cannot be played.";
 
+// A tag's text ends at its first zero byte; the padding after it is not shown.
+Bytes tagText(const Bytes& tag) { return tag.substr(0, tag.find('\0')); }
+
 void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tempo) {
   clearScreen(con);
   boxLine(con, "", 80, BoxMode::Top);
@@ -32,8 +36,8 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
           " Duration:        " + numberText(wholeSeconds(totalTicks, tempo)) + " seconds at" + numberText(tempo) +
               " ticks\\second",
           80, BoxMode::Top);
-  boxLine(con, " Song name:       " + song.songName, 80, BoxMode::Top);
-  boxLine(con, " Song comments:   " + song.songComment.substr(0, 60), 80, BoxMode::Top);
+  boxLine(con, " Song name:       " + tagText(song.songName), 80, BoxMode::Top);
+  boxLine(con, " Song comments:   " + tagText(song.songComment.substr(0, 60)), 80, BoxMode::Top);
   if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   boxLine(con, "", 80, BoxMode::Top);
@@ -46,8 +50,7 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
   printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
 }
 
-void changeSongType(Console& con, int row, ImfSong& song) {
-  if (row != 0) return;
+void changeSongType(Console& con, ImfSong& song) {
   printText(con,
             "WARNING! Changing the song type may make it unuseable by some games!\n"
             "This may of course be your intention. Type 0 is used by games like\n"
@@ -65,13 +68,14 @@ void changeSongType(Console& con, int row, ImfSong& song) {
 void changeSpeed(Console& con, ImfSong& song) {
   printText(con,
             "Enter new speed, current speed is taken to be 100, so\n"
-            "entering 200 will doubble the speed. Common conversions are:\n"
+            "200 doubles the delays: the song plays at half speed. Common conversions are:\n"
             "     280  560  720\n"
             "280  100  200  257\n"
             "560   50  100  129\n"
             "720   39   78  100\n"
             "\n");
-  song.songRecords = changeSongSpeed(song.songRecords, askNumber(con, "", true));
+  const std::optional<double> speed = askNumber(con, "", true);
+  if (speed) song.songRecords = changeSongSpeed(song.songRecords, *speed);
 }
 
 void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
@@ -83,12 +87,17 @@ void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
   printText(con,
             "Enter value for start of data segment to delete.\n"
             "(A value of 0 will be taken as the song start.)\n");
-  const double start = cropStartTick(askLine(con, "", true), tempo);
+  // An empty answer (or Esc) leaves the song as it is.
+  const std::optional<std::string> startLine = askLine(con, "", true);
+  if (!startLine) return;
+  const double start = cropStartTick(*startLine, tempo);
   printText(con, "\n");
   printText(con,
             "Enter value of end of data segment to delete.\n"
             "(A value of 0 will be taken as the song end.)\n");
-  const double end = cropEndTick(askLine(con, "", true), totalTicks, tempo);
+  const std::optional<std::string> endLine = askLine(con, "", true);
+  if (!endLine) return;
+  const double end = cropEndTick(*endLine, totalTicks, tempo);
   if (start >= end) reportError(con, song.songName, ErrorCode::SegmentStartAfterEnd);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
@@ -105,13 +114,14 @@ Bytes songBytes(const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag
   return exporting ? exportedSongData(song) : storedSongData(song);
 }
 
-void exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
-  if (!fitsLengthWord(song)) {
+// True when the song was written to a file.
+bool exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
+  if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToExport);
-    return;
+    return false;
   }
   ws.archive.entries[ws.selection.selectedRow].data = songBytes(song, wolfTag, true);
-  exportSounds(ws, ExportMode::SongFile);
+  return exportSounds(ws, ExportMode::SongFile);
 }
 
 // The song as it is being edited, from its start.
@@ -128,69 +138,105 @@ void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<Wolf
 // game's tempo; the typed name is taken as the IMF export takes it, with
 // ".MID" appended.
 void exportMidi(Workspace& ws, const ImfSong& song) {
-  const std::string basePath = askLine(ws.console, "Save MIDI file as:", false);
-  if (basePath.empty()) return;
-  writeWholeFile(ws.console, basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
+  const std::optional<std::string> basePath = askLine(ws.console, "Save MIDI file as:", false);
+  if (!basePath || basePath->empty()) return;
+  writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
 }
 
-void changeTags(Console& con, ImfSong& song) {
+// An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
+bool changeTags(Console& con, ImfSong& song) {
   printText(con, "Enter song name:\nMax length:---v\n");
-  song.songName = paddedTag(askLine(con, "", true), kSongNameBytes);
+  const std::optional<std::string> name = askLine(con, "", true);
+  if (name) song.songName = paddedTag(*name, kSongNameBytes);
   printText(con, "Enter song comment:\nMaximum length:" + std::string(47, '-') + "v\n");
-  song.songComment = paddedTag(askLine(con, "", true), kSongCommentBytes);
+  const std::optional<std::string> comment = askLine(con, "", true);
+  if (comment) song.songComment = paddedTag(*comment, kSongCommentBytes);
+  if (!name && !comment) return false;
+  // The tags are kept as a pair: a name alone would not be stored.
+  if (song.songName.empty()) song.songName = paddedTag("", kSongNameBytes);
+  if (song.songComment.empty()) song.songComment = paddedTag("", kSongCommentBytes);
+  return true;
+}
+
+// Esc: the song goes back into the entry; false when it cannot be stored
+// (the entry keeps its data) or, when leaving ends the run, the user stays.
+bool leaveSong(Workspace& ws, SongEditorEnd end, const Bytes& song, const Bytes& written, bool fits) {
+  if (!fits) {
+    showNotice(ws.console, kTooLongToStore);
+    return true;
+  }
+  if (end == SongEditorEnd::EndsRun && song != written && !askYesNo(ws.console, "Leave without saving? (y/n)", false))
+    return false;
+  ws.archive.entries[ws.selection.selectedRow].data = song;
+  return true;
 }
 
 }  // namespace
 
-void editSong(Workspace& ws) {
+void editSong(Workspace& ws, SongEditorEnd end) {
   if (ws.selection.selectedRow < 0 || ws.selection.selectedRow > kMaxEntries) return;
-  SoundEntry& entry = ws.archive.entries[ws.selection.selectedRow];
+  const Bytes& data = ws.archive.entries[ws.selection.selectedRow].data;
   // Wolfenstein 3-D's chunks carry the game's own tag, shown as the song's
   // name and source path; a stub is a song without records.
-  std::optional<WolfSongChunk> wolfTag = parseWolfSongChunk(entry.data);
+  std::optional<WolfSongChunk> wolfTag = parseWolfSongChunk(data);
   ImfSong song;
   if (wolfTag) {
     song.songRecords = wolfTag->records;
     song.songName = wolfTag->fields.name;
     song.songComment = wolfTag->fields.sourcePath;
   } else {
-    song = parseSong(entry.data);
+    song = parseSong(data);
   }
-  // Computed once: the duration line and the crop keep using it after a
-  // speed change or a crop.
-  const float totalTicks = songTotalTicks(song.songRecords);
+  // The song as last written to a file (as opened, for a lone file).
+  Bytes written = songBytes(song, wolfTag, false);
+  // The duration line and the crop follow a speed change; a crop keeps the
+  // length the song had before it.
+  float totalTicks = songTotalTicks(song.songRecords);
   for (;;) {
     drawSongScreen(ws.console, song, totalTicks, ws.file.songTempo);
     readKey(ws);
     const char key = upperCase(ws.lastKey)[0];
-    switch (key) {
-      case '1': changeSongType(ws.console, ws.selection.selectedRow, song); break;
-      case '2': changeSpeed(ws.console, song); break;
-      case '3': cropSongData(ws.console, song, totalTicks, ws.file.songTempo); break;
-      case '4':
-      case 'B':
-      case 'R':
-      case 'W':
-      case 'E':
-      case 'S':
-      case 'Q': exportSong(ws, song, wolfTag); break;
-      case '5':
-      case 'T':
-        changeTags(ws.console, song);
-        wolfTag.reset();
-        break;
-      case '6':
-      case ' ': playEditedSong(ws, song, wolfTag); break;
-      case '7':
-      case 'M': exportMidi(ws, song); break;
-      case kKeyEsc:
-        if (song.songType == SongType::LengthWord && !fitsLengthWord(song)) {
-          showNotice(ws.console, kTooLongToStore);
-          return;
-        }
-        entry.data = songBytes(song, wolfTag, false);
-        return;
-      default: break;
+    if (key == kKeyEsc) {
+      const bool fits = song.songType != SongType::LengthWord || fitsLengthWord(song);
+      if (leaveSong(ws, end, songBytes(song, wolfTag, false), written, fits)) return;
+      continue;
+    }
+    // A mistake leaves the song, and the archive, as before the key.
+    EditedState before = editedState(ws);
+    const ImfSong songBefore = song;
+    const std::optional<WolfSongChunk> wolfTagBefore = wolfTag;
+    const bool done = runGuarded(ws.console, ws.file.folder + ws.file.target, [&] {
+      switch (key) {
+        case '1': changeSongType(ws.console, song); break;
+        case '2':
+          changeSpeed(ws.console, song);
+          totalTicks = songTotalTicks(song.songRecords);
+          break;
+        case '3': cropSongData(ws.console, song, totalTicks, ws.file.songTempo); break;
+        case '4':
+        case 'B':
+        case 'R':
+        case 'W':
+        case 'E':
+        case 'S':
+        case 'Q':
+          if (exportSong(ws, song, wolfTag)) written = songBytes(song, wolfTag, false);
+          break;
+        case '5':
+        case 'T':
+          if (changeTags(ws.console, song)) wolfTag.reset();
+          break;
+        case '6':
+        case ' ': playEditedSong(ws, song, wolfTag); break;
+        case '7':
+        case 'M': exportMidi(ws, song); break;
+        default: break;
+      }
+    });
+    if (!done) {
+      restoreEditedState(ws, std::move(before));
+      song = songBefore;
+      wolfTag = wolfTagBefore;
     }
   }
 }

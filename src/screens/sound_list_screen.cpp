@@ -44,6 +44,24 @@ std::string panelPiece(const Workspace& ws, int j, bool hasInstrument) {
   return "\xB3" + std::string(kPanelLabels[j]) + "\xB3 " + value(2 * j + 1) + "  \xB3 " + value(2 * j + 2) + "   \xB3";
 }
 
+// The cells of the selected field, drawn in inverse colours: the row index
+// for the data column, the priority, the name, or a value of the panel.
+struct FieldCells {
+  int row, column, count;
+};
+FieldCells fieldCells(int field, int windowOffset) {
+  const int tableRow = 12 + windowOffset;
+  if (field == 0) return {tableRow, 1, 4};
+  if (field == 1) return {tableRow, 11, 4};
+  if (field == 2) return {tableRow, 16, 14};
+  if (field == 19) return {16, 65, 14};
+  const int panelRow = 7 + (field - 3) / 2;
+  return field % 2 == 1 ? FieldCells{panelRow, 65, 6} : FieldCells{panelRow, 72, 7};
+}
+
+// Rows at the foot of the screen for the last command's message.
+constexpr int kFootRows = 3;
+
 }  // namespace
 
 void drawSoundList(Workspace& ws) {
@@ -58,7 +76,7 @@ void drawSoundList(Workspace& ws) {
       ws.selection.selectedRow < 5 ? 5 : std::min<int32_t>(ws.selection.selectedRow, a.entryCount - 5);
 
   boxLine(con, "", 80, BoxMode::Top);
-  boxLine(con, " Working with: " + ws.file.folder + ws.file.target, 80, BoxMode::Top);
+  boxLine(con, " Working with: " + shownPath(ws.file), 80, BoxMode::Top);
   if (ws.file.soundForm == SoundForm::Byte)
     boxLine(con,
             " PC Sounds:" + numberText(a.pcCount) + "    Adlib Sounds:" + numberText(a.pcCount) +
@@ -126,4 +144,24 @@ void drawSoundList(Workspace& ws) {
   drawCircle(con, x + 1, y, 1, 10);
   drawCircle(con, x, y + 1, 1, 10);
   drawCircle(con, x + 1, y + 1, 1, 10);
+  const FieldCells cells = fieldCells(f, ws.selection.selectedRow - anchor);
+  paintCells(con, cells.row, cells.column, cells.count, kInverseColours);
+
+  // The last command's message, at the foot of the screen, below where the
+  // prompts are asked.
+  if (!ws.notice.empty()) {
+    Console foot;
+    clearScreen(foot);
+    printMessage(foot, ws.notice);
+    const int rows = foot.cursorRow + (foot.cursorColumn > 0 ? 1 : 0);
+    for (int r = 0; r < rows && r < kFootRows; ++r) {
+      const int to = kTextRows - std::min(rows, kFootRows) + r;
+      for (int c = 0; c < kTextColumns; ++c) {
+        con.cells[to][c] = foot.cells[r][c];
+        paintCells(con, to, c, 1, con.textColour);
+      }
+    }
+  }
+  con.cursorRow = 22;
+  con.cursorColumn = 0;
 }

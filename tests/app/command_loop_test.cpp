@@ -88,7 +88,7 @@ TEST(CommandLoop, ColumnsAndPanel) {
                             "Down\nDown\nDown\nDown\nDown\nDown\nDown\nDown\n"  // 10..17: 6 ... 18, 18 stays
                             "Left\nDown\nRight\nLeft\n"       // 18..21: 17, 19, 19 stays, 2
                             "A\nDown\nHome\n"                 // 22..24: 3, 5, row 0 column 2
-                            "A\nEsc\n");                      // 25: a PC row keeps column 0
+                            "A\nEsc\n> y\n");                 // 25: a PC row keeps column 0
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   const std::vector<std::pair<size_t, std::string>> expected = {
       {3, "10,262"},   {4, "90,262"},   {5, "130,262"},  {6, "522,118"},  {7, "522,118"},
@@ -103,10 +103,11 @@ TEST(CommandLoop, CopyAndPastePriorityAndName) {
   // Copy row 2's priority and name, paste them on row 5.
   const RunResult r = runOn(sndOf(8),
                             "Down\nDown\nRight\nC\nRight\nC\n"
-                            "Down\nDown\nDown\nV\nLeft\nV\nEsc\n");
+                            "Down\nDown\nDown\nV\nLeft\nV\nEsc\n> y\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_TRUE(startsWith(r.last().row(14), "│   5│ $5 │   2│ SND2         │")) << r.last().row(14);
   EXPECT_TRUE(startsWith(r.last().row(11), "│   2│ $2 │   2│ SND2         │"));
+  EXPECT_EQ(r.last().row(22), "Leave without saving? (y/n)");
 }
 
 TEST(CommandLoop, EmptyArchiveSurvivesEveryKey) {
@@ -116,6 +117,13 @@ TEST(CommandLoop, EmptyArchiveSurvivesEveryKey) {
   const RunResult r = dir.run({"ODD.ZZZ"}, "End\nUp\nDown\nC\nV\nPgDn\nHome\nA\nRight\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.last().row(2), "│ PC Sounds: 0    Adlib Sounds: --   IMF songs: --    Total sounds: 0          │");
+  // Its layout cannot be saved: the message, then back to the list.
+  const RunResult saved = dir.run({"ODD.ZZZ"}, "Q\n> ok\nEsc\n");
+  ASSERT_EQ(saved.exitStatus, 0) << saved.stdErr;
+  ASSERT_EQ(saved.screens.size(), 3u);
+  EXPECT_EQ(saved.screens[1].row(22), "Not implemented?");
+  EXPECT_EQ(saved.screens[2].row(2), r.last().row(2));
+  EXPECT_EQ(dir.read("ODD.ZZZ"), bytesOf({1, 2, 3, 0xFF, 0xFF}));
 }
 
 TEST(CommandLoop, ByteFormPastesSongsAndRemovesTheFirstSong) {
@@ -129,9 +137,9 @@ TEST(CommandLoop, ByteFormPastesSongsAndRemovesTheFirstSong) {
                               "End\nC\nUp\nUp\nUp\nUp\n"  // screens 1..6: copy song 19, go to Reserved row 15
                               "V\nx\nV\nEnter\n"            // 7, 8: aborted; 9, 10: the song lands at row 17
                               "Del\nEnter\nD\nEnter\nD\nEnter\n"  // 11..16: three songs removed
-                              "D\nEnter\nEsc\n");            // 17, 18: no song left, nothing changes
+                              "D\nEnter\nEsc\n> y\n");       // 17, 18: no song left, nothing changes
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  ASSERT_EQ(r.screens.size(), 19u);
+  ASSERT_EQ(r.screens.size(), 20u);
   auto counts = [](int songs) {
     return "│ PC Sounds: 6    Adlib Sounds: 6   IMF songs: " + std::to_string(songs) + "    Total sounds: 20           │";
   };
@@ -172,6 +180,126 @@ TEST(CommandLoop, SaveKeysInEitherCase) {
     // The sound added before the save is in the file.
     SoundArchive saved;
     EXPECT_EQ(parseSndFile(dir.read(c.written), saved), 4) << c.keys;
+  }
+}
+
+// ---- Mistakes, prompts and leaving ----
+
+void writeKeen4Demo(const ScratchFolder& dir) {
+  const AudiotFiles f = buildKeen4Demo();
+  dir.write("AUDIOT.CK4", f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+}
+
+// The index of the first error screen, or the number of screens.
+size_t firstErrorScreen(const RunResult& r) {
+  size_t i = 0;
+  while (i < r.screens.size() && r.screens[i].row(0) != std::string(40, '*')) ++i;
+  return i;
+}
+
+TEST(CommandLoop, MistakesReturnToTheirScreenWithEarlierEditsKept) {
+  // Each run first sets the priority of entry 0 to 99, then makes a mistake.
+  const struct {
+    const char* what;
+    const char* file;
+    const char* mistake;  // keys up to the error screen's key
+    std::string message;
+    std::string screenAfter;  // row 1 of the screen the mistake returns to
+    const char* after;        // keys from there until the list, then Q
+  } cases[] = {
+      {"a wave the import cannot read", "SOUNDS.CK1", "I\n> X.WAV\nx\n",
+       "Wave file is not a Ombrelix produced file and cannot currently be imported.", "│ Working with: SOUNDS.CK1",
+       ""},
+      {"a bitmap that is not black and white", "SOUNDS.CK1", "I\n> X.BMP\nx\n",
+       "Bitmap must be monochrome (Black and white) Please save it as this before", "│ Working with: SOUNDS.CK1", ""},
+      {"a crop whose start is after its end", "AUDIOT.CK4", "End\nUp\nEnter\n3\n> 30\n> 20\nx\n",
+       "Segment start cannot be after segment end!", "│ Editing IMF music.", "Esc\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+    writeKeen4Demo(dir);
+    dir.write("X.WAV", "RIFF0000WAVEfmt ");
+    dir.write("X.BMP", Bytes(70, '\0'));
+    const RunResult r = dir.run({c.file}, std::string("Right\nEnter\n> 99\n") + c.mistake + c.after + "Q\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    const size_t error = firstErrorScreen(r);
+    ASSERT_LT(error + 1, r.screens.size()) << c.what;
+    EXPECT_EQ(r.screens[error].row(4), c.message) << c.what;
+    const ScreenDump& after = r.screens[error + 1];
+    EXPECT_TRUE(startsWith(after.row(1), c.screenAfter)) << c.what << ": " << after.row(1);
+    // Q saved the edit made before the mistake.
+    const RunResult reopened = dir.run({c.file}, "Esc\n");
+    ASSERT_EQ(reopened.exitStatus, 0) << c.what << reopened.stdErr;
+    const std::string entry0 = reopened.screens[0].row(7);
+    EXPECT_TRUE(startsWith(entry0, "│   0│ $0 │  99│")) << c.what << ": " << entry0;
+  }
+}
+
+TEST(CommandLoop, EscAndEmptyAnswersKeepEveryField) {
+  // Each prompt answered with Esc, an empty line or blanks: the list is as
+  // before, nothing is written, and leaving asks nothing.
+  const struct {
+    const char* what;
+    const char* before;  // keys that select the field
+    const char* command;
+  } prompts[] = {
+      {"name", "", "N"},
+      {"priority", "Right\n", "Enter"},
+      {"instrument value", "", "P"},
+      {"save as", "", "S"},
+      {"bitmap export", "", "B"},
+      {"import", "", "I"},
+  };
+  const Bytes original = buildSndFile(demoSndSounds());
+  for (const auto& p : prompts) {
+    for (const char* answer : {"Esc", ">", ">    "}) {
+      ScratchFolder dir;
+      dir.write("SOUNDS.CK1", original);
+      const std::string keys = std::string(p.before) + p.command + "\n" + answer + "\nEsc\n";
+      const RunResult r = dir.run({"SOUNDS.CK1"}, keys);
+      const std::string what = std::string(p.what) + " answered " + answer;
+      ASSERT_EQ(r.exitStatus, 0) << what << r.stdErr;
+      ASSERT_GE(r.screens.size(), 3u) << what;
+      const size_t asked = r.screens.size() - 2;
+      EXPECT_EQ(r.screens[asked].waitFor.rfind("line", 0), 0u) << what;
+      EXPECT_EQ(r.screens[asked + 1].text(), r.screens[asked - 1].text()) << what;
+      EXPECT_EQ(dir.read("SOUNDS.CK1"), original) << what;
+      for (const char* name : {"PATCH.TXT", ".BMP", "SOUNDS.BMP"}) EXPECT_FALSE(dir.exists(name)) << what;
+    }
+  }
+}
+
+TEST(CommandLoop, LeavingAsksOnlyWhenASaveWouldWriteSomethingNew) {
+  const struct {
+    const char* what;
+    const char* keys;
+    bool asks;
+  } cases[] = {
+      {"no change", "Down\nEsc\n", false},
+      {"a sound added", "Ins\nEnter\nEsc\n> y\n", true},
+      {"added and removed again", "Ins\nEnter\nDel\nEnter\nEsc\n", false},
+      {"changed, then saved", "Right\nEnter\n> 5\nQ\nEsc\n", false},
+      {"saved, then changed", "Q\nRight\nEnter\n> 5\nEsc\n> Y\n", true},
+      {"set back to the saved value", "Right\nEnter\n> 5\nEnter\n> 10\nEsc\n", false},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+    const RunResult r = dir.run({"SOUNDS.CK1"}, c.keys);
+    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    EXPECT_EQ(r.last().row(22) == "Leave without saving? (y/n)", c.asks) << c.what << ": " << r.last().row(22);
+  }
+  // Any answer but y stays in the editor.
+  for (const char* answer : {"> n", ">", "> yes", "Esc"}) {
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+    const RunResult r = dir.run({"SOUNDS.CK1"}, std::string("Ins\nEnter\nEsc\n") + answer + "\nEsc\n> y\n");
+    ASSERT_EQ(r.exitStatus, 0) << answer << r.stdErr;
+    ASSERT_EQ(r.screens.size(), 6u) << answer;
+    EXPECT_EQ(r.screens[4].text(), r.screens[2].text()) << answer;
   }
 }
 

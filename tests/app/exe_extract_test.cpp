@@ -46,10 +46,13 @@ TEST(ExeExtract, SoundDataIsCutOutBesideTheExecutable) {
   for (const auto& c : cases) {
     ScratchFolder dir;
     dir.write("GAME/" + c.exe, c.content);
-    const RunResult r = dir.run({"game\\" + c.exe}, "");
+    const RunResult r = dir.run({"game\\" + c.exe}, "x\n");
     ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
-    EXPECT_TRUE(r.screens.empty()) << c.what;
+    // The log waits for a key before the program ends.
+    ASSERT_EQ(r.screens.size(), 1u) << c.what;
     EXPECT_EQ(r.exitScreen.row(0), "Extracting sound data...") << c.what;
+    EXPECT_EQ(r.exitScreen.row(1), "Wrote GAME\\" + c.output + ".") << c.what;
+    EXPECT_EQ(r.exitScreen.row(2), "Press any key.") << c.what;
     ASSERT_TRUE(dir.exists("GAME/" + c.output)) << c.what;
     EXPECT_EQ(dir.read("GAME/" + c.output), c.written) << c.what;
     EXPECT_EQ(dir.read("GAME/" + c.exe), c.content) << c.what;
@@ -60,7 +63,7 @@ TEST(ExeExtract, NoSoundDataIsAnError) {
   ScratchFolder dir;
   dir.write("GAME/KEEN1.EXE", kStub + "SND" + "SPK\x01");
   const RunResult r = dir.run({"game\\keen1.exe"}, "x\n");
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
   ASSERT_EQ(r.screens.size(), 1u);
   EXPECT_EQ(r.last().row(1), "ERROR WITH FILE GAME\\KEEN1.EXE");
   EXPECT_EQ(r.last().row(4), "No sound data in file!");
@@ -82,7 +85,7 @@ TEST(ExeExtract, PackedExecutablesAreUnpackedInMemory) {
     const Bytes exe = packedKeen2(snd, v);
     ASSERT_EQ(exe.find("SND"), Bytes::npos);  // packed, the data cannot be found as stored
     dir.write("GAME/KEEN2.EXE", exe);
-    const RunResult r = dir.run({"game\\keen2.exe"}, "");
+    const RunResult r = dir.run({"game\\keen2.exe"}, "x\n");
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
     EXPECT_EQ(r.exitScreen.row(0), "Extracting sound data...");
     EXPECT_TRUE(startsWith(r.exitScreen.row(1), "GAME\\KEEN2.EXE is packed with " + std::string(lzexeVersionText(v)) +
@@ -116,7 +119,7 @@ TEST(ExeExtract, ADamagedPackedExecutableIsRefusedWithItsReason) {
     dir.write(c.exeName, c.exe);
     dir.write("AUDIO.CK4", demo.data);
     const RunResult r = dir.run({c.target}, "x\n");
-    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;  // a start-up failure
     const ScreenDump& s = r.last();
     EXPECT_EQ(s.row(1), "ERROR WITH FILE " + c.exeName) << s.text();
     EXPECT_EQ(s.row(4), "The executable is packed with " + c.reason + " but cannot be unpacked:") << s.text();

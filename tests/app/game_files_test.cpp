@@ -136,7 +136,7 @@ TEST(GameFiles, CountsInTheRefusalAreShownUnsigned) {
   // No AUDIOHED beside it: the Keen 1-3 loader reads a count of 0x8383, -31869 as signed.
   dir.write("AUDIOT.WL1", Bytes("abcdef") + bytesOf({0x83, 0x83}) + Bytes(40, 'x'));
   const RunResult r = dir.run({"AUDIOT.WL1"}, "x\n");
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
   EXPECT_TRUE(hasText(r.last(), "The file lists 33667 sounds; this editor holds at most 399.")) << r.last().text();
 }
 

@@ -31,14 +31,15 @@ TEST(StartUp, LastLineOfListFileIsTheTarget) {
   ScratchFolder dir;
   dir.write("OMBRELIX.TXT", "first.txt\nMISSING.CK1");
   const RunResult r = dir.run({}, "Enter\n");
-  ASSERT_EQ(r.exitStatus, 0);
+  ASSERT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.last().row(1), "ERROR WITH FILE MISSING.CK1");
 }
 
 TEST(StartUp, MissingTargetShowsErrorFrame) {
   ScratchFolder dir;
   const RunResult r = dir.run({"c:\\game\\audiot.ck4"}, "x\n");
-  ASSERT_EQ(r.exitStatus, 0);
+  // A start-up failure: nothing was loaded, the program ends with status 1.
+  ASSERT_EQ(r.exitStatus, 1);
   ASSERT_EQ(r.screens.size(), 1u);
   const ScreenDump& s = r.last();
   EXPECT_EQ(s.row(0), kStars);
@@ -51,7 +52,7 @@ TEST(StartUp, MissingTargetShowsErrorFrame) {
 TEST(StartUp, FolderTargetBecomesItsListFile) {
   ScratchFolder dir;
   const RunResult r = dir.run({"keen"}, "x\n");
-  ASSERT_EQ(r.exitStatus, 0);
+  ASSERT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.last().row(1), "ERROR WITH FILE KEEN\\LIST.TXT");
 }
 
@@ -70,39 +71,51 @@ TEST(StartUp, TargetsResolvedBeforeLoading) {
     std::vector<std::pair<std::string, Bytes>> files;
     std::vector<std::string> args;
     std::string firstRow, secondRow;  // of the first screen
+    int exitStatus;
   } cases[] = {
       {"dictionary given, only AUDIOT beside it",
        {{"GAMES/AUDIOT.CK4", demo.data}, {"GAMES/AUDIOHED.CK4", demo.header}, {"GAMES/AUDIODCT.CK4", demo.dictionary}},
        {"games\\audiodct.ck4"},
        "",
-       "│ Working with: GAMES\\AUDIOT.CK4 "},
+       "│ Working with: games\\AUDIOT.CK4 ",  // the folder as given
+       0},
       {"header given, AUDIO wins over AUDIOT",
        {{"GAMES/AUDIO.CK4", demo.data}, {"GAMES/AUDIOT.CK4", "junk"}, {"GAMES/AUDIOHED.CK4", demo.header},
         {"GAMES/AUDIODCT.CK4", demo.dictionary}},
        {"games\\AUDIOHED.CK4"},
        "",
-       "│ Working with: GAMES\\AUDIO.CK4 "},
+       "│ Working with: games\\AUDIO.CK4 ",
+       0},
       {"neither data file beside the dictionary",
        {{"GAMES/AUDIODCT.CK4", demo.dictionary}},
        {"games\\AUDIODCT.CK4"},
        kStars,
-       "ERROR WITH FILE GAMES\\AUDIOT.CK4"},
+       "ERROR WITH FILE GAMES\\AUDIOT.CK4",
+       1},
       {"an empty data file counts as absent",
        {{"GAMES/AUDIOT.CK4", ""}, {"GAMES/AUDIODCT.CK4", demo.dictionary}},
        {"games\\AUDIODCT.CK4"},
        kStars,
-       "ERROR WITH FILE GAMES\\AUDIOT.CK4"},
+       "ERROR WITH FILE GAMES\\AUDIOT.CK4",
+       1},
+      {"the title shows the path as given, its case kept",
+       {{"SUB/SOUNDS.CK1", snd}},
+       {"sub/sounds.ck1"},
+       "",
+       "│ Working with: sub/sounds.ck1 ",
+       0},
       {"OMBRELIX.TXT keeps its case, so the extension matches no row",
        {{"OMBRELIX.TXT", "x.snd\r\n"}, {"X.SND", snd}},
        {},
        "",
-       "│ Working with: x.snd "},
+       "│ Working with: x.snd ",
+       0},
   };
   for (const auto& c : cases) {
     ScratchFolder dir;
     for (const auto& [name, content] : c.files) dir.write(name, content);
     const RunResult r = dir.run(c.args, "Esc\n");
-    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    ASSERT_EQ(r.exitStatus, c.exitStatus) << c.what << r.stdErr;
     ASSERT_FALSE(r.screens.empty()) << c.what;
     if (!c.firstRow.empty()) {
       EXPECT_EQ(r.screens[0].row(0), c.firstRow) << c.what;

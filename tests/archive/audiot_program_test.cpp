@@ -26,7 +26,11 @@ TEST(AudiotProgram, QuicksaveThenReopenShowsTheSameList) {
   ASSERT_GE(first.screens.size(), 2u);
   EXPECT_EQ(first.screens[0].row(1), "│ Working with: AUDIOT.CK4                                                     │");
   EXPECT_EQ(first.screens[0].row(2), kDemoCounts);
-  EXPECT_EQ(first.screens[1].text(), first.screens[0].text());  // back at the list, no message
+  // Back at the list; its foot says what was written and that the game's
+  // executable needs the patch.
+  for (size_t row = 0; row < 27; ++row) EXPECT_EQ(first.screens[1].row(row), first.screens[0].row(row)) << row;
+  EXPECT_EQ(first.screens[1].row(28), "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs");
+  EXPECT_EQ(first.screens[1].row(29), "the patch in PATCH.TXT (apply it with CKPatch) to use them.");
 
   EXPECT_EQ(dir.read("AUDIODCT.CK4"), passThroughDictionary());
   const Bytes data = dir.read("AUDIOT.CK4");
@@ -52,11 +56,12 @@ TEST(AudiotProgram, SaveAsWritesTheNewNameAndKeepsPatchScript) {
   writeDemo(dir, "AUDIO.CK4");
   dir.write("PATCH.TXT", "my own patch");
   const Bytes oldData = dir.read("AUDIO.CK4");
-  const RunResult r = dir.run({"AUDIO.CK4"}, "S\n> Other\nEsc\n");
+  // Header and dictionary belong to AUDIO.CK4: replaced after a yes each.
+  const RunResult r = dir.run({"AUDIO.CK4"}, "S\n> Other\n> y\n> y\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  ASSERT_GE(r.screens.size(), 3u);
+  ASSERT_GE(r.screens.size(), 5u);
   EXPECT_NE(r.screens[1].text().find("\nSave sound(s) as: ?\n"), std::string::npos) << r.screens[1].text();
-  EXPECT_EQ(r.screens[2].row(1), "│ Working with: Other.CK4                                                      │");
+  EXPECT_EQ(r.screens[4].row(1), "│ Working with: Other.CK4                                                      │");
   EXPECT_EQ(lastChars(dir.read("Other.CK4"), 6), bytesOf({4, 4}) + "MoZa");
   EXPECT_EQ(dir.read("AUDIO.CK4"), oldData);
   EXPECT_EQ(dir.read("PATCH.TXT"), "my own patch");
@@ -69,6 +74,75 @@ TEST(AudiotProgram, SaveAsWritesTheNewNameAndKeepsPatchScript) {
   ASSERT_EQ(c.exitStatus, 0) << c.stdErr;
   EXPECT_EQ(quiet.read("AUDIODCT.CK4"), dct);
   EXPECT_FALSE(quiet.exists("PATCH.TXT"));
+}
+
+TEST(AudiotProgram, SaveAsAsksBeforeReplacingTheFilesOfAnotherDataFile) {
+  const AudiotFiles demo = buildKeen4Demo();
+  const std::string hedQuestion = "AUDIOHED.CK4 belongs to AUDIO.CK4. Replace it? (y/n)";
+  const std::string dctQuestion = "AUDIODCT.CK4 belongs to AUDIO.CK4. Replace it? (y/n)";
+  const struct {
+    const char* what;
+    bool inExecutable;  // header and dictionary only inside KEEN4E.EXE
+    const char* keys;
+    std::vector<std::string> questions;  // asked in this order
+    const char* written;                 // the new data file, or none
+  } cases[] = {
+      {"no to the header", false, "S\n> MYMOD\n> n\nEsc\n", {hedQuestion}, nullptr},
+      {"Esc to the dictionary", false, "S\n> MYMOD\n> y\nEsc\nEsc\n", {hedQuestion, dctQuestion}, nullptr},
+      {"yes to both", false, "S\n> MYMOD\n> y\n> y\nEsc\n", {hedQuestion, dctQuestion}, "MYMOD.CK4"},
+      {"the extension typed too", false, "S\n> audio2.ck4\n> y\n> Y\nEsc\n", {hedQuestion, dctQuestion},
+       "audio2.CK4"},
+      {"the files this run wrote are its own", false, "S\n> MYMOD\n> y\n> y\nS\n> MYMOD\nEsc\n",
+       {hedQuestion, dctQuestion}, "MYMOD.CK4"},
+      {"the same name as the opened file", false, "S\n> AUDIO\nEsc\n", {}, "AUDIO.CK4"},
+      {"the header inside the executable", true, "S\n> MYMOD\n> n\nEsc\n",
+       {"AUDIO.CK4 would read a new AUDIOHED.CK4 in place of the header in KEEN4E.EXE. Write it? (y/n)"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("AUDIO.CK4", demo.data);
+    if (c.inExecutable) {
+      dir.write("KEEN4E.EXE", buildFixtureExecutable(demo.header, demo.dictionary, 4));
+    } else {
+      dir.write("AUDIOHED.CK4", demo.header);
+      dir.write("AUDIODCT.CK4", demo.dictionary);
+    }
+    const RunResult before = dir.run({"AUDIO.CK4"}, "End\nEsc\n");
+    const RunResult r = dir.run({"AUDIO.CK4"}, c.keys);
+    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    // The screens that wait for an answer to a question, and the text below the list on them.
+    std::vector<std::string> asked;
+    for (const ScreenDump& s : r.screens) {
+      std::string foot, lastRow;
+      for (size_t row = 22; row < 30; ++row)
+        if (!s.row(row).empty()) {
+          foot += (foot.empty() ? "" : " ") + s.row(row);
+          lastRow = s.row(row);
+        }
+      if (s.waitFor.rfind("line", 0) == 0 && endsWith(lastRow, "(y/n)")) asked.push_back(foot);
+    }
+    ASSERT_EQ(asked.size(), c.questions.size()) << c.what;
+    for (size_t i = 0; i < asked.size(); ++i)
+      EXPECT_NE(asked[i].find(c.questions[i]), std::string::npos) << c.what << ": " << asked[i];
+    // A single extension, also when the name was typed with it.
+    EXPECT_FALSE(dir.exists("audio2.ck4.CK4")) << c.what;
+    if (!c.written) {
+      EXPECT_EQ(r.last().row(29), "Nothing was saved.") << c.what;
+      EXPECT_FALSE(dir.exists("MYMOD.CK4")) << c.what;
+      EXPECT_FALSE(dir.exists("PATCH.TXT")) << c.what;
+      // The original set loads as it did.
+      EXPECT_EQ(dir.read("AUDIO.CK4"), demo.data) << c.what;
+      EXPECT_EQ(dir.exists("AUDIOHED.CK4"), !c.inExecutable) << c.what;
+      const RunResult again = dir.run({"AUDIO.CK4"}, "End\nEsc\n");
+      ASSERT_EQ(again.screens.size(), before.screens.size()) << c.what;
+      for (size_t i = 0; i < again.screens.size(); ++i)
+        EXPECT_EQ(again.screens[i].text(), before.screens[i].text()) << c.what;
+    } else {
+      EXPECT_EQ(lastChars(dir.read(c.written), 6), bytesOf({4, 4}) + "MoZa") << c.what;
+      // The header now describes the file written.
+      EXPECT_EQ(readU32(dir.read("AUDIOHED.CK4"), 4 * 20), dir.read(c.written).size() - 6) << c.what;
+    }
+  }
 }
 
 TEST(AudiotProgram, UncompressedGameSavesWithIdMarkerOnly) {
@@ -94,7 +168,7 @@ TEST(AudiotProgram, AnotherExecutableWhenTheGameIsMissing) {
     const char* typed;
     const char* present;
     bool loads;
-    const char* errorFile;
+    const char* errorFile;  // a start-up failure: the program ends with status 1
   } cases[] = {
       {"keen4", "KEEN4.EXE", true, ""},
       {"mygame.exe", "MYGAME.EXE", true, ""},
@@ -105,7 +179,7 @@ TEST(AudiotProgram, AnotherExecutableWhenTheGameIsMissing) {
     dir.write("AUDIOT.CK4", demo.data);
     dir.write(c.present, exe);
     const RunResult r = dir.run({"AUDIOT.CK4"}, std::string("> ") + c.typed + "\nEsc\n");
-    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.exitStatus, c.loads ? 0 : 1) << r.stdErr;
     ASSERT_GE(r.screens.size(), 2u) << c.typed;
     const ScreenDump& ask = r.screens[0];
     EXPECT_EQ(ask.waitFor, "line 1");
@@ -145,7 +219,7 @@ TEST(AudiotProgram, HeaderProblemsEndOnTheErrorScreen) {
     dir.write("AUDIODCT.CK4", demo.dictionary);
     dir.write(c.name, c.content);
     const RunResult r = dir.run({"AUDIOT.CK4"}, "x\n");
-    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
     EXPECT_EQ(r.last().row(1), "ERROR WITH FILE " + c.file) << c.what;
     EXPECT_EQ(r.last().row(4), c.message) << c.what;
   }

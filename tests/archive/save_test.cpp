@@ -9,6 +9,7 @@
 #include "archive/audio_formats.h"
 #include "console/backends.h"
 #include "fixtures_audiot.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
 #include "support/program_run.h"
 

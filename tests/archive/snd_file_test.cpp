@@ -123,7 +123,7 @@ TEST(SndLoader, TooManySoundsAreRefusedOnTheErrorScreen) {
   ScratchFolder dir;
   dir.write("SOUNDS.CK1", sndHeader(400));
   const RunResult r = dir.run({"SOUNDS.CK1"}, "x\n");
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
   EXPECT_EQ(r.last().row(1), "ERROR WITH FILE SOUNDS.CK1");
   EXPECT_EQ(r.last().row(4), "The file lists 400 sounds; this editor holds at most 399.");
 }

@@ -139,15 +139,28 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
       ASSERT_GT(editorExport.size(), 2u);
       expectSameFiles(editorExport, filesIn(dir.file("OUT")));
 
-      // The editor saves a rebuild into its current folder.
-      const FileSet before = filesIn(dir.path());
-      const RunResult rebuilt = dir.run({"GAME\\" + stem}, "");
-      ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.stdErr;
       const BatchRunResult batchRebuild = dir.runBatch({"rebuild", "GAME/" + stem + "/LIST.TXT", "REBUILT"});
       ASSERT_EQ(batchRebuild.exitStatus, 0) << batchRebuild.stdErr;
-      const FileSet editorSave = changedFiles(before, filesIn(dir.path()));
+      const FileSet batchFiles = filesIn(dir.file("REBUILT"));
+      // The editor saves a rebuild beside the export folder, over the sound
+      // file there after a yes.
+      bool replaces = false;
+      for (const auto& entry : batchFiles) {
+        const std::string& name = entry.first;
+        if (name.rfind("AUDIOHED", 0) != 0 && name.rfind("AUDIODCT", 0) != 0 && name != "PATCH.TXT")
+          replaces = replaces || dir.exists("GAME/" + name);
+      }
+      const FileSet before = filesIn(dir.file("GAME"));
+      const RunResult rebuilt = dir.run({"GAME\\" + stem}, replaces ? "> y\nx\n" : "x\n");
+      ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.stdErr;
+      const FileSet after = filesIn(dir.file("GAME"));
+      // (A rebuild may give back the file there byte for byte.)
+      for (const auto& entry : changedFiles(before, after)) EXPECT_TRUE(batchFiles.count(entry.first)) << entry.first;
+      FileSet editorSave;
+      for (const auto& entry : batchFiles)
+        if (after.count(entry.first)) editorSave[entry.first] = after.at(entry.first);
       ASSERT_FALSE(editorSave.empty());
-      expectSameFiles(editorSave, filesIn(dir.file("REBUILT")));
+      expectSameFiles(editorSave, batchFiles);
     }
   }
 }
@@ -251,7 +264,7 @@ TEST(BatchMatchesEditor, MidiFilesAsSongs) {
     SCOPED_TRACE(source.what);
     // I reads the file from the folder of the opened one.
     dir.write("GAME/SCALE.MID", midi);
-    const RunResult editor = dir.run({"GAME\\" + file}, "I\n> SCALE.MID\nx\nEnd\nV\nR\n> SONG\nEsc\n");
+    const RunResult editor = dir.run({"GAME\\" + file}, "I\n> SCALE.MID\nx\nEnd\nV\nR\n> SONG\nEsc\n> y\n");
     ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
     // The song export names the song after the game's tempo: the same name
     // gives the batch that tempo.
@@ -324,7 +337,7 @@ TEST(BatchMatchesEditor, UnpackAndPack) {
     c.make(dir);
     const std::string archive = c.archive;
     const FileSet before = filesIn(dir.file("GAME"));
-    const RunResult unpacked = dir.run({"GAME\\" + archive}, "");
+    const RunResult unpacked = dir.run({"GAME\\" + archive}, "x\n");
     ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.stdErr;
     const BatchRunResult batch = dir.runBatch({"unpack", "GAME/" + archive, "OUT"});
     ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
@@ -333,7 +346,7 @@ TEST(BatchMatchesEditor, UnpackAndPack) {
     ASSERT_TRUE(editorFiles.count(archive + ".TXT"));
     expectSameFiles(editorFiles, filesIn(dir.file("OUT")));
 
-    const RunResult packed = dir.run({"GAME\\" + archive + ".TXT"}, "");
+    const RunResult packed = dir.run({"GAME\\" + archive + ".TXT"}, "x\n");
     ASSERT_EQ(packed.exitStatus, 0) << packed.stdErr;
     const BatchRunResult batchPack = dir.runBatch({"pack", "OUT/" + archive + ".TXT", "PACKED.VOL"});
     ASSERT_EQ(batchPack.exitStatus, 0) << batchPack.stdErr;
@@ -538,8 +551,8 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
        "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", {}},
       {"a recording without its index", {"render", "GAME/AUDIO.CK4", "OUT.WAV"}, makeDemo,
        "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", {}},
-      {"a MIDI file that is none", {"midi2imf", "A.MID", "OUT.IMF"}, [](const ScratchFolder& d) { d.write("A.MID", "text"); },
-       "A.MID: This is not a MIDI file", {}},
+      {"a MIDI file that is none", {"midi2imf", "A.MID", "OUT.IMF"},
+       [](const ScratchFolder& d) { d.write("A.MID", "text"); }, "A.MID: This is not a MIDI file", {}},
       {"a MIDI file without notes", {"midi2imf", "A.MID", "OUT.IMF"},
        [](const ScratchFolder& d) { d.write("A.MID", midiFileOf(0, 96, {midiTrackBody({{0, midiTempo(400000)}})})); },
        "A.MID: This MIDI file holds no notes", {}},
@@ -548,7 +561,8 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
       {"an unknown song type", {"midi2imf", "A.MID", "OUT.IMF", "--type", "2"}, nullptr,
        "Unknown song type 2 (0 or 1)", {}},
       {"a MIDI file that cannot be written", {"midi2imf", "A.MID", "NOPE/OUT.IMF"},
-       [](const ScratchFolder& d) { d.write("A.MID", midiScaleSong(0)); }, "NOPE/OUT.IMF: No such file or directory", {}},
+       [](const ScratchFolder& d) { d.write("A.MID", midiScaleSong(0)); }, "NOPE/OUT.IMF: No such file or directory",
+       {}},
       {"no command", {}, nullptr, "No command given (ombrelix-batch --help lists them)", {}},
       {"an unknown command", {"play", "X"}, nullptr, "No command play (ombrelix-batch --help lists them)", {}},
       {"an unknown option", {"info", "X", "--fast"}, nullptr,

@@ -53,8 +53,9 @@ const std::vector<KeyCase> kKeyCases = {
     {"F8", extendedKey(66), "B"},
     {"F9", extendedKey(67), "C"},
     {"F10", extendedKey(68), "D"},
-    {"Close", "k", "k"},
+    {"Close", kCloseRequestKey, "\x1b"},
     {"Ctrl+A", ch(1), ch(1)},
+    {"Ctrl+C", ch(3), "\x1b"},
     {"Ctrl+J", ch(10), ch(10)},
     {"Ctrl+Z", ch(26), ch(26)},
 };
@@ -93,12 +94,19 @@ TEST(Keys, ReadKeyWaitsForANonEmptyKey) {
   EXPECT_EQ(readKeyText(console), "x");
 }
 
-TEST(Keys, CloseRequestReadsAsKButTypesNothingIntoALine) {
-  Console console;
-  feed(console, {kCloseRequestKey, "a", kCloseRequestKey, "k", "\r"});
-  EXPECT_EQ(readKeyText(console), "k");
-  EXPECT_EQ(askLine(console, "Name", true), "ak");  // a typed k still counts
-  EXPECT_EQ(screenRows(console)[0], "Name? ak");
+TEST(Keys, CloseRequestAndCtrlCActAsEsc) {
+  // As keys they read as Esc; in a typed line they cancel it, as Esc does.
+  for (const std::string& key : {kCloseRequestKey, kInterruptKey, std::string("\x1b")}) {
+    Console console;
+    feed(console, {key, "a", "k", key, "k", "\r"});
+    EXPECT_EQ(readKeyText(console), "\x1b");
+    EXPECT_EQ(askLine(console, "Name", true), std::nullopt);
+    EXPECT_EQ(screenRows(console)[0], "Name? ak");
+    EXPECT_EQ(console.cursorRow, 1);
+    EXPECT_EQ(askLine(console, "Name", true), "k");  // a typed k still counts
+  }
+  // Ctrl+C reads as Esc, while Page Up's scan code still gives code 3.
+  EXPECT_EQ(translateKey(extendedKey(73)), ch(3));
 }
 
 struct BoxCase {
@@ -155,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct AnswerCase {
   const char* name;
   std::string typed;
-  std::string item;
+  std::optional<std::string> item;  // nothing: no answer, the caller keeps its value
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
@@ -182,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"RestAfterTheQuoteDropped", "  \"a,b\"c, d", "a,b"},
                       AnswerCase{"QuoteInsideIsPlain", "a\"b,c\"", "a\"b"},
                       AnswerCase{"EmptyFirstItem", ",x", ""},
-                      AnswerCase{"EmptyLine", "", ""}),
+                      AnswerCase{"QuotesGiveAnEmptyItem", "\"\"", ""},
+                      AnswerCase{"EmptyLineIsNoAnswer", "", std::nullopt},
+                      AnswerCase{"BlanksOnlyAreNoAnswer", "   ", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST(AskLine, TabsCountAsBlanks) {
@@ -208,13 +218,20 @@ TEST(AskYesNo, OnlyYCountsAsYes) {
     feed(console, typing(typed));
     EXPECT_EQ(askYesNo(console, "Sure"), yes) << '"' << typed << '"';
     EXPECT_EQ(screenRows(console)[0], trimmed("Sure? " + typed));
+    // Without the question mark the question is followed by a blank.
+    feed(console, typing(typed));
+    EXPECT_EQ(askYesNo(console, "Leave? (y/n)", false), yes) << '"' << typed << '"';
+    EXPECT_EQ(screenRows(console)[0], trimmed("Leave? (y/n) " + typed));
   }
+  Console console;
+  feed(console, {"y", "\x1b"});
+  EXPECT_FALSE(askYesNo(console, "Sure"));  // Esc is no, whatever was typed
 }
 
 struct NumberCase {
   std::string typed;
-  double fraction;
-  int32_t whole;
+  std::optional<double> fraction;  // nothing: no answer
+  std::optional<int32_t> whole;
 };
 
 TEST(AskNumber, ReadsTheLeadingNumberOfTheFirstItem) {
@@ -230,7 +247,8 @@ TEST(AskNumber, ReadsTheLeadingNumberOfTheFirstItem) {
       {"12 34", 12, 12},   // a blank ends the item
       {"7,8", 7, 7},
       {"abc", 0, 0},
-      {"", 0, 0},
+      {"", std::nullopt, std::nullopt},
+      {"  ", std::nullopt, std::nullopt},
       {"+4", 4, 4},
       {"-", 0, 0},
       {".", 0, 0},
@@ -246,10 +264,14 @@ TEST(AskNumber, ReadsTheLeadingNumberOfTheFirstItem) {
   for (const NumberCase& c : cases) {
     Console console;
     feed(console, typing(c.typed));
-    EXPECT_DOUBLE_EQ(askNumber(console, "Value", true), c.fraction) << '"' << c.typed << '"';
+    const std::optional<double> fraction = askNumber(console, "Value", true);
+    ASSERT_EQ(fraction.has_value(), c.fraction.has_value()) << '"' << c.typed << '"';
+    if (fraction) {
+      EXPECT_DOUBLE_EQ(*fraction, *c.fraction) << '"' << c.typed << '"';
+    }
     feed(console, typing(c.typed));
     EXPECT_EQ(askWholeNumber(console, "Value", false), c.whole) << '"' << c.typed << '"';
-    EXPECT_EQ(screenRows(console)[0], "Value" + c.typed);
+    EXPECT_EQ(screenRows(console)[0], trimmed("Value" + c.typed));
   }
 }
 

@@ -24,15 +24,26 @@ TEST(ProgramKeys, FunctionKeyActsAsItsLetter) {
   for (size_t i = 0; i < byF8.screens.size(); ++i) EXPECT_TRUE(seen(byF8.screens[i]) == seen(byLetter.screens[i]));
 }
 
-TEST(ProgramKeys, CloseRequestIsNoCommand) {
-  ScratchFolder dir;
-  dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
-  const RunResult r = dir.run({"SOUNDS.CK1"}, "Down\nClose\nClose\nEsc\n");
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  ASSERT_EQ(r.screens.size(), 4u);
-  EXPECT_TRUE(seen(r.screens[1]) != seen(r.screens[0]));
-  EXPECT_TRUE(seen(r.screens[2]) == seen(r.screens[1]));
-  EXPECT_TRUE(seen(r.screens[3]) == seen(r.screens[1]));
+TEST(ProgramKeys, CloseRequestAndCtrlCActAsEsc) {
+  for (const char* key : {"Close", "Ctrl+C", "Esc"}) {
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+    // Nothing changed: the program ends at once.
+    const RunResult quiet = dir.run({"SOUNDS.CK1"}, std::string("Down\n") + key + "\n");
+    ASSERT_EQ(quiet.exitStatus, 0) << key << quiet.stdErr;
+    EXPECT_EQ(quiet.screens.size(), 2u) << key;
+
+    // An added sound: the question comes; n goes back to the list, y leaves.
+    const std::string k = std::string(key) + "\n";
+    const RunResult asked = dir.run({"SOUNDS.CK1"}, "Ins\nEnter\n" + k + "> n\n" + k + "> y\n");
+    ASSERT_EQ(asked.exitStatus, 0) << key << asked.stdErr;
+    ASSERT_EQ(asked.screens.size(), 6u) << key;
+    EXPECT_EQ(asked.screens[3].row(22), "Leave without saving? (y/n)") << key;
+    EXPECT_EQ(asked.screens[3].waitFor, "line 4") << key;
+    EXPECT_TRUE(seen(asked.screens[4]) == seen(asked.screens[2])) << key;
+    EXPECT_EQ(asked.screens[5].row(22), "Leave without saving? (y/n)") << key;
+    EXPECT_EQ(dir.read("SOUNDS.CK1"), buildSndFile(demoSndSounds())) << key;
+  }
 }
 
 TEST(ProgramKeys, NoConsoleEndsWithStatusOne) {

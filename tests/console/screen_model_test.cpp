@@ -102,11 +102,39 @@ TEST(ScreenModel, CirclesAreRecordedDrawnClippedAndCleared) {
   EXPECT_EQ(at(103, 100), 0);
 }
 
+TEST(PrintMessage, BreaksLinesBetweenWords) {
+  const std::string a75(75, 'a'), b4(4, 'b'), c79(79, 'c');
+  const struct {
+    const char* what;
+    std::string before;  // printed first, with printText
+    std::string message;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a word that does not fit starts the next row", "", a75 + " bbbbbb cc", {a75, "bbbbbb cc"}},
+      {"a word ending on the last column while the line goes on", "", a75 + " " + b4 + " c", {a75, b4 + " c"}},
+      {"a word ending on the last column at the end of its line", "", a75 + " " + b4 + "\nnext",
+       {a75 + " " + b4, "next"}},
+      {"a word wider than the row is cut", "", "x " + std::string(90, 'w'),
+       {"x", std::string(80, 'w'), std::string(10, 'w')}},
+      {"the row counts from the cursor", "Prompt: ", "yes " + c79.substr(0, 70), {"Prompt: yes", c79.substr(0, 70)}},
+      {"a line feed breaks the line", "", "one\ntwo three", {"one", "two three"}},
+  };
+  for (const auto& c : cases) {
+    Console console;
+    clearScreen(console);
+    printText(console, c.before);
+    printMessage(console, c.message);
+    const std::vector<std::string> rows = screenRows(console);
+    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(rows[i], c.rows[i]) << c.what << ", row " << i;
+    EXPECT_EQ(rows[c.rows.size()], "") << c.what;
+  }
+}
+
 struct LineCase {
   const char* name;
   std::string prompt;
   std::vector<std::string> keys;
-  std::string line;
+  std::optional<std::string> line;  // nothing: the line was cancelled
   std::vector<std::pair<int, std::string>> rows;
 };
 
@@ -133,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BackspaceRemovesTheLastCharacter", "? ", {"a", "b", "\b", "c", "\r"}, "ac", {{0, "? ac"}}},
         LineCase{"BackspaceOnAnEmptyLineKeepsThePrompt", "? ", {"\b", "\b", "x", "\r"}, "x", {{0, "? x"}}},
         LineCase{"ExtendedAndControlKeysAreIgnored", "",
-                 {"a", extendedKey(75), extendedKey(83), "\x1b", "\t", "b", "\r"}, "ab", {{0, "ab"}}},
+                 {"a", extendedKey(75), extendedKey(83), "\t", "\x02", "b", "\r"}, "ab", {{0, "ab"}}},
+        LineCase{"EscCancelsTheLine", "? ", {"a", "b", "\x1b"}, std::nullopt, {{0, "? ab"}, {1, ""}}},
+        LineCase{"CloseRequestCancelsTheLine", "? ", {"a", kCloseRequestKey, "b", "\r"}, std::nullopt, {{0, "? a"}}},
+        LineCase{"CtrlCCancelsTheLine", "? ", {"\x03"}, std::nullopt, {{0, "?"}}},
         LineCase{"BackspaceGoesBackOverARowBreak", std::string(79, '-'), {"a", "b", "\b", "\b", "c", "\r"}, "c",
                  {{0, std::string(79, '-') + "c"}, {1, ""}}},
         LineCase{"EmptyLine", "", {"\r"}, "", {{0, ""}}}),
@@ -142,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineInput, StopsTakingCharactersAtTheLimit) {
   Console console;
   feed(console, fed::typing(std::string(kMaxTypedLine + 5, 'x') + "\b" + "y"));
-  const std::string line = readLine(console, kMaxTypedLine);
+  const std::optional<std::string> line = readLine(console, kMaxTypedLine);
   EXPECT_EQ(line, std::string(kMaxTypedLine - 1, 'x') + "y");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 
 #include "console/terminal_codes.h"
+#include "exchange/cosmo_format.h"
+#include "fixtures.h"
 #include "fed_console.h"
 #include "support/program_run.h"
 
@@ -136,25 +139,54 @@ TEST(TerminalRows, TextColoursAndCirclesAsCells) {
   printText(console, "y");
   drawCircle(console, 3, 3, 1, 12);
   EXPECT_EQ(terminalRows(console)[0].rfind("\x1b[0;30;101my", 0), 0u);
+
+  // Cells in inverse colours: black on light grey, the characters kept.
+  clearScreen(console);
+  console.textColour = 7;
+  printText(console, "abcd");
+  paintCells(console, 0, 1, 2, kInverseColours);
+  EXPECT_EQ(terminalRows(console)[0].rfind("\x1b[0;37;40ma\x1b[0;30;47mbc\x1b[0;37;40md", 0), 0u)
+      << testing::PrintToString(terminalRows(console)[0]);
+  EXPECT_EQ(screenRows(console)[0], "abcd");
 }
 
 // The editor on a pseudo-terminal, as a person at a terminal would run it.
 class TerminalRun {
  public:
-  explicit TerminalRun(const ScratchFolder& dir) {
+  explicit TerminalRun(const ScratchFolder& dir, const std::string& target = "", int columns = 80, int rows = 30) {
     winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
       ::setenv("OMBRELIX_CONSOLE", "terminal", 1);
       ::unsetenv("OMBRELIX_KEYS");
       ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-      ::execl(OMBRELIX_BINARY, OMBRELIX_BINARY, static_cast<char*>(nullptr));
+      if (target.empty())
+        ::execl(OMBRELIX_BINARY, OMBRELIX_BINARY, static_cast<char*>(nullptr));
+      else
+        ::execl(OMBRELIX_BINARY, OMBRELIX_BINARY, target.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
+  // Gives the terminal a new size; the program is told by SIGWINCH.
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+  // Whether the process has ended (it is reaped then).
+  bool ended() {
+    int status = 0;
+    if (!reaped_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      endStatus_ = status;
+    }
+    return reaped_;
+  }
+  int endStatus() const { return endStatus_; }
   ~TerminalRun() {
     if (pid_ > 0 && !reaped_) {
       ::kill(pid_, SIGKILL);
@@ -181,7 +213,8 @@ class TerminalRun {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
       int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (reaped_ || ::waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (reaped_) status = endStatus_;
         reaped_ = true;
         while (readSome(0)) {
         }
@@ -207,6 +240,7 @@ class TerminalRun {
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
+  int endStatus_ = -1;
   std::string output_;
 };
 
@@ -214,6 +248,8 @@ struct WayOut {
   const char* name;
   bool bySignal;  // else by typing the answer to the usage screen
   int signal;
+  bool survives = false;  // the signal is ignored; the answer is typed afterwards
+  bool actsAsEsc = false;  // an interrupt is Ctrl+C: Esc answers the prompt, the run ends as usual
 };
 
 void PrintTo(const WayOut& c, std::ostream* os) { *os << c.name; }
@@ -240,10 +276,23 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
     run.type("o");
     ASSERT_TRUE(run.waitFor("\x1b[?25h", shown));  // drawn again: waiting for the next key
     ::kill(run.pid(), c.signal);
+  }
+  if (c.actsAsEsc) {
+    status = run.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  } else if (c.bySignal && !c.survives) {
     status = run.wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
   } else {
+    if (c.survives) {
+      ::usleep(200000);
+      ASSERT_EQ(::waitpid(run.pid(), &status, WNOHANG), 0) << "ended by " << c.name;
+      termios still{};
+      ASSERT_EQ(::tcgetattr(run.master(), &still), 0);
+      EXPECT_FALSE(still.c_lflag & (ICANON | ECHO | ISIG));
+    }
     run.type("ok\r");
     status = run.wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -251,9 +300,12 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
   }
   termios after{};
   ASSERT_EQ(::tcgetattr(run.master(), &after), 0);
+  // Everything `stty -g` prints.
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
   EXPECT_EQ(after.c_cflag, before.c_cflag);
+  for (size_t i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << i;
   const size_t leave = run.output().rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
   EXPECT_GT(leave, run.output().rfind("\x1b[?1049h"));
@@ -261,7 +313,85 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalWayOut,
                          ::testing::Values(WayOut{"NormalExit", false, 0}, WayOut{"Terminated", true, SIGTERM},
-                                           WayOut{"HungUp", true, SIGHUP}),
+                                           WayOut{"HungUp", true, SIGHUP},
+                                           WayOut{"Interrupted", true, SIGINT, false, true},
+                                           WayOut{"Quit", true, SIGQUIT}, WayOut{"User1", true, SIGUSR1},
+                                           WayOut{"User2", true, SIGUSR2}, WayOut{"Alarm", true, SIGALRM},
+                                           WayOut{"VirtualAlarm", true, SIGVTALRM},
+                                           WayOut{"ProcessorTime", true, SIGXCPU}, WayOut{"Profiling", true, SIGPROF},
+                                           WayOut{"BadSystemCall", true, SIGSYS}, WayOut{"Trap", true, SIGTRAP},
+                                           WayOut{"RealTime", true, SIGRTMIN + 3},
+                                           WayOut{"FileSizeIgnored", true, SIGXFSZ, true}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(TerminalRun, TooSmallATerminalAsksForEightyByThirty) {
+  ScratchFolder dir;
+  TerminalRun run(dir, "", 60, 20);
+  if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(run.waitFor("Please make the terminal at least 80x30 (it is 60x20)."))
+      << testing::PrintToString(run.output());
+  // Centred: row 11 of 20, column (60 - 53) / 2 + 1.
+  EXPECT_NE(run.output().find("\x1b[11;4HPlease make"), std::string::npos) << testing::PrintToString(run.output());
+  EXPECT_EQ(run.output().find("drag-and-drop"), std::string::npos);
+  // Keys typed while the screen cannot be seen do nothing.
+  run.type("ok\r");
+  ::usleep(300 * 1000);
+  EXPECT_FALSE(run.ended());
+  const size_t small = run.output().size();
+  run.resize(80, 30);
+  ASSERT_TRUE(run.waitFor("drag-and-drop", small)) << testing::PrintToString(run.output().substr(small));
+  run.type("ok\r");
+  const int status = run.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalRun, InterruptAndCtrlCActAsEsc) {
+  for (const bool bySignal : {true, false}) {
+    const char* what = bySignal ? "SIGINT" : "Ctrl+C";
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+    TerminalRun run(dir, "SOUNDS.CK1");
+    if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(run.waitFor("Total sounds: 12")) << what << testing::PrintToString(run.output());
+    // Insert and Enter add a sound: leaving now asks.
+    size_t shown = run.output().size();
+    run.type("\x1b[2~");
+    ASSERT_TRUE(run.waitFor("Press enter to continue", shown)) << what;
+    shown = run.output().size();
+    run.type("\r");
+    ASSERT_TRUE(run.waitFor("Total sounds: 13", shown)) << what;
+    shown = run.output().size();
+    if (bySignal)
+      ::kill(run.pid(), SIGINT);
+    else
+      run.type("\x03");
+    ASSERT_TRUE(run.waitFor("Leave without saving? (y/n)", shown))
+        << what << testing::PrintToString(run.output().substr(shown));
+    run.type("y\r");
+    const int status = run.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << what << " " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+  }
+}
+
+TEST(TerminalRun, TheLogOfARunThatEndsByItselfStaysAfterExit) {
+  ScratchFolder dir;
+  dir.write("COSMO1.VOL", buildCosmoArchive({{"A.MNI", "abc"}}));
+  TerminalRun run(dir, "COSMO1.VOL");
+  if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(run.waitFor("Press any key."));
+  run.type("x");
+  const int status = run.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const size_t leave = run.output().rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  const std::string after = run.output().substr(leave);
+  const std::string log =
+      "Extracting files from COSMO1.VOL...\r\n\r\ndone.\r\nExtractingA.MNI...done.\r\nPress any key.\r\n";
+  EXPECT_NE(after.find(log), std::string::npos)
+      << testing::PrintToString(after);
+}
 
 }  // namespace

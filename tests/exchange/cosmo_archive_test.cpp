@@ -38,9 +38,11 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
   ScratchFolder dir;
   dir.write("SUB/COSMO1.VOL", gameArchive());
   dir.write("SUB/A.MNI", "old contents");
-  const RunResult r = dir.run({"sub\\cosmo1.vol"}, "");
+  const RunResult r = dir.run({"sub\\cosmo1.vol"}, "x\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  EXPECT_TRUE(r.screens.empty());
+  // The log waits for one key before the program ends.
+  ASSERT_EQ(r.screens.size(), 1u);
+  EXPECT_EQ(r.screens[0].text(), r.exitScreen.text());
   const std::vector<std::string> rows = {
       "Extracting files from SUB\\COSMO1.VOL...",
       "",
@@ -51,8 +53,10 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
       "Skipping ..\\evil2 (not a plain file name)...done.",
       "Skipping C:evil3 (not a plain file name)...done.",
       "Skipping COSMO1.VOL (not a plain file name)...done.",
-      "ExtractingTWELVECHARSXX...done.",
+      // The name field holds no zero byte: the name ends with its 12 characters.
+      "ExtractingTWELVECHARSX...done.",
       "ExtractingSHORT.MNI...done.",
+      "Press any key.",
       "",
   };
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(r.exitScreen.row(i), rows[i]) << "row " << i;
@@ -76,12 +80,12 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
 TEST(CosmoExtract, FirstOffsetZeroExtractsNothing) {
   ScratchFolder dir;
   dir.write("NUKEM2.CMP", rawEntry("A.MNI", 0, 3) + rawEntry("B.MNI", 40, 1) + "abc");
-  const RunResult r = dir.run({"nukem2.cmp"}, "");
+  const RunResult r = dir.run({"nukem2.cmp"}, "x\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.exitScreen.row(0), "Extracting files from NUKEM2.CMP...");
   EXPECT_EQ(r.exitScreen.row(1), "");
   EXPECT_EQ(r.exitScreen.row(2), "done.");
-  EXPECT_EQ(r.exitScreen.row(3), "");
+  EXPECT_EQ(r.exitScreen.row(3), "Press any key.");
   EXPECT_EQ(dir.read("NUKEM2.CMP.TXT"), "::Ombrelix COSMO-type archive file list to reconstruct NUKEM2.CMP\r\n\r\n");
   EXPECT_FALSE(dir.exists("A.MNI"));
   EXPECT_FALSE(dir.exists("B.MNI"));
@@ -92,15 +96,15 @@ TEST(CosmoRoundTrip, CreationFromTheExtractedListRebuildsTheMembers) {
   const Bytes original = rawEntry("B.MNI", 60, 4) + rawEntry("EMPTY.X", 64, 0) + rawEntry("A.MNI", 64, 2) +
                          Bytes("b\0bb", 4) + "aa";
   dir.write("COSMO2.STN", original);
-  ASSERT_EQ(dir.run({"cosmo2.stn"}, "").exitStatus, 0);
+  ASSERT_EQ(dir.run({"cosmo2.stn"}, "x\n").exitStatus, 0);
   dir.write("COSMO2.STN", "to be replaced");
 
-  const RunResult r = dir.run({"cosmo2.stn.txt"}, "");
+  const RunResult r = dir.run({"cosmo2.stn.txt"}, "x\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.exitScreen.row(0), "Creating COSMO archive COSMO2.STN...");
   EXPECT_EQ(r.exitScreen.row(1), "Importing B.MNI size 4 ...");
   EXPECT_EQ(r.exitScreen.row(2), "Importing A.MNI size 2 ...");
-  EXPECT_EQ(r.exitScreen.row(3), "");
+  EXPECT_EQ(r.exitScreen.row(3), "Press any key.");
 
   const Bytes rebuilt = dir.read("COSMO2.STN");
   EXPECT_EQ(rebuilt, buildCosmoArchive({{"B.MNI", Bytes("b\0bb", 4)}, {"A.MNI", "aa"}}));
@@ -117,7 +121,7 @@ TEST(CosmoCreate, SkipsTheTitleAndShortLines) {
   dir.write("X.Y", "never");
   dir.write("B.MNI", "bb");
   dir.write("PACK.DAT.TXT", "::A.MNI\r\n\r\nX.Y\r\nB.MNI\r\n");
-  ASSERT_EQ(dir.run({"pack.dat.txt"}, "").exitStatus, 0);
+  ASSERT_EQ(dir.run({"pack.dat.txt"}, "x\n").exitStatus, 0);
   Bytes want(4000, '\0');
   want.replace(0, 5, "B.MNI");
   want.replace(12, 8, bytesOf({0xA0, 0x0F, 0, 0, 2, 0, 0, 0}));
@@ -136,9 +140,9 @@ TEST(CosmoCreate, ErrorsLeaveTheOldArchiveAsItWas) {
        "Invalid filename! 8.3 names are preferred, nothing fancy please!"},
       {"a missing member", "::\r\n\r\nA.MNI\r\nMISSING.MNI\r\nTHIRTEENCHARS\r\n", "SUB\\MISSING.MNI",
        "File not found!"},
-      {"an empty member", "::\r\n\r\nEMPTY.MNI\r\n", "SUB\\EMPTY.MNI", "File not found!"},
+      {"an empty member", "::\r\n\r\nEMPTY.MNI\r\n", "SUB\\EMPTY.MNI", "File is empty!"},
       {"a member outside the list's folder", "::\r\n\r\nA.MNI\r\n..\\UP.TXT\r\n", "SUB\\..\\UP.TXT",
-       "A listed file must be a plain file name inside the list's folder (no folders, no"},
+       "A listed file must be a plain file name inside the list's folder (no folders,"},
   };
   for (const auto& c : cases) {
     ScratchFolder dir;
@@ -148,12 +152,32 @@ TEST(CosmoCreate, ErrorsLeaveTheOldArchiveAsItWas) {
     dir.write("UP.TXT", "beside the folder");
     dir.write("SUB/COSMO1.VOL.TXT", c.list);
     const RunResult r = dir.run({"sub\\cosmo1.vol.txt"}, "x\n");
-    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    ASSERT_EQ(r.exitStatus, 1) << c.what << r.stdErr;
     ASSERT_EQ(r.screens.size(), 1u) << c.what;
     EXPECT_EQ(r.last().row(0), kStars) << c.what;
     EXPECT_EQ(r.last().row(1), "ERROR WITH FILE " + c.file) << c.what;
     EXPECT_EQ(r.last().row(4), c.message) << c.what;
     EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive") << c.what;
+  }
+}
+
+TEST(CosmoCreate, NamesOutsideTheListsFolderAreRefusedBeforeAnyMemberIsRead) {
+  // MISSING.MNI comes first: the list is looked through before it is missed.
+  for (const std::string line : {"/etc/passwd", "../UP.TXT", "..\\UP.TXT", "C:UP.TXT", "IN\\A.MNI", "IN/A.MNI"}) {
+    ScratchFolder dir;
+    dir.write("SUB/COSMO1.VOL", "old archive");
+    dir.write("UP.TXT", "outside");
+    dir.write("SUB/IN/A.MNI", "a");
+    dir.write("SUB/COSMO1.VOL.TXT", "::\r\n\r\nMISSING.MNI\r\n" + line + "\r\n");
+    const RunResult r = dir.run({"sub\\cosmo1.vol.txt"}, "x\n");
+    ASSERT_EQ(r.exitStatus, 1) << line << r.stdErr;
+    ASSERT_EQ(r.screens.size(), 1u) << line;
+    EXPECT_EQ(r.last().row(1), "ERROR WITH FILE SUB\\" + line);
+    EXPECT_NE(r.last().flowing().find("A listed file must be a plain file name inside the list's folder (no folders, "
+                                      "no \"..\"). The archive was not changed."),
+              std::string::npos)
+        << r.last().text();
+    EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive") << line;
   }
 }
 
@@ -168,7 +192,7 @@ TEST(CosmoCreate, TwoHundredMembersFitAndOneMoreIsRefused) {
   dir.write("COSMO3.VOL", "old archive");
   dir.write("COSMO3.VOL.TXT", list);
   const RunResult refused = dir.run({"cosmo3.vol.txt"}, "x\n");
-  ASSERT_EQ(refused.exitStatus, 0) << refused.stdErr;
+  ASSERT_EQ(refused.exitStatus, 1) << refused.stdErr;
   ASSERT_EQ(refused.screens.size(), 1u);
   EXPECT_EQ(refused.last().row(1), "ERROR WITH FILE COSMO3.VOL.TXT");
   EXPECT_EQ(refused.last().row(4), "Too many files in the list: 201, a COSMO-type archive holds 200 at most.");
@@ -177,7 +201,7 @@ TEST(CosmoCreate, TwoHundredMembersFitAndOneMoreIsRefused) {
 
   // Lines of 4 characters or fewer are no members, so they do not count.
   dir.write("COSMO3.VOL.TXT", list.substr(0, list.rfind("M1200.DAT")) + "M.DA\r\n");
-  ASSERT_EQ(dir.run({"cosmo3.vol.txt"}, "").exitStatus, 0);
+  ASSERT_EQ(dir.run({"cosmo3.vol.txt"}, "x\n").exitStatus, 0);
   const Bytes archive = dir.read("COSMO3.VOL");
   ASSERT_EQ(archive.size(), 4200u);
   const auto entries = readCosmoDirectory(archive);

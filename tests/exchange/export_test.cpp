@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "archive/audio_formats.h"
 #include "exchange/exchange_formats.h"
 #include "fixtures.h"
 #include "support/program_run.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -256,6 +263,12 @@ bool anyScreenHas(const RunResult& r, const std::string& text) {
   return false;
 }
 
+bool anyScreenSays(const RunResult& r, const std::string& text) {
+  for (const ScreenDump& d : r.screens)
+    if (d.flowing().find(text) != std::string::npos) return true;
+  return false;
+}
+
 struct Demo {
   ScratchFolder dir;
   Demo() {
@@ -295,15 +308,47 @@ TEST(ExportCommand, FolderThatCannotBeCreatedIsNamedAndNothingIsWritten) {
   EXPECT_FALSE(demo.dir.exists("GAME/AUDIO/LIST.TXT"));
 }
 
-TEST(ExportCommand, FailedFileStopsTheExport) {
+TEST(ExportCommand, FailedFileChangesNothing) {
   Demo demo;
-  // A folder where SOUND001.CK4 should go cannot be replaced by a file.
+  // A folder where SOUND001.CK4 should go cannot be replaced by a file; an
+  // old export's file beside it stays as it was.
   demo.dir.write("GAME/AUDIO/SOUND001.CK4/KEEP", "x");
+  demo.dir.write("GAME/AUDIO/SOUND000.CK4", "old");
   const RunResult r = demo.dir.run({"GAME\\AUDIO.CK4"}, "E\nR\nx\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  EXPECT_TRUE(anyScreenHas(r, "Could not write GAME\\AUDIO\\SOUND001.CK4"));
-  EXPECT_TRUE(demo.dir.exists("GAME/AUDIO/SOUND000.CK4"));
-  EXPECT_FALSE(demo.dir.exists("GAME/AUDIO/SOUND002.CK4"));
+  EXPECT_TRUE(anyScreenSays(
+      r, "Could not write GAME\\AUDIO\\SOUND001.CK4: it is a folder, not a regular file (nothing was changed)."));
+  EXPECT_EQ(demo.dir.read("GAME/AUDIO/SOUND000.CK4"), "old");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(demo.dir.file("GAME/AUDIO")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SOUND000.CK4", "SOUND001.CK4"}));
+}
+
+TEST(ExportCommand, AFullDiskIsNamedAndLeavesTheOldExportAsItWas) {
+  SmallDisk disk(1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  const std::string cmd = std::string(OMBRELIX_MKDEMO) + " " + disk.path() + "/GAME";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::filesystem::create_directory(disk.path() + "/GAME/AUDIO");
+  std::ofstream(disk.path() + "/GAME/AUDIO/LIST.TXT", std::ios::binary) << "old list";
+  std::ofstream(disk.path() + "/GAME/AUDIO/SOUND000.WAV", std::ios::binary) << "old wave";
+  disk.fillLeaving(20 * 1024);  // a few of the waves fit, not all
+  const RunResult r = disk.dir().run({"DISK\\GAME\\AUDIO.CK4"}, "E\nW\nx\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  bool said = false;
+  for (const ScreenDump& d : r.screens) {
+    const std::string text = d.flowing();
+    const size_t at = text.find("Could not write DISK\\GAME\\AUDIO\\SOUND");
+    said = said || (at != std::string::npos &&
+                    text.find(".WAV: No space left on device (nothing was changed).", at) != std::string::npos);
+  }
+  EXPECT_TRUE(said);
+  std::map<std::string, Bytes> left;
+  for (const auto& e : std::filesystem::directory_iterator(disk.path() + "/GAME/AUDIO"))
+    left[e.path().filename().string()] = disk.dir().read("DISK/GAME/AUDIO/" + e.path().filename().string());
+  EXPECT_EQ(left, (std::map<std::string, Bytes>{{"LIST.TXT", "old list"}, {"SOUND000.WAV", "old wave"}}));
 }
 
 }  // namespace

@@ -212,9 +212,11 @@ TEST(ImportCommand, Messages) {
       {"", "CK4", {"Error with X.CK4", "File does not exist! Possibly you mistyped the filename?"}},
       {rawFile(11, kTones, 1, ""), "CK4", {"File is unknown sound type! 11 :X.CK4"}},
       {"RIFF0000WAVEfmt ", "WAV",
-       {"ERROR WITH FILE X.WAV", "Wave file is not a Ombrelix produced file and cannot currently be imported. Sorr"}},
+       {"ERROR WITH FILE X.WAV",
+        "Wave file is not a Ombrelix produced file and cannot currently be imported.\nSorry."}},
       {Bytes(70, '\0'), "BMP",
-       {"ERROR WITH FILE X.BMP", "Bitmap must be monochrome (Black and white) Please save it as this before import"}},
+       {"ERROR WITH FILE X.BMP",
+        "Bitmap must be monochrome (Black and white) Please save it as this before\nimporting."}},
       {Bytes(10, '\0') + Bytes(1, 62) + Bytes(60, '\0'), "BMP",
        {"Bitmap must be 256 pixels high to contain sensible sound data. Please fix this."}},
   };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "archive/audio_formats.h"
 #include "exchange/exchange_formats.h"
@@ -66,6 +67,12 @@ struct Demo {
 };
 
 
+// Keeps a copy of the saved set in ORIG/ before a rebuild replaces it.
+void keepOriginals(const ScratchFolder& dir, const std::string& file, bool keen4) {
+  dir.write("ORIG/" + file, dir.read("GAME/" + file));
+  if (keen4) dir.write("ORIG/AUDIOHED.CK4", dir.read("GAME/AUDIOHED.CK4"));
+}
+
 // The archive a saved file loads as.
 void loadSaved(const ScratchFolder& dir, const std::string& prefix, bool keen4, SoundArchive& a) {
   if (keen4)
@@ -86,12 +93,15 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
       Demo demo;
       demo.open(d.file, std::string("E\n") + format + "\nEsc\n");
       demo.open(d.file, "Q\nEsc\n");  // the original as this program saves it
-      const RunResult r = demo.dir.run({"GAME\\" + d.folder}, "");
+      keepOriginals(demo.dir, d.file, d.keen4);
+      // The rebuild goes back beside the export folder, over the original after a yes.
+      const RunResult r = demo.dir.run({"GAME\\" + d.folder}, "> y\nx\n");
       ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-      EXPECT_EQ(r.exitScreen.row(0), "Importing sounds from GAME\\" + d.folder + "\\LIST.TXT...done.");
+      EXPECT_EQ(r.exitScreen.row(0), "Importing sounds from GAME\\" + d.folder + "\\LIST.TXT...");
+      EXPECT_EQ(r.exitScreen.row(2), "done.");
       SoundArchive a, b;
-      loadSaved(demo.dir, "GAME/", d.keen4, a);
-      loadSaved(demo.dir, "", d.keen4, b);
+      loadSaved(demo.dir, "ORIG/", d.keen4, a);
+      loadSaved(demo.dir, "GAME/", d.keen4, b);
       EXPECT_EQ(b.entryCount, a.entryCount);
       EXPECT_EQ(b.pcCount, a.pcCount);
       EXPECT_EQ(b.firstSong, a.firstSong);
@@ -100,9 +110,9 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
       // Raw files and waves carry every byte, bitmaps every byte of a byte-form
       // sound; LISTMORE.DAT the exact names: the saved files are the same.
       if (!bitmap || d.keen4) {
-        EXPECT_EQ(demo.dir.read(d.file), demo.dir.read("GAME/" + d.file));
+        EXPECT_EQ(demo.dir.read("GAME/" + d.file), demo.dir.read("ORIG/" + d.file));
         if (d.keen4) {
-          EXPECT_EQ(demo.dir.read("AUDIOHED.CK4"), demo.dir.read("GAME/AUDIOHED.CK4"));
+          EXPECT_EQ(demo.dir.read("GAME/AUDIOHED.CK4"), demo.dir.read("ORIG/AUDIOHED.CK4"));
         }
       }
       for (int i = 0; i < a.entryCount; ++i) {
@@ -114,6 +124,37 @@ TEST(RebuildFromList, ExportOfAllComesBackWhole) {
         EXPECT_EQ(y.priority, x.priority) << i;
         EXPECT_EQ(y.instrument, x.instrument) << i;
       }
+    }
+  }
+}
+
+TEST(RebuildFromList, WritesBesideTheExportFolderAfterAskingHoweverTheListIsNamed) {
+  for (const char* target : {"GAME\\SOUNDS", "game/sounds/list.txt"}) {
+    for (const bool replace : {true, false}) {
+      const std::string what = std::string(target) + (replace ? ", y" : ", n");
+      Demo demo;
+      // The export, then one sound fewer in the saved file: the rebuild brings it back.
+      demo.open("SOUNDS.CK1", "E\nR\nDel\nEnter\nQ\nEsc\n");
+      const Bytes shortened = demo.dir.read("GAME/SOUNDS.CK1");
+      const RunResult r = demo.dir.run({target}, replace ? "> y\nx\n" : "> n\nx\n");
+      ASSERT_EQ(r.exitStatus, 0) << what << r.stdErr;
+      const std::string where = std::filesystem::canonical(demo.dir.file("GAME")).string() + "/";
+      const std::string question = "SOUNDS.CK1 is already in " + where + ". Replace it? (y/n)";
+      // The question may run over two rows; it breaks between words.
+      std::string shown;
+      for (const std::string& row : r.exitScreen.rows) shown += row + " ";
+      EXPECT_NE(shown.find(question), std::string::npos) << what << "\n" << r.exitScreen.text();
+      EXPECT_FALSE(demo.dir.exists("SOUNDS.CK1")) << what;  // never into the current folder
+      EXPECT_FALSE(demo.dir.exists("GAME/SOUNDS/SOUNDS.CK1")) << what;
+      SoundArchive a;
+      EXPECT_EQ(parseSndFile(demo.dir.read("GAME/SOUNDS.CK1"), a), replace ? 12 : 11) << what;
+      if (replace) {
+        EXPECT_NE(shown.find("Wrote SOUNDS.CK1 into " + where + "."), std::string::npos) << what << "\n" << shown;
+      } else {
+        EXPECT_EQ(demo.dir.read("GAME/SOUNDS.CK1"), shortened) << what;
+        EXPECT_NE(shown.find("Nothing was saved."), std::string::npos) << what;
+      }
+      EXPECT_NE(shown.find("Press any key."), std::string::npos) << what;
     }
   }
 }
@@ -165,21 +206,22 @@ TEST(RebuildFromList, EveryDemoAndGameShapedFileComesBackByteForByte) {
       ScratchFolder dir;
       for (const auto& [name, bytes] : set.files) dir.write("GAME/" + name, bytes);
       ASSERT_EQ(dir.run({"GAME\\" + opened}, std::string("E\n") + format + "\nEsc\n").exitStatus, 0);
-      const RunResult r = dir.run({"GAME\\" + folder}, "");
+      // The rebuild replaces the files in GAME, beside the export folder.
+      const RunResult r = dir.run({"GAME\\" + folder}, "> y\nx\n");
       ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-      EXPECT_EQ(r.exitScreen.row(0), "Importing sounds from GAME\\" + folder + "\\LIST.TXT...done.");
+      EXPECT_EQ(r.exitScreen.row(0), "Importing sounds from GAME\\" + folder + "\\LIST.TXT...");
       for (const std::string& name : set.saved) {
-        ASSERT_TRUE(dir.exists(name)) << name;
-        EXPECT_EQ(dir.read(name), saved.read("GAME/" + name)) << name;
+        ASSERT_TRUE(dir.exists("GAME/" + name)) << name;
+        EXPECT_EQ(dir.read("GAME/" + name), saved.read("GAME/" + name)) << name;
       }
     }
   }
   // The demo's COSMO-type archive: unpacked, then packed from its list.
   Demo demo;
   const Bytes archive = demo.dir.read("GAME/COSMO1.VOL");
-  ASSERT_EQ(demo.dir.run({"GAME\\COSMO1.VOL"}, "").exitStatus, 0);
+  ASSERT_EQ(demo.dir.run({"GAME\\COSMO1.VOL"}, "x\n").exitStatus, 0);
   demo.dir.write("GAME/COSMO1.VOL", "to be replaced");
-  ASSERT_EQ(demo.dir.run({"GAME\\COSMO1.VOL.TXT"}, "").exitStatus, 0);
+  ASSERT_EQ(demo.dir.run({"GAME\\COSMO1.VOL.TXT"}, "x\n").exitStatus, 0);
   EXPECT_EQ(demo.dir.read("GAME/COSMO1.VOL"), archive);
 }
 
@@ -187,11 +229,12 @@ TEST(RebuildFromList, ArchiveWithoutSongsKeepsItsAdLibSoundsAndLayout) {
   Demo demo;
   // Both songs removed and saved, then exported and rebuilt.
   demo.open("AUDIO.CK4", "Del\nEnter\nDel\nEnter\nQ\nE\nR\nEsc\n");
-  const RunResult r = demo.dir.run({"GAME\\AUDIO"}, "");
+  keepOriginals(demo.dir, "AUDIO.CK4", true);
+  const RunResult r = demo.dir.run({"GAME\\AUDIO"}, "> y\nx\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   SoundArchive a, b;
-  loadSaved(demo.dir, "GAME/", true, a);
-  loadSaved(demo.dir, "", true, b);
+  loadSaved(demo.dir, "ORIG/", true, a);
+  loadSaved(demo.dir, "GAME/", true, b);
   ASSERT_EQ(a.songCount, 0);
   EXPECT_EQ(b.entryCount, a.entryCount);
   EXPECT_EQ(b.pcCount, a.pcCount);
@@ -200,7 +243,7 @@ TEST(RebuildFromList, ArchiveWithoutSongsKeepsItsAdLibSoundsAndLayout) {
     EXPECT_EQ(b.entries[i].data, a.entries[i].data) << i;
     EXPECT_EQ(b.entries[i].instrument, a.entries[i].instrument) << i;
   }
-  EXPECT_EQ(demo.dir.read("AUDIO.CK4"), demo.dir.read("GAME/AUDIO.CK4"));
+  EXPECT_EQ(demo.dir.read("GAME/AUDIO.CK4"), demo.dir.read("ORIG/AUDIO.CK4"));
 }
 
 TEST(RebuildFromList, ListWithLineFeedsOnlyIsRepairedAndRead) {
@@ -212,10 +255,11 @@ TEST(RebuildFromList, ListWithLineFeedsOnlyIsRepairedAndRead) {
   for (const char c : list)
     if (c != '\r') lf += c;
   demo.dir.write("GAME/AUDIO/LIST.TXT", lf);
-  const RunResult r = demo.dir.run({"GAME\\AUDIO\\LIST.TXT"}, "");
+  keepOriginals(demo.dir, "AUDIO.CK4", true);
+  const RunResult r = demo.dir.run({"GAME\\AUDIO\\LIST.TXT"}, "> y\nx\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(demo.dir.read("GAME/AUDIO/LIST.TXT"), list);
-  EXPECT_EQ(demo.dir.read("AUDIO.CK4"), demo.dir.read("GAME/AUDIO.CK4"));
+  EXPECT_EQ(demo.dir.read("GAME/AUDIO.CK4"), demo.dir.read("ORIG/AUDIO.CK4"));
 }
 
 Bytes rawPcFile(const Bytes& words, int priority, const Bytes& name) {
@@ -234,7 +278,8 @@ TEST(RebuildFromList, WordFormFillsMissingSoundsUpToTheListedCount) {
   // of two lines for one index wins.
   dir.write("L/LIST.TXT",
             "   1: 'A.CK1' \r\n\r\n~PC Speaker sounds:\r\n   0: 'A.CK1'  5 \r\n   1: 'B.CK1' \"SECOND\" 6 \r\n");
-  const RunResult r = dir.run({"L"}, "");
+  // L sits in the current folder, which takes the rebuilt file.
+  const RunResult r = dir.run({"L"}, "x\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   SoundArchive a;
   ASSERT_EQ(parseSndFile(dir.read("SOUNDS.CK1"), a), 4);
@@ -267,7 +312,7 @@ TEST(RebuildFromList, RefusalsSaveNothing) {
       {"~PC Speaker sounds:\r\n   0: 'SUB\\A.CK4' \r\n", true, {"plain file name"}},
       {"~PC Speaker sounds:\r\n   0: 'A.CK4' \r\n", false, {"ERROR WITH FILE L\\LIST.DAT", "File not found!"}},
       {"~PC Speaker sounds:\r\n   0: 'GONE.CK4' \r\n", true, {"ERROR WITH FILE L\\GONE.CK4", "File not found!"}},
-      {"~PC Speaker sounds:\r\n   0: 'ONLY\r\n", true, {"ERROR WITH FILE L\\", "File not found!"}},
+      {"~PC Speaker sounds:\r\n   0: 'ONLY\r\n", true, {"ERROR WITH FILE L\\", "L\\ is not a regular file: it is a folder."}},
       {"~PC Speaker sounds:\r\n   0: 'X.CK4' \r\n", true, {"File is unknown sound type! 11 :X.CK4"}},
   };
   for (const Case& c : cases) {
@@ -278,7 +323,7 @@ TEST(RebuildFromList, RefusalsSaveNothing) {
     dir.write("L/X.CK4", unknown);
     dir.write("L/SUB/A.CK4", unknown);
     const RunResult r = dir.run({"L"}, "x\n");
-    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
     const std::string text = r.exitScreen.text();
     for (const std::string& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << c.list << "\n" << text;
     EXPECT_FALSE(dir.exists("AUDIO.CK4")) << c.list;
@@ -301,7 +346,7 @@ TEST(RebuildFromList, ShortExtensionsAndFailedSaves) {
     dir.write("L/LIST.DAT", bytesOf({23, 1, 1, 0, 0xFF, 0xFF}));
     dir.write("L/A.8", raw);
     dir.write("L/LIST.TXT", "\r\n~PC Speaker sounds:\r\n   0: 'A.8' \"A\" 5 \r\n");
-    const RunResult r = dir.run({"L"}, "");
+    const RunResult r = dir.run({"L"}, "x\n");
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
     EXPECT_TRUE(dir.exists("SOUNDS.8"));
     EXPECT_NE(r.exitScreen.text().find("...done."), std::string::npos) << r.exitScreen.text();
@@ -312,9 +357,9 @@ TEST(RebuildFromList, ShortExtensionsAndFailedSaves) {
     dir.write("L/LIST.DAT", bytesOf({1, 1, 1, 0, 0xFF, 0xFF}));
     dir.write("L/A.CK1", raw);
     dir.write("L/LIST.TXT", "\r\n~PC Speaker sounds:\r\n   0: 'A.CK1' \"A\" 5 \r\n");
-    const RunResult r = dir.run({"L"}, "x\n", {"OMBRELIX_FAIL_WRITE=1"});
-    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-    EXPECT_NE(r.last().text().find("Could not write SOUNDS.CK1"), std::string::npos) << r.last().text();
+    const RunResult r = dir.run({"L"}, "x\nx\n", {"OMBRELIX_FAIL_WRITE=1"});
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
+    EXPECT_NE(r.exitScreen.text().find("Could not write SOUNDS.CK1"), std::string::npos) << r.exitScreen.text();
     EXPECT_EQ(r.exitScreen.text().find("done."), std::string::npos) << r.exitScreen.text();
     EXPECT_FALSE(dir.exists("SOUNDS.CK1"));
   }

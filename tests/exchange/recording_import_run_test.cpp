@@ -41,7 +41,7 @@ TEST(RecordingImportRun, ARecordingBecomesASoundThatPlaysAtItsPitch) {
     }
     dir.write("REC.WAV", sineRecording());
     const RunResult r =
-        dir.run({target}, "I\n> REC.WAV\nx\nV\nSpace\nEsc\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+        dir.run({target}, "I\n> REC.WAV\nx\nV\nSpace\nEsc\n> y\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
     ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
     bool shown = false;
     for (const auto& s : r.screens)

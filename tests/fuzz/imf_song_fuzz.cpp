@@ -1,6 +1,7 @@
 // The song parse and the song operations on any song data: the first two
 // bytes choose a speed and the crop bounds, the rest is the song. Song data
-// read as a Wolfenstein chunk must give back its own bytes.
+// read as a Wolfenstein chunk must give back its own bytes, and records
+// stored as type 0 must read as type 0 again.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     exportedSongData(song);
     storedSongData(song);
   }
+  // A type-0 song stays type 0 through a store, whatever its records.
+  ImfSong bare = song;
+  bare.songType = SongType::Bare;
+  if (parseSong(storedSongData(bare)).songType != SongType::Bare) __builtin_trap();
   return 0;
 }

@@ -11,7 +11,9 @@
 #include "fixtures_audiot.h"
 #include "fixtures_midi.h"
 #include "fixtures_lzexe.h"
+#include "platform/file_set.h"
 #include "platform/files.h"
+#include "platform/save_journal.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[1];
-  bool ok = makeFolder(root);
+  bool ok = makeFolder(root).ok();
   ok = ok && seed(root, "snd_file_fuzz", "demo", buildSndFile(demoSndSounds()));
   Bytes decode(1020, '\0');
   for (int n = 0; n < 255; ++n) {
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
   settings.gameIndex = 4;
   settings.archiveType = ArchiveType::AudioHuffman;
   ok = ok && seed(root, "list_fuzz", "keen4", planExport(archive, settings).listText);
+  ok = ok && seed(root, "save_journal_fuzz", "save",
+                  encodeJournal({FileSetKind::Save, "AUDIOT.CK4",
+                                 {{"PATCH.TXT", ".ombrelix-Ab12Cd", ""},
+                                  {"AUDIOT.CK4", ".ombrelix-Zx98Yw", "AUDIOT.CK4.ombrelix-old"}}}));
   ok = ok && seed(root, "list_more_fuzz", "keen4", planExport(archive, settings).listMore);
   ok = ok && seed(root, "cosmo_fuzz", "archive",
                   buildCosmoArchive({{"A.MNI", "first member"}, {"TWELVECHARS1", "second"}, {"B.IMF", Bytes(40, 'x')}}));

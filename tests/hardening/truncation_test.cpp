@@ -1,6 +1,7 @@
 // Every demo file, cut at every length and with random bytes changed, must
 // open to its list or to a clear message: the program ends by itself with
-// status 0, never by a crash or a sanitizer report.
+// status 0 (or 1 after the message of a file it cannot open), never by a
+// crash, an unexpected fault or a sanitizer report.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +82,7 @@ std::string openAll(const std::vector<std::pair<std::string, Bytes>>& files, con
     const auto it = running.find(done);
     if (it == running.end()) continue;
     const int code = statusOf(status);
-    if (code != 0 && code != 3 && failure.empty())
+    if (code != 0 && code != 1 && code != 3 && failure.empty())
       failure = name + " " + variants[it->second.first].first + ": status " + std::to_string(code);
     freeFolders.push_back(it->second.second);
     running.erase(it);

@@ -81,16 +81,22 @@ TEST(ImfSongLayout, StoredAndExportedData) {
   // Excess bytes that are no tag block are dropped.
   EXPECT_EQ(storedSongData(parseSong(withLengthWord(kRecords) + "xyz")), withLengthWord(kRecords));
 
+  // A type-0 song keeps its type: no length word, stored or exported.
   EXPECT_EQ(storedSongData(parseSong(kTypeZero)), kTypeZero);
-  EXPECT_EQ(exportedSongData(parseSong(kTypeZero)), withLengthWord(kTypeZero));
+  EXPECT_EQ(exportedSongData(parseSong(kTypeZero)), kTypeZero);
 
   // The store wants both tags; the export a type-1 song with a 15-byte name.
   ImfSong nameOnly{SongType::LengthWord, kRecords, paddedTag("N", 15), {}};
   EXPECT_EQ(storedSongData(nameOnly), withLengthWord(kRecords));
   EXPECT_EQ(exportedSongData(nameOnly), withLengthWord(kRecords) + songTagBytes({"N", ""}));
+  // Type 0 carries no tags. Records that do not start with two zero bytes
+  // (after a crop, or a type change) get the 00 00 00 00 record in front, so
+  // the data reads as type 0 again.
   ImfSong typeZeroWithTags{SongType::Bare, kRecords, paddedTag("N", 15), paddedTag("C", 63)};
-  EXPECT_EQ(exportedSongData(typeZeroWithTags), withLengthWord(kRecords));
-  EXPECT_EQ(storedSongData(typeZeroWithTags), kRecords);
+  EXPECT_EQ(exportedSongData(typeZeroWithTags), kTypeZero);
+  EXPECT_EQ(storedSongData(typeZeroWithTags), kTypeZero);
+  EXPECT_EQ(parseSong(storedSongData(typeZeroWithTags)).songType, SongType::Bare);
+  EXPECT_EQ(storedSongData({SongType::Bare, {}, {}, {}}), recordsOf({{0, 0, 0}}));
 }
 
 TEST(ImfSongLayout, LengthWordLimit) {

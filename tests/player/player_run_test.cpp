@@ -138,7 +138,7 @@ TEST(PlayerRun, AnErrorRemovesThePlayerFiles) {
   dir.write("NOSOUND.EXE", "MZ no sounds in here");
   dir.write("run/.keep", "");
   const RunResult r = dir.run({"NOSOUND.EXE"}, "x\n", {"XDG_RUNTIME_DIR=" + dir.file("run")});
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
   EXPECT_EQ(r.last().row(4), "No sound data in file!");
   for (const char* name : {"PLAYSND.BAT", "VOXTRAM.EXE"}) EXPECT_FALSE(dir.exists(name)) << name;
   EXPECT_EQ(folderEntries(dir.file("run")), std::vector<std::string>{".keep"});

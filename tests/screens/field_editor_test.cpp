@@ -41,12 +41,13 @@ TEST(FieldEditing, PriorityReducedKeepingTheSign) {
                {"2.5", "  2"}, {"3.5", "  4"}, {"abc", "  0"}, {"99999999999", "255"}};
   std::string keys = "Right\n";
   for (const auto& c : cases) keys += std::string("Enter\n> ") + c.typed + "\n";
-  keys += "Esc\n";
+  keys += "Esc\n> y\n";
   ScratchFolder dir;
   const RunResult r = runOn(dir, keys);
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  // Screens: the list, the list after Right, then a prompt and a list per case.
-  ASSERT_EQ(r.screens.size(), 2 + 2 * std::size(cases));
+  // Screens: the list, the list after Right, then a prompt and a list per
+  // case, and the question before leaving.
+  ASSERT_EQ(r.screens.size(), 3 + 2 * std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const ScreenDump& prompt = r.screens[2 + 2 * i];
     EXPECT_EQ(prompt.waitFor.rfind("line", 0), 0u);
@@ -57,12 +58,14 @@ TEST(FieldEditing, PriorityReducedKeepingTheSign) {
 }
 
 TEST(FieldEditing, NamesTypedAfterN) {
-  // N asks for the name from whichever column the marker is on.
+  // N asks for the name from whichever column the marker is on. An empty
+  // answer or Esc keeps the name; "" typed empties it.
   ScratchFolder dir;
   const RunResult r = runOn(dir,
                             "N\n> ABCDEFGHIJKLMNOP\n"
-                            "Down\nRight\nN\n>\n"
+                            "Down\nRight\nN\n> \"\"\n"
                             "Down\nN\n>  Intro, part 2\n"
+                            "N\n>\nN\n>    \nN\nEsc\n"
                             "Q\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   ASSERT_GE(r.screens.size(), 2u);
@@ -80,9 +83,9 @@ TEST(FieldEditing, NamesTypedAfterN) {
 
 TEST(FieldEditing, PGivesAPcSpeakerSoundAnInstrument) {
   ScratchFolder dir;
-  const RunResult r = runOn(dir, "P\n> 300\nDown\nUp\nEsc\n");
+  const RunResult r = runOn(dir, "P\n> 300\nDown\nUp\nEsc\n> y\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  ASSERT_EQ(r.screens.size(), 5u);
+  ASSERT_EQ(r.screens.size(), 6u);
   EXPECT_EQ(r.screens[1].row(22), "New adlib value:");
   EXPECT_NE(r.screens[0].row(7).find("│Attributes: │ ---  │ ---   │"), std::string::npos);
   // The first instrument value is the typed one reduced; the other sixteen
@@ -135,7 +138,7 @@ class FedLines : public ConsoleBackend {
  public:
   explicit FedLines(std::deque<std::string> lines) : lines_(std::move(lines)) {}
   std::string pollKey(Console&) override { return "\x1B"; }
-  std::string readLine(Console& console, size_t) override {
+  std::optional<std::string> readLine(Console& console, size_t) override {
     std::string line;
     if (!lines_.empty()) {
       line = lines_.front();
@@ -169,8 +172,11 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
       {12, "\r", "-257", 12, Bytes("AD\0", 3), with(10, 255), 9},
       {8, "p", "7", 3, Bytes("AD\0", 3), with(1, 7), 9},
       {8, "n", "ABCDEFGHIJKLMNOP", 2, Bytes("ABCDEFGHIJK\0", 12), instrument, 9},
-      {2, "\r", "", 2, Bytes(), instrument, 9},
+      {2, "\r", "", 2, Bytes("AD\0", 3), instrument, 9},  // no answer keeps the name
+      {2, "\r", "\"\"", 2, Bytes(), instrument, 9},
       {2, "\r", "Short", 2, Bytes("Short\0", 6), instrument, 9},
+      {1, "\r", "  ", 1, Bytes("AD\0", 3), instrument, 9},
+      {12, "\r", "", 12, Bytes("AD\0", 3), instrument, 9},
       {1, "\r", "-511", 1, Bytes("AD\0", 3), instrument, -255},
       {20, "\r", "5", 20, Bytes("AD\0", 3), instrument, 9},
   };

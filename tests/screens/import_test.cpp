@@ -63,7 +63,8 @@ TEST(MidiImportCommand, TheGamesTempoAndSongTypePastedOntoASongAndBeforeTheFirst
     dir.write("SCALE.MID", midi);
     // Onto the last song (row 19), then onto the last reserved row (17),
     // which inserts it before the first song; each exported as it is stored.
-    const RunResult r = dir.run({target}, "I\n> SCALE.MID\nx\nEnd\nV\nR\n> LAST\nUp\nUp\nV\nEnter\nR\n> FIRST\nEsc\n");
+    const RunResult r =
+        dir.run({target}, "I\n> SCALE.MID\nx\nEnd\nV\nR\n> LAST\nUp\nUp\nV\nEnter\nR\n> FIRST\nEsc\n> y\n");
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
     EXPECT_TRUE(anyRowStartsWith(r, "MIDI: 8 notes on 8 voices, 0 dropped for lack of voices, 4.5 seconds."))
         << r.last().text();
@@ -90,7 +91,7 @@ TEST(MidiImportCommand, AFileThatDoesNotConvertLeavesTheClipboardAlone) {
     SCOPED_TRACE(c.what);
     dir.write("BAD.MID", c.file);
     // The song copied before the import is what V pastes afterwards.
-    const RunResult r = dir.run({target}, "I\n> SONG.IMF\nI\n> BAD.MID\nx\nEnd\nV\nR\n> AFTER\nEsc\n");
+    const RunResult r = dir.run({target}, "I\n> SONG.IMF\nI\n> BAD.MID\nx\nEnd\nV\nR\n> AFTER\nEsc\n> y\n");
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
     ASSERT_GE(r.screens.size(), 5u);
     const std::string shown = r.screens[4].text();  // the key the message waits for

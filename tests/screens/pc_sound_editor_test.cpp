@@ -116,6 +116,54 @@ TEST(PcSoundEditing, OpenAndStoreInBothForms) {
   EXPECT_EQ(pcEditResult(Bytes(), SoundForm::Word), bytesOf({0xFF, 0xFF}));
 }
 
+TEST(PcSoundEditing, WordFormKeepsTheWordsOfUnchangedTones) {
+  // 1000, 2000 and 3000 are no multiples of the conversion step: converted
+  // they would come back as 970, 2015 and 2985.
+  Bytes words;
+  for (const int w : {1000, 2000, 3000, 0xFFFF}) appendU16(words, static_cast<uint32_t>(w));
+  auto wordsOf = [](std::initializer_list<int> values) {
+    Bytes b;
+    for (const int w : values) appendU16(b, static_cast<uint32_t>(w));
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes data;
+    std::vector<char> keys;
+    Bytes stored;
+  } cases[] = {
+      {"no key", words, {}, words},
+      {"moving only", words, {kKeyRight, kKeyEnd, kKeyHome, kKeyTab}, words},
+      {"data without its closing word", wordsOf({1000, 2000}), {}, wordsOf({1000, 2000})},
+      {"the first tone changed", words, {kKeyDown}, wordsOf({1045, 2000, 3000, 0xFFFF})},  // 14 x 74.63
+      {"a copy inserted after the second", words, {kKeyRight, kKeyInsert},
+       wordsOf({1000, 2000, 2015, 3000, 0xFFFF})},
+      {"the first deleted", words, {kKeyDelete}, wordsOf({2000, 3000, 0xFFFF})},
+      {"one added past the end", words, {kKeyEnd, kKeyRight}, wordsOf({1000, 2000, 3000, 2985, 0xFFFF})},
+  };
+  for (const auto& c : cases) {
+    PcEditState s = openPcEdit(c.data, SoundForm::Word);
+    for (const char key : c.keys) EXPECT_EQ(applyPcEditKey(s, key), PcEditAction::Continue) << c.what;
+    EXPECT_EQ(storedPcData(s, SoundForm::Word), c.stored) << c.what;
+  }
+  // Byte form keeps the data as opened until a key changes it.
+  const Bytes bytes = samples({5, 6, 0});
+  PcEditState b = openPcEdit(bytes + "x", SoundForm::Byte);
+  EXPECT_EQ(storedPcData(b, SoundForm::Byte), bytes + "x");
+  applyPcEditKey(b, kKeyDown);
+  EXPECT_EQ(storedPcData(b, SoundForm::Byte), samples({6, 6, 0, 0}));
+}
+
+TEST(PcSoundEditor, EnterWithoutChangeKeepsEveryWordOfTheFile) {
+  // The demo's sounds glide: none of their words is a multiple of the step.
+  ScratchFolder dir;
+  const Bytes original = buildSndFile(demoSndSounds());
+  dir.write("SOUNDS.CK1", original);
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "Enter\nEnter\nDown\nEnter\nRight\nRight\nEnter\nQ\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(dir.read("SOUNDS.CK1"), original);
+}
+
 // ---- the editor on a byte-form archive, with keys fed in-process ----
 
 class FedKeys : public ConsoleBackend {
@@ -200,7 +248,7 @@ std::vector<Stroke> graphOf(const ScreenDump& s) {
 // Word-form data of byte-form samples, as the game files hold them.
 Bytes wordSound(const Bytes& bytes) { return pcBytesToWords(bytes + Bytes(1, '\0')); }
 
-SndSound sound(const Bytes& words, const std::string& name) {
+SndSound sound(const Bytes& words, const Bytes& name) {
   SndSound s;
   s.words = words;
   s.priority = 10;
@@ -234,7 +282,11 @@ TEST(PcSoundEditor, FrameAndStrokes) {
   k.add("Down").add("Enter");
   const size_t open = k.mark();
   k.add("Esc").add("Esc");
-  const RunResult r = runOn(dir, {sound(wordSound(samples({9})), "ONE"), sound(wordSound(samples({1, 0, 255, 100, 7})), "SHORT")}, k);
+  // The name ends at its zero byte; what the field holds after it is not shown.
+  const RunResult r = runOn(dir,
+                            {sound(wordSound(samples({9})), "ONE"),
+                             sound(wordSound(samples({1, 0, 255, 100, 7})), Bytes("SHORT\0XYZ", 9))},
+                            k);
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   ASSERT_GT(r.screens.size(), open);
   const ScreenDump& s = r.screens[open];
@@ -421,9 +473,10 @@ TEST(PcSoundEditor, WordFormStoredOnceAfterSpaceAndEnter) {
     EXPECT_EQ(g[0].value, 14);
     EXPECT_EQ(g[1].value, 27);
   }
-  // 14 and 27 times 74.63, rounded: 1045 and 2015, then the end word.
+  // The changed tone is 14 times 74.63, rounded: 1045; the other keeps its
+  // word 2000; then the end word.
   const Bytes saved = dir.read("SOUNDS.CK1");
-  EXPECT_EQ(sliceBytes(saved, 32 + 4, 6), bytesOf({0x15, 0x04, 0xDF, 0x07, 0xFF, 0xFF}));
+  EXPECT_EQ(sliceBytes(saved, 32 + 4, 6), bytesOf({0x15, 0x04, 0xD0, 0x07, 0xFF, 0xFF}));
   EXPECT_EQ(saved.size(), 32u + 4u + 6u);
 }
 

@@ -14,8 +14,9 @@
 namespace {
 
 // Keys and typed lines for an editor run inside the test process, in the
-// notation of the key scripts: one character, "Esc", or "> typed line".
-// Every wait for input keeps the screen rows.
+// notation of the key scripts: one character, "Esc", or "> typed line"; an
+// "Esc" where a line is wanted cancels it. Every wait for input keeps the
+// screen rows.
 class QueuedInput : public ConsoleBackend {
  public:
   explicit QueuedInput(std::deque<std::string> items, std::vector<std::vector<std::string>>& screens)
@@ -33,8 +34,13 @@ class QueuedInput : public ConsoleBackend {
     return item == "Esc" ? "\x1b" : item;
   }
 
-  std::string readLine(Console& console, size_t) override {
+  std::optional<std::string> readLine(Console& console, size_t) override {
     screens_.push_back(screenRows(console));
+    if (!items_.empty() && items_.front() == "Esc") {
+      items_.pop_front();
+      printText(console, "\n");
+      return std::nullopt;
+    }
     if (items_.empty() || items_.front()[0] != '>') {
       ADD_FAILURE() << "the editor waits for a line, the script has " << (items_.empty() ? "nothing" : items_.front());
       items_.clear();
@@ -122,6 +128,16 @@ TEST(SongEditor, ScreenOfATaggedLoneFile) {
   EXPECT_EQ(dir.read("SONG.IMF"), file);     // leaving writes nothing to disk
 }
 
+TEST(SongEditor, TagsShowUpToTheirZeroByte) {
+  Bytes tags = kTags;
+  tags.replace(8, 3, "xyz");   // after "Title" and its zero byte
+  tags.replace(28, 3, "zzz");  // after "A comment" and its zero byte
+  const EditorRun run = editInMemory(withLengthWord(kMinute) + tags, 3, {"Esc"});
+  EXPECT_EQ(run.screens[0][4], framed(" Song name:       Title"));
+  EXPECT_EQ(run.screens[0][5], framed(" Song comments:   A comment"));
+  EXPECT_EQ(run.data, withLengthWord(kMinute) + tags);  // the bytes themselves stay
+}
+
 TEST(SongEditor, OverlongRecordsAreFlagged) {
   ScratchFolder dir;
   dir.write("SONG.IMF", Bytes(2, '\0') + Bytes(kMaxSongBytes - 1, '\x01'));
@@ -134,20 +150,28 @@ TEST(SongEditor, OverlongRecordsAreFlagged) {
   EXPECT_EQ(dir.run({"SONG.IMF"}, "Esc\n").last().row(6), "└" + kTop.substr(3, kTop.size() - 6) + "┘");
 }
 
-TEST(SongEditor, TypeChangeOnlyOnEntryZero) {
-  // The lone file sits at entry 3: "1" asks nothing and changes nothing.
+TEST(SongEditor, TypeChangeOnEverySong) {
+  // A lone file (entry 3) changes its type too; leaving then asks, as the
+  // change is in no file yet.
   ScratchFolder dir;
-  dir.write("SONG.IMF", withLengthWord(kMinute) + kTags);
-  const RunResult lone = dir.run({"SONG.IMF"}, "1\nEsc\n");
-  ASSERT_EQ(lone.exitStatus, 0) << lone.stdErr;
-  ASSERT_EQ(lone.screens.size(), 2u);
-  EXPECT_EQ(lone.screens[1].text(), lone.screens[0].text());
-
   const Bytes tagged = withLengthWord(kMinute) + kTags;
-  EXPECT_EQ(editInMemory(tagged, 3, {"1", "Esc"}).data, tagged);
+  dir.write("SONG.IMF", tagged);
+  const RunResult lone = dir.run({"SONG.IMF"}, "1\n> y\nEsc\n> n\n4\n> BARE\nEsc\n");
+  ASSERT_EQ(lone.exitStatus, 0) << lone.stdErr;
+  ASSERT_EQ(lone.screens.size(), 7u);
+  EXPECT_EQ(lone.screens[2].row(2), framed(" Type:             0"));
+  EXPECT_EQ(lone.screens[3].row(16), "Leave without saving? (y/n)");
+  // Once exported, Esc leaves at once.
+  // Type 0: the records alone, led by the 00 00 00 00 record that marks the type.
+  const Bytes bare = recordsOf({{0, 0, 0}}) + kMinute;
+  EXPECT_EQ(dir.read("BARE.IMF"), bare);
+  EXPECT_EQ(dir.read("SONG.IMF"), tagged);
 
-  const EditorRun once = editInMemory(tagged, 0, {"1", "> y", "Esc"});
-  EXPECT_EQ(once.data, kMinute);  // type 0: the records alone
+  // Esc at the question keeps the type.
+  EXPECT_EQ(editInMemory(tagged, 3, {"1", "Esc", "Esc"}).data, tagged);
+
+  const EditorRun once = editInMemory(tagged, 3, {"1", "> y", "Esc"});
+  EXPECT_EQ(once.data, bare);
   const std::vector<std::string>& asked = once.screens[1];
   EXPECT_EQ(asked[16], "WARNING! Changing the song type may make it unuseable by some games!");
   EXPECT_EQ(asked[17], "This may of course be your intention. Type 0 is used by games like");
@@ -180,12 +204,12 @@ TEST(SongEditor, EscStoresTheSongAgain) {
   for (const Case& c : cases) EXPECT_EQ(editInMemory(c.before, 3, {"Esc"}).data, c.after) << c.what;
 }
 
-TEST(SongEditor, SpeedChangeKeepsTheShownDuration) {
+TEST(SongEditor, SpeedChangeAndTheDurationItGives) {
   const EditorRun run = editInMemory(withLengthWord(kMinute), 3, {"2", "> 200", "Esc"});
   const std::vector<std::string>& asked = run.screens[1];
   const std::vector<std::string> prompt = {
       "Enter new speed, current speed is taken to be 100, so",
-      "entering 200 will doubble the speed. Common conversions are:",
+      "200 doubles the delays: the song plays at half speed. Common conversions are:",
       "     280  560  720",
       "280  100  200  257",
       "560   50  100  129",
@@ -194,12 +218,19 @@ TEST(SongEditor, SpeedChangeKeepsTheShownDuration) {
       "?",
   };
   for (size_t i = 0; i < prompt.size(); ++i) EXPECT_EQ(asked[16 + i], prompt[i]);
-  EXPECT_EQ(run.screens[2][3], framed(" Duration:         60 seconds at 560 ticks\\second"));
+  // Twice the delays: the minute lasts two.
+  EXPECT_EQ(run.screens[2][3], framed(" Duration:         120 seconds at 560 ticks\\second"));
   EXPECT_EQ(run.data, withLengthWord(recordsOf({{0x20, 0x01, 16800}, {0xB0, 0x31, 16800},
                                                   {0x43, 0x3F, 16800}, {0xB0, 0x11, 16800}})));
   // 50 rounds the halves to even.
   const Bytes odd = withLengthWord(recordsOf({{0x20, 1, 1}, {0x20, 2, 3}}));
   EXPECT_EQ(editInMemory(odd, 3, {"2", "> 50", "Esc"}).data, withLengthWord(recordsOf({{0x20, 1, 0}, {0x20, 2, 2}})));
+  // No answer, or Esc, keeps every delay (a typed 0 would clear them).
+  for (const char* none : {"> ", "Esc"}) {
+    const EditorRun kept = editInMemory(withLengthWord(kMinute), 3, {"2", none, "Esc"});
+    EXPECT_EQ(kept.data, withLengthWord(kMinute)) << none;
+    EXPECT_EQ(kept.screens[2][3], framed(" Duration:         60 seconds at 560 ticks\\second")) << none;
+  }
 }
 
 // A minute of records, one every 10 seconds: setup writes between notes.
@@ -248,29 +279,39 @@ TEST(SongEditor, CropKeepsTheSetupRecordsWithN) {
   EXPECT_EQ(whole, withLengthWord(recordsOf({{0x20, 0x02, 0}, {0x40, 0x04, 0}, {0xE0, 0x06, 0}})));
 }
 
-TEST(SongEditor, CropStartNotBeforeEndEndsTheProgram) {
+TEST(SongEditor, CropStartNotBeforeEndReturnsToTheEditor) {
+  // The tags typed before the mistake are still there afterwards; the
+  // export writes them.
   ScratchFolder dir;
   dir.write("SONG.IMF", withLengthWord(kMinute) + kTags);
   for (const char* bounds : {"> 1000\n> 1000\n", "> 30\n> 20\n", "> 1:30\n> 0\n"}) {
-    const RunResult r = dir.run({"SONG.IMF"}, std::string("3\n") + bounds + "x\n");
+    const RunResult r =
+        dir.run({"SONG.IMF"}, std::string("5\n> Name\n> Words\n3\n") + bounds + "x\n4\n> OUT\nEsc\n");
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-    const ScreenDump& s = r.last();
-    EXPECT_EQ(s.row(1), "ERROR WITH FILE Title") << bounds;  // the song name; its zero padding shows blank
+    ASSERT_EQ(r.screens.size(), 10u) << bounds;
+    const ScreenDump& s = r.screens[6];
+    EXPECT_EQ(s.row(1), "ERROR WITH FILE Name") << bounds;  // the song name; its zero padding shows blank
     EXPECT_EQ(s.row(4), "Segment start cannot be after segment end!") << bounds;
+    EXPECT_EQ(r.screens[7].row(4), framed(" Song name:       Name")) << bounds;
+    EXPECT_EQ(dir.read("OUT.IMF"), withLengthWord(kMinute) + songTagBytes({"Name", "Words"})) << bounds;
   }
+  // No answer to either bound leaves the song as it is.
+  for (const auto& script : std::vector<std::deque<std::string>>{{"3", "> ", "Esc"}, {"3", "> 10", "Esc", "Esc"}})
+    EXPECT_EQ(editInMemory(withLengthWord(kCropSong), 3, script).data, withLengthWord(kCropSong));
 }
 
 TEST(SongEditor, LoneFileExportedUnderANewName) {
   ScratchFolder dir;
   const Bytes type0 = recordsOf({{0, 0, 0}}) + kMinute;
   dir.write("SONG.IMF", type0);
-  // Type 0 goes out with a length word; tags typed in the editor go with a
-  // type-1 song only, so this file gets none.
+  // Type 0 goes out as it is, without a length word; tags typed in the
+  // editor go with a type-1 song only, so this file gets none.
   const RunResult r = dir.run({"SONG.IMF"}, "4\n> NEWSONG\n5\n> Name\n> Comment\nS\n> TAGGED\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.screens[1].row(16), "Save sound file IMF song as:");
-  EXPECT_EQ(dir.read("NEWSONG.IMF"), withLengthWord(type0));
-  EXPECT_EQ(dir.read("TAGGED.IMF"), withLengthWord(type0));
+  EXPECT_EQ(r.screens[2].row(2), framed(" Type:             0"));
+  EXPECT_EQ(dir.read("NEWSONG.IMF"), type0);
+  EXPECT_EQ(dir.read("TAGGED.IMF"), type0);
   EXPECT_EQ(dir.read("SONG.IMF"), type0);
 
   dir.write("SONG.IMF", withLengthWord(kMinute));
@@ -290,7 +331,8 @@ TEST(SongEditor, MidiExportOfTheSongAsEdited) {
       {"SONG.IMF", "7\n> OUT\nEsc\n", "OUT.MID", convertImfToMidi(records, 560)},
       // A .WLF song plays at 700 ticks a second, and its MIDI file lasts as long.
       {"SONG.WLF", "m\n> OUT\nEsc\n", "OUT.MID", convertImfToMidi(records, 700)},
-      {"SONG.IMF", "2\n> 200\nM\n> slow\nEsc\n", "slow.MID", convertImfToMidi(changeSongSpeed(records, 200), 560)},
+      // A MIDI file is no export of the song: leaving asks about the change.
+      {"SONG.IMF", "2\n> 200\nM\n> slow\nEsc\n> y\n", "slow.MID", convertImfToMidi(changeSongSpeed(records, 200), 560)},
       {"SONG.IMF", "7\n> \nEsc\n", "", ""},
   };
   for (const auto& c : cases) {
@@ -300,7 +342,9 @@ TEST(SongEditor, MidiExportOfTheSongAsEdited) {
     dir.write(c.file, song);
     const RunResult r = dir.run({c.file}, c.keys);
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-    EXPECT_EQ(r.screens.at(r.screens.size() - 2).row(16), "Save MIDI file as:");
+    bool asked = false;
+    for (const ScreenDump& screen : r.screens) asked = asked || screen.row(16) == "Save MIDI file as:";
+    EXPECT_TRUE(asked);
     std::vector<std::string> midiFiles;
     for (const std::string& name : folderEntries(dir.path()))
       if (endsWith(upperCase(name), ".MID")) midiFiles.push_back(name);
@@ -331,15 +375,17 @@ TEST(SongEditor, ChangeTags) {
 }
 
 TEST(SongEditor, OverlongRecordsAreNeitherStoredNorExported) {
-  // Type 0 data too long for a length word; made type 1 it cannot be stored.
+  // Type 0 data too long for a length word exports as it is (Esc cancels
+  // the name here); made type 1 it can be neither exported nor stored.
   const Bytes big = Bytes(2, '\0') + Bytes(65536, '\x20');
-  const EditorRun run = editInMemory(big, 0, {"4", "x", "1", "> y", "Esc", "x"});
+  const EditorRun run = editInMemory(big, 0, {"4", "Esc", "1", "> y", "4", "x", "Esc", "x"});
   EXPECT_EQ(run.data, big);
+  EXPECT_EQ(run.screens[1][17], "Save sound file IMF song as:");
   // The warning line moves the output one row down.
-  EXPECT_EQ(run.screens[1][6], framed(" FILE EXCEEDS MAXIMUM LENGTH!"));
-  EXPECT_EQ(run.screens[1][17], "The song's records are longer than 65535 bytes, too long for its length word.");
-  EXPECT_EQ(run.screens[1][18], "It cannot be exported.");
-  EXPECT_EQ(run.screens[5][18], "It is not stored; the entry keeps the data it had before.");
+  EXPECT_EQ(run.screens[5][6], framed(" FILE EXCEEDS MAXIMUM LENGTH!"));
+  EXPECT_EQ(run.screens[5][17], "The song's records are longer than 65535 bytes, too long for its length word.");
+  EXPECT_EQ(run.screens[5][18], "It cannot be exported.");
+  EXPECT_EQ(run.screens[7][18], "It is not stored; the entry keeps the data it had before.");
 }
 
 }  // namespace

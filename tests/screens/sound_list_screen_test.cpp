@@ -109,6 +109,45 @@ TEST(SoundList, MarkerPositions) {
   }
 }
 
+TEST(SoundList, SelectedFieldInInverseColours) {
+  const struct {
+    int row, column;
+    int textRow, firstCell, cells;
+  } cases[] = {
+      {0, 0, 7, 1, 4},      // the row index stands for the data
+      {70, 1, 12, 11, 4},   // priority
+      {169, 2, 16, 16, 14},  // name, on the bottom row of the window
+      {70, 3, 7, 65, 6},    // Ch 1 of the first panel row
+      {70, 18, 14, 72, 7},  // Ch 2 of the last
+      {70, 19, 16, 65, 14},  // the octave
+  };
+  for (const auto& c : cases) {
+    Workspace ws;
+    fillAudioArchive(ws);
+    ws.selection.selectedRow = static_cast<int16_t>(c.row);
+    ws.selection.selectedColumn = static_cast<int16_t>(c.column);
+    drawSoundList(ws);
+    const std::string what = std::to_string(c.row) + "/" + std::to_string(c.column);
+    for (int r = 0; r < kTextRows; ++r)
+      for (int col = 0; col < kTextColumns; ++col) {
+        const bool selected = r == c.textRow && col >= c.firstCell && col < c.firstCell + c.cells;
+        ASSERT_EQ(ws.console.cellColours[r][col], selected ? kInverseColours : 7) << what << " at " << r << "," << col;
+      }
+    // The pixels: the field's first cell (a blank) is light grey, the frame
+    // cell before it keeps its black background.
+    const uint8_t* line = &ws.console.pixels[(c.textRow * 16 + 2) * kPixelWidth];
+    EXPECT_EQ(line[c.firstCell * 8 + 6], 7) << what;
+    EXPECT_EQ(line[(c.firstCell - 1) * 8], 0) << what;
+  }
+  // The text is as it was; the green marker is still drawn.
+  Workspace plain;
+  fillAudioArchive(plain);
+  plain.selection.selectedRow = 70;
+  drawSoundList(plain);
+  EXPECT_EQ(rowOf(plain, 12).rfind("│  70│ $7 │  70│ S70", 0), 0u);
+  EXPECT_EQ(plain.console.circles.size(), 4u);
+}
+
 TEST(SoundList, WordFormOverflowAndShortArchives) {
   Workspace ws;
   SoundArchive& a = ws.archive;

@@ -17,6 +17,18 @@ std::string ScreenDump::text() const {
   return s;
 }
 
+std::string ScreenDump::flowing() const {
+  std::string s;
+  for (const auto& r : rows) {
+    size_t columns = 0;
+    for (const char c : r)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+    s += r;
+    if (columns < 80) s += ' ';
+  }
+  return s;
+}
+
 const ScreenDump& RunResult::last() const {
   static const ScreenDump none;
   return screens.empty() ? none : screens.back();
@@ -72,17 +84,21 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
     ::setenv("OMBRELIX_SCREENS", screensPath.c_str(), 1);
     ::unsetenv("OMBRELIX_SNAPSHOT");
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     for (const auto& kv : extraEnv) {
       const auto eq = kv.find('=');
       ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    std::string bin = binary.empty() ? std::string(OMBRELIX_BINARY) : binary;
-    argv.push_back(bin.data());
-    std::vector<std::string> copies(args);
+    std::vector<std::string> copies(runUnder);
+    copies.push_back(binary.empty() ? std::string(OMBRELIX_BINARY) : binary);
+    copies.insert(copies.end(), args.begin(), args.end());
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(bin.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

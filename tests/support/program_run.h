@@ -14,6 +14,9 @@ struct ScreenDump {
   std::string row(size_t i) const { return i < rows.size() ? rows[i] : std::string(); }
   // All rows joined by line feeds.
   std::string text() const;
+  // All rows as one running text, for messages that wrap: a full row runs on
+  // into the next, any other row ends with one blank.
+  std::string flowing() const;
 };
 
 struct RunResult {
@@ -41,6 +44,10 @@ class ScratchFolder {
   // Whether run() lends the folder the build's player package OMBRELIX.DAT
   // (when the folder has none of its own) for the time of the run.
   bool withPlayerPackage = true;
+  // The file size limit of the run in bytes (as `ulimit -f` sets it), or none.
+  long long fileSizeLimit = -1;
+  // A command that runs the program (strace and its options), or none.
+  std::vector<std::string> runUnder;
   // The program run() starts: the build's ombrelix when empty.
   std::string binary;
   ScratchFolder();
