@@ -1,7 +1,9 @@
 // What a user waits for, measured on the real program (scripted console):
 // start to the first drawn list, a quicksave, an export of all as waves and
 // a rebuild from the export, on the Keen 4 demo and on a 399-entry archive;
-// and the same export and rebuild through ombrelix-batch.
+// and the same export and rebuild through ombrelix-batch; the recordings of
+// every entry from both, and a 5-minute, 16-channel MIDI file converted by
+// ombrelix-batch midi2imf, start to end.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "fixtures_audiot.h"
+#include "fixtures_midi.h"
 
 namespace {
 
@@ -122,6 +125,16 @@ void BatchExportWaves_Keen4(benchmark::State& s) { runBatchScenario(s, keen4(), 
 void BatchExportWaves_399(benchmark::State& s) { runBatchScenario(s, big(), kBatchExport, false); }
 void BatchRebuild_Keen4(benchmark::State& s) { runBatchScenario(s, keen4(), kBatchRebuild, true); }
 void BatchRebuild_399(benchmark::State& s) { runBatchScenario(s, big(), kBatchRebuild, true); }
+void RecordAll_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4", "E\nL\nEsc\n", false); }
+void BatchRecordAll_Keen4(benchmark::State& s) {
+  runBatchScenario(s, keen4(), {"render", "AUDIO.CK4", "--all", "OUT"}, false);
+}
+void BatchMidiToImf_5min16Channels(benchmark::State& state) {
+  Scenario s(keen4());
+  writeFile(s.dir / "DENSE.MID", denseMidiSong(300, 16, 24));
+  for (auto _ : state)
+    if (s.runBatch({"midi2imf", "DENSE.MID", "DENSE.IMF"}) != 0) state.SkipWithError("ombrelix-batch failed");
+}
 
 }  // namespace
 
@@ -137,3 +150,6 @@ BENCHMARK(BatchExportWaves_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BatchExportWaves_399)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BatchRebuild_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BatchRebuild_399)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RecordAll_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BatchRecordAll_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BatchMidiToImf_5min16Channels)->Unit(benchmark::kMillisecond)->UseRealTime();
