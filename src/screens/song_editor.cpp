@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "app/errors.h"
+#include "app/file_access.h"
 #include "console/dialogs.h"
 #include "music/imf_song.h"
+#include "music/midi_export.h"
 #include "music/wolf_song_chunk.h"
 #include "player/player.h"
 #include "screens/export.h"
@@ -42,7 +44,7 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
   boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
   boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
   boxLine(con, " (5) Change song tags      (6) Play song", 80, BoxMode::Top);
-  boxLine(con, " ", 80, BoxMode::Top);
+  boxLine(con, " (7) Export as MIDI", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
@@ -132,6 +134,15 @@ void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<Wolf
            ws.file.songTempo);
 }
 
+// The song as edited, a MIDI file that lasts as long as the song at the
+// game's tempo; the typed name is taken as the IMF export takes it, with
+// ".MID" appended.
+void exportMidi(Workspace& ws, const ImfSong& song) {
+  const std::optional<std::string> basePath = askLine(ws.console, "Save MIDI file as:", false);
+  if (!basePath || basePath->empty()) return;
+  writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
+}
+
 // An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
 bool changeTags(Console& con, ImfSong& song) {
   printText(con, "Enter song name:\nMax length:---v\n");
@@ -217,6 +228,8 @@ void editSong(Workspace& ws, SongEditorEnd end) {
           break;
         case '6':
         case ' ': playEditedSong(ws, song, wolfTag); break;
+        case '7':
+        case 'M': exportMidi(ws, song); break;
         default: break;
       }
     });
