@@ -1,139 +1,145 @@
-// What a user waits for, measured on the real program (scripted console):
-// start to the first drawn list, a quicksave, an export of all as waves and
-// a rebuild from the export, on the Keen 4 demo and on a 399-entry archive;
-// and the same export and rebuild through ombrelix-batch.
+// What a user waits for, measured on the real program (scripted console) and
+// on ombrelix-batch as whole processes: opening an archive to the first drawn
+// list, a quicksave, the export of all as waves and the rebuild from the
+// export's LIST.TXT, at 50, 200 and 399 entries, so that the growth with the
+// number of entries shows; the export of all at 399 entries against copying
+// the folder it writes with cp -r and one sync of the copy; the recordings of
+// every entry from both, and a 5-minute, 16-channel MIDI file converted by
+// ombrelix-batch midi2imf, start to end.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "fixtures_audiot.h"
+#include "fixtures_midi.h"
+#include "scenario.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& p, const Bytes& b) { std::ofstream(p, std::ios::binary) << b; }
-
-// 150 PC sounds, 150 AdLib sounds, 50 empty reserved chunks, 49 songs.
-AudiotFiles bigArchive() {
-  const std::vector<Bytes> demo = keen4DemoChunks();
-  std::vector<Bytes> chunks;
-  for (int i = 0; i < 150; ++i) chunks.push_back(demo[i % 6]);
-  for (int i = 0; i < 150; ++i) chunks.push_back(demo[6 + i % 6]);
-  for (int i = 0; i < 50; ++i) chunks.emplace_back();
-  for (int i = 0; i < 49; ++i) chunks.push_back(demo[18 + i % 2]);
-  return buildCompressedAudio(chunks);
+const AudiotFiles& archiveOf(int entries) {
+  static std::map<int, AudiotFiles> made;
+  auto found = made.find(entries);
+  if (found == made.end()) found = made.emplace(entries, buildCompressedAudio(chunksOfEntries(entries))).first;
+  return found->second;
 }
 
-struct Scenario {
-  fs::path dir;
-  explicit Scenario(const AudiotFiles& files) {
-    char tmpl[] = "/tmp/ombrelix-bench-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    writeFile(dir / "AUDIO.CK4", files.data);
-    writeFile(dir / "AUDIOHED.CK4", files.header);
-    writeFile(dir / "AUDIODCT.CK4", files.dictionary);
-    std::error_code ec;
-    fs::copy_file(fs::path(OMBRELIX_BUILD_DIR) / "OMBRELIX.DAT", dir / "OMBRELIX.DAT", ec);
-  }
-  ~Scenario() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  // Runs the program on target with the key script; returns its exit status.
-  int run(const std::string& target, const std::string& keys) const {
-    writeFile(dir / ".keys", keys);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(120);
-      std::freopen("/dev/null", "w", stderr);
-      ::setenv("OMBRELIX_CONSOLE", "script", 1);
-      ::setenv("OMBRELIX_KEYS", ".keys", 1);
-      ::execl(OMBRELIX_BINARY, "ombrelix", target.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+const std::string kExportKeys = "E\nW\nEsc\n";
+
+// The export of all as waves into AUDIO/, done before a rebuild is timed.
+bool exportFirst(const Scenario& s) { return timeCommand(s.editor("AUDIO.CK4", kExportKeys)) >= 0; }
+
+void timeEach(benchmark::State& state, const std::function<void()>& prepare, const Command& command) {
+  for (auto _ : state) {
+    prepare();
+    const double t = timeCommand(command);
+    if (t < 0) {
+      state.SkipWithError("the program failed");
+      break;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    state.SetIterationTime(t);
   }
-  // Runs ombrelix-batch with the arguments; returns its exit status.
-  int runBatch(std::vector<std::string> args) const {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(120);
-      std::freopen("/dev/null", "w", stderr);
-      std::vector<char*> argv = {const_cast<char*>("ombrelix-batch")};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(OMBRELIX_BATCH_BINARY, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+enum class Workflow { Open, Quicksave, Export, Rebuild, BatchExport, BatchRebuild, RecordAll, BatchRecordAll };
+
+void runWorkflowOn(benchmark::State& state, Workflow workflow, const AudiotFiles& files) {
+  Scenario s(files);
+  const auto nothing = [] {};
+  switch (workflow) {
+    case Workflow::Open:
+      timeEach(state, nothing, s.editor("AUDIO.CK4", "Esc\n"));
+      break;
+    case Workflow::Quicksave:
+      timeEach(state, nothing, s.editor("AUDIO.CK4", "Q\nEsc\n"));
+      break;
+    case Workflow::Export:
+      // Into a new folder each time, as a first export goes.
+      timeEach(state, [&] { s.remove("AUDIO"); }, s.editor("AUDIO.CK4", kExportKeys));
+      break;
+    case Workflow::Rebuild:
+      // It replaces AUDIO.CK4 beside the export folder after a yes, and ends with a key.
+      if (!exportFirst(s)) return state.SkipWithError("the export failed");
+      timeEach(state, nothing, s.editor("AUDIO\\LIST.TXT", "> y\nx\n"));
+      break;
+    case Workflow::BatchExport:
+      timeEach(state, [&] { s.remove("OUT"); }, s.batch({"export", "AUDIO.CK4", "OUT", "--format", "wave"}));
+      break;
+    case Workflow::BatchRebuild:
+      if (!exportFirst(s)) return state.SkipWithError("the export failed");
+      timeEach(state, nothing, s.batch({"rebuild", "AUDIO/LIST.TXT", "OUT"}));
+      break;
+    case Workflow::RecordAll:
+      timeEach(state, nothing, s.editor("AUDIO.CK4", "E\nL\nEsc\n"));
+      break;
+    case Workflow::BatchRecordAll:
+      timeEach(state, nothing, s.batch({"render", "AUDIO.CK4", "--all", "OUT"}));
+      break;
   }
-};
-
-void runScenario(benchmark::State& state, const AudiotFiles& files, const std::string& target,
-                 const std::string& keys, bool exportFirst) {
-  Scenario s(files);
-  if (exportFirst && s.run("AUDIO.CK4", "E\nW\nEsc\n") != 0) state.SkipWithError("export failed");
-  for (auto _ : state)
-    if (s.run(target, keys) != 0) state.SkipWithError("the program failed");
 }
 
-const AudiotFiles& keen4() {
-  static const AudiotFiles f = buildKeen4Demo();
-  return f;
-}
-const AudiotFiles& big() {
-  static const AudiotFiles f = bigArchive();
-  return f;
+void runWorkflow(benchmark::State& state, Workflow workflow, int entries) {
+  runWorkflowOn(state, workflow, archiveOf(entries));
 }
 
-void runBatchScenario(benchmark::State& state, const AudiotFiles& files, const std::vector<std::string>& args,
-                      bool exportFirst) {
-  Scenario s(files);
-  if (exportFirst && s.run("AUDIO.CK4", "E\nW\nEsc\n") != 0) state.SkipWithError("export failed");
-  for (auto _ : state)
-    if (s.runBatch(args) != 0) state.SkipWithError("ombrelix-batch failed");
+// The export of all against cp -r of the folder it writes and one sync of
+// the copy (syncfs, as the export syncs once at its end), both into a new
+// folder each time.
+void runExportAgainstCopy(benchmark::State& state, bool batch) {
+  Scenario s(archiveOf(399));
+  if (!exportFirst(s)) return state.SkipWithError("the export failed");
+  fs::rename(s.dir / "AUDIO", s.dir / "EXPORTED");
+  const Command exporting = batch ? s.batch({"export", "AUDIO.CK4", "AUDIO", "--format", "wave"})
+                                  : s.editor("AUDIO.CK4", kExportKeys);
+  const std::vector<Command> copying = {s.here("cp", {"-r", "EXPORTED", "COPY"}), s.here("sync", {"-f", "COPY"})};
+  runAgainstPeer(
+      state,
+      [&] {
+        s.remove("AUDIO");
+        s.remove("COPY");
+      },
+      [&] { return timeCommand(exporting); }, [&] { return timeCommands(copying); });
 }
 
-void FirstList_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4", "Esc\n", false); }
-void FirstList_399(benchmark::State& s) { runScenario(s, big(), "AUDIO.CK4", "Esc\n", false); }
-void Quicksave_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4", "Q\nEsc\n", false); }
-void Quicksave_399(benchmark::State& s) { runScenario(s, big(), "AUDIO.CK4", "Q\nEsc\n", false); }
-void ExportAllWaves_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO.CK4", "E\nW\nEsc\n", false); }
-void ExportAllWaves_399(benchmark::State& s) { runScenario(s, big(), "AUDIO.CK4", "E\nW\nEsc\n", false); }
-// The rebuild replaces AUDIO.CK4 beside the export folder after a yes, and
-// ends with a key.
-void Rebuild_Keen4(benchmark::State& s) { runScenario(s, keen4(), "AUDIO\\LIST.TXT", "> y\nx\n", true); }
-void Rebuild_399(benchmark::State& s) { runScenario(s, big(), "AUDIO\\LIST.TXT", "> y\nx\n", true); }
-const std::vector<std::string> kBatchExport = {"export", "AUDIO.CK4", "OUT", "--format", "wave"};
-const std::vector<std::string> kBatchRebuild = {"rebuild", "AUDIO/LIST.TXT", "OUT"};
-void BatchExportWaves_Keen4(benchmark::State& s) { runBatchScenario(s, keen4(), kBatchExport, false); }
-void BatchExportWaves_399(benchmark::State& s) { runBatchScenario(s, big(), kBatchExport, false); }
-void BatchRebuild_Keen4(benchmark::State& s) { runBatchScenario(s, keen4(), kBatchRebuild, true); }
-void BatchRebuild_399(benchmark::State& s) { runBatchScenario(s, big(), kBatchRebuild, true); }
+void runMidiToImf(benchmark::State& state) {
+  Scenario s(buildKeen4Demo());
+  std::ofstream(s.dir / "DENSE.MID", std::ios::binary) << denseMidiSong(300, 16, 24);
+  timeEach(state, [] {}, s.batch({"midi2imf", "DENSE.MID", "DENSE.IMF"}));
+}
+
+// scripts/bench reads these by name: WORKFLOW/ENTRIES and *AgainstCopy.
+const bool kRegistered = [] {
+  const std::pair<const char*, Workflow> workflows[] = {
+      {"Open", Workflow::Open},         {"Quicksave", Workflow::Quicksave},
+      {"Export", Workflow::Export},     {"Rebuild", Workflow::Rebuild},
+      {"BatchExport", Workflow::BatchExport}, {"BatchRebuild", Workflow::BatchRebuild}};
+  for (const auto& [name, workflow] : workflows)
+    for (int entries : {50, 200, 399})
+      benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(entries)).c_str(),
+                                   [workflow, entries](benchmark::State& st) { runWorkflow(st, workflow, entries); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime();
+  for (const auto& [name, workflow] :
+       {std::pair{"RecordAll/Keen4", Workflow::RecordAll}, std::pair{"BatchRecordAll/Keen4", Workflow::BatchRecordAll}})
+    benchmark::RegisterBenchmark(name, [workflow](benchmark::State& st) { runWorkflowOn(st, workflow, buildKeen4Demo()); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  benchmark::RegisterBenchmark("BatchMidiToImf/5min16Channels", runMidiToImf)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("ExportAgainstCopy/399", [](benchmark::State& st) { runExportAgainstCopy(st, false); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(2);
+  benchmark::RegisterBenchmark("BatchExportAgainstCopy/399",
+                               [](benchmark::State& st) { runExportAgainstCopy(st, true); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(2);
+  return true;
+}();
 
 }  // namespace
-
-BENCHMARK(FirstList_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FirstList_399)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Quicksave_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Quicksave_399)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ExportAllWaves_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ExportAllWaves_399)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Rebuild_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Rebuild_399)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BatchExportWaves_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BatchExportWaves_399)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BatchRebuild_Keen4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BatchRebuild_399)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -62,6 +62,16 @@ Bytes midiFileOf(int format, int division, const std::vector<Bytes>& trackBodies
   return out;
 }
 
+Bytes midiScaleSong(int program) {
+  const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72};
+  std::vector<MidiFixtureEvent> ev = {{0, midiProgram(0, program)}};
+  for (uint32_t i = 0; i < 8; ++i) {
+    ev.push_back({i * 96, midiNoteOn(0, keys[i], 100)});
+    ev.push_back({i * 96 + 86, midiNoteOff(0, keys[i])});
+  }
+  return midiFileOf(0, 96, {midiTrackBody(ev, true, 9 * 96)});
+}
+
 Bytes denseMidiSong(int seconds, int channels, int pulsesPerNote) {
   const uint32_t end = static_cast<uint32_t>(seconds) * 2 * 96;
   std::vector<MidiFixtureEvent> tempo;

@@ -27,6 +27,11 @@ Bytes midiTrackBody(std::vector<MidiFixtureEvent> events, bool runningStatus = t
 // MThd (format, the number of bodies, division) and one MTrk chunk per body.
 Bytes midiFileOf(int format, int division, const std::vector<Bytes>& trackBodies);
 
+// The C major scale from middle C in quarter notes at 120 beats a minute (96
+// pulses a quarter), each held 86 pulses, on channel 1 with the program
+// given, ending a quarter after the last note: 4.5 seconds.
+Bytes midiScaleSong(int program);
+
 // A format-1 file of `seconds` at 120 beats a minute (96 pulses a quarter):
 // a tempo track with a change every 8 bars, then one track per channel 0-15,
 // each with a program and a note every `pulsesPerNote` pulses (channel 10

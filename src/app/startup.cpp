@@ -12,7 +12,6 @@
 #include "archive/game_table.h"
 #include "archive/identify.h"
 #include "console/dialogs.h"
-#include "music/lone_song.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "platform/termination.h"
@@ -61,15 +60,6 @@ namespace {
   startHistory(ws.history, a);
   editSong(ws, SongEditorEnd::EndsRun);
   exitProgram();
-}
-
-// A song under a name that does not say so (Cosmo's M*.MNI): its bytes fit
-// IMF alone, and neither a trailer, an SND bank nor an AUDIOHED beside it
-// says it is something else.
-bool isLoneSongContent(const OpenedFile& file) {
-  const Bytes& f = file.fileBytes;
-  if (endsWith(f, "MoZa") || isSndBank(f) || filesBeside(file).audioHeader) return false;
-  return looksLikeImfSong(f);
 }
 
 }  // namespace
@@ -127,24 +117,22 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
     ws.file.shownName = ws.file.target;
   }
 
-  const std::string& name = ws.file.target;
-  const std::string& extension = ws.file.extension;
-  if (containsText(name, "LIST.TXT")) rebuildFromList(ws);
-  if (containsText(name, "VOLUME1A.MS")) extractCosmoArchive(ws.console, ws.file);
-  if (containsText(name, "COSMO") && (extension == ".VOL" || extension == ".STN"))
-    extractCosmoArchive(ws.console, ws.file);
-  if (containsText(name, "NUKEM2") && extension == ".CMP") extractCosmoArchive(ws.console, ws.file);
+  // The runs on archives and lists need no player.
+  const FileRun run = fileRunOf(ws.file.target, ws.file.extension, ws.file.fileBytes, filesBeside(ws.file));
+  if (run == FileRun::ListRebuild) rebuildFromList(ws);
+  if (run == FileRun::CosmoUnpack) extractCosmoArchive(ws.console, ws.file);
 
   unpackPlayer(ws.console, ws.player);
 
-  if (extension == ".BMP" || extension == ".WAV") acknowledgeAndExit(ws.console, "Not yet functional");
-  if (extension == ".EXE") extractSoundData(ws.console, ws.file);
-  if (extension == ".IMF" || extension == ".WLF") editLoneSong(ws);
-  if (extension == ".TXT") createCosmoArchive(ws.console, ws.file);
-  // A .wlf name in lower case (from OMBRELIX.TXT), which no other rule claims,
-  // and songs under names that do not say so.
-  if (upperCase(extension) == ".WLF" || isLoneSongContent(ws.file)) editLoneSong(ws);
-
+  switch (run) {
+    case FileRun::SingleSound: acknowledgeAndExit(ws.console, "Not yet functional");
+    case FileRun::Executable: extractSoundData(ws.console, ws.file);
+    case FileRun::LoneSong: editLoneSong(ws);
+    case FileRun::CosmoPack: createCosmoArchive(ws.console, ws.file);
+    case FileRun::ListRebuild:
+    case FileRun::CosmoUnpack:
+    case FileRun::SoundFile: break;
+  }
   identify(ws);
   commandLoop(ws);
 }

@@ -147,7 +147,9 @@ Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex) {
 
 AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
   AudioLoadStep step;
-  HuffmanTables tables;
+  // The lookup is built only in the step that decodes, not in those that ask
+  // for another part first.
+  Bytes dictionary;
   if ((sources.gameIndex >= 34 && sources.gameIndex <= 36) || sources.savedPlain) {
     step.archiveType = ArchiveType::AudioPlain;
   } else {
@@ -156,7 +158,6 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
       step.wanted = AudioPart::Dictionary;
       return step;
     }
-    Bytes dictionary;
     if (sources.dictionary.bytes) {
       dictionary = *sources.dictionary.bytes;
     } else if (sources.dictionaryOptional && !sources.executable) {
@@ -181,12 +182,8 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
         step.archiveType = ArchiveType::AudioPlain;
       }
     }
-    if (step.archiveType != ArchiveType::AudioPlain) {
-      if (isPassThroughDictionary(dictionary))
-        step.archiveType = ArchiveType::AudioPassThrough;
-      else
-        tables = loadHuffmanTables(dictionary);
-    }
+    if (step.archiveType != ArchiveType::AudioPlain && isPassThroughDictionary(dictionary))
+      step.archiveType = ArchiveType::AudioPassThrough;
   }
 
   if (!sources.header.lookedFor) {
@@ -225,6 +222,8 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
     step.fault = AudioLoadFault::TooManyEntries;
     return step;
   }
+  const HuffmanTables tables =
+      step.archiveType == ArchiveType::AudioHuffman ? loadHuffmanTables(dictionary) : HuffmanTables{};
   parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive, counting);
   return step;
 }

@@ -126,3 +126,5 @@ int audiotTwinRow(int row) {
 }
 
 bool holdsSoundPairsOnly(int row) { return row == 21; }
+
+bool readsBareSongs(int row) { return (row >= 12 && row <= 14) || row == 21; }

@@ -59,3 +59,7 @@ int audiotTwinRow(int row);
 // nothing else: no empty chunk marks the end of the sounds, and there are no
 // songs.
 bool holdsSoundPairsOnly(int row);
+// Whether the game reads its songs as bare IMF records (type 0, without a
+// length word): Cosmo's Cosmic Adventure (rows 12 to 14) and Duke Nukem II
+// (row 21).
+bool readsBareSongs(int row);

@@ -1,6 +1,7 @@
 #include "archive/identify.h"
 
 #include "archive/game_table.h"
+#include "music/lone_song.h"
 #include "platform/files.h"
 
 namespace {
@@ -63,4 +64,24 @@ std::string dataFileOf(const std::string& folder, const std::string& target, con
   if (!containsText(target, "AUDIODCT") && !containsText(target, "AUDIOHED")) return target;
   if (fileExists(folder + "AUDIO" + extension)) return "AUDIO" + extension;
   return "AUDIOT" + extension;
+}
+
+bool isLoneSongContent(const Bytes& content, const FilesBeside& beside) {
+  if (endsWith(content, "MoZa") || isSndBank(content) || beside.audioHeader) return false;
+  return looksLikeImfSong(content);
+}
+
+FileRun fileRunOf(const std::string& target, const std::string& extension, const Bytes& content,
+                  const FilesBeside& beside) {
+  if (containsText(target, "LIST.TXT")) return FileRun::ListRebuild;
+  if (containsText(target, "VOLUME1A.MS") ||
+      (containsText(target, "COSMO") && (extension == ".VOL" || extension == ".STN")) ||
+      (containsText(target, "NUKEM2") && extension == ".CMP"))
+    return FileRun::CosmoUnpack;
+  if (extension == ".BMP" || extension == ".WAV") return FileRun::SingleSound;
+  if (extension == ".EXE") return FileRun::Executable;
+  if (extension == ".IMF" || extension == ".WLF") return FileRun::LoneSong;
+  if (extension == ".TXT") return FileRun::CosmoPack;
+  if (upperCase(extension) == ".WLF" || isLoneSongContent(content, beside)) return FileRun::LoneSong;
+  return FileRun::SoundFile;
 }

@@ -43,3 +43,24 @@ bool isSndBank(const Bytes& content);
 // AUDIOHED in its name): AUDIO + extension when the folder holds it, AUDIOT +
 // extension otherwise. Any other file name stands for itself.
 std::string dataFileOf(const std::string& folder, const std::string& target, const std::string& extension);
+
+// What opening a file does, decided by its name and, for a song under another
+// name, by its content. The editor runs each; the batch command line does the
+// sound files and names the command that does the rest.
+enum class FileRun {
+  SoundFile,    // identified, loaded and shown in the sound list
+  ListRebuild,  // a LIST.TXT of an export: the sound file rebuilt from it
+  CosmoUnpack,  // COSMOn.VOL or .STN, NUKEM2.CMP, VOLUME1A.MS: the members unpacked
+  CosmoPack,    // any other .TXT: the COSMO-type archive packed from that list
+  SingleSound,  // an exported .BMP or .WAV
+  Executable,   // a game executable: its Keen 1-3 type sound data cut out
+  LoneSong,     // a song on its own (.IMF, .WLF or by content): the song editor
+};
+// `target` and `extension` as given (the command line upper-cased, a line of
+// OMBRELIX.TXT as written: only ".WLF" is also taken in lower case).
+FileRun fileRunOf(const std::string& target, const std::string& extension, const Bytes& content,
+                  const FilesBeside& beside);
+// A song under a name that does not say so (Cosmo's M*.MNI): its bytes fit
+// IMF alone (looksLikeImfSong), and neither a saved file's trailer, an SND
+// bank nor an AUDIOHED beside it says it is something else.
+bool isLoneSongContent(const Bytes& content, const FilesBeside& beside);

@@ -30,8 +30,7 @@ std::optional<SongStream> startSongStream(const Bytes& songData, int ticksPerSec
   if (ticksPerSecond <= 0) return std::nullopt;
   SongStream song;
   // A Wolfenstein 3-D stub (the tag of a song the file does not hold) plays nothing.
-  const std::optional<WolfSongChunk> wolf = parseWolfSongChunk(songData);
-  const Bytes records = wolf ? wolf->records : parseSong(songData).songRecords;
+  const Bytes records = songRecordsOf(songData);
   song.records = records.substr(0, recordCount(records) * kImfRecordBytes);
   song.ticksPerSecond = static_cast<uint64_t>(ticksPerSecond);
   song.totalTicks = songTicks(song.records);

@@ -44,6 +44,30 @@ const std::vector<BatchCommand> kCommands = {
      "Packs the members that LISTFILE names (from LISTFILE's folder, in list order) into the\n"
      "COSMO-type archive OUT, as the editor does for a list file.\n",
      {}, {}, 2, 2, runPack},
+    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", "entries as heard, standard 16-bit WAV files",
+     "Writes entry INDEX of FILE as the editor's L export does: what Space plays, as a standard\n"
+     "16-bit mono WAV at 44100 Hz (songs at the game's tempo). With --all, every sound and song\n"
+     "into the folder DIR (created when missing) as REC000.WAV, REC001.WAV ... (the number is the\n"
+     "entry's index), as the editor's export of all does with (L)istening recordings; a song of\n"
+     "more than 20 minutes is left out with a warning.\n",
+     {"--exe"}, {"--all"}, 2, 3, runRender},
+    {"midi", "FILE INDEX OUT.MID | SONG OUT.MID [--exe EXE]", "a song as a format-1 MIDI file",
+     "Writes song INDEX of FILE, or the song file SONG (.IMF, .WLF or a song by its content), as\n"
+     "the song editor's MIDI export does: one track per OPL voice, each key-on a note at the pitch\n"
+     "of its F-number and block (pitch bend for the rest), a program change to the General MIDI\n"
+     "instrument nearest to the voice's registers, and the tempo that makes the file last as long\n"
+     "as the song at the game's rate (700 ticks a second for Wolfenstein 3-D and .WLF files, 280\n"
+     "for Duke Nukem II, 560 otherwise).\n",
+     {"--exe"}, {}, 2, 3, runMidi},
+    {"midi2imf", "IN.MID OUT.IMF [--rate 560|700|280] [--type 0|1]", "a MIDI file converted into an IMF song",
+     "Converts the Standard MIDI File IN.MID (format 0 or 1) into an IMF song as the editor's I\n"
+     "does, and prints the line that says what was converted. --rate is the game's IMF rate in\n"
+     "ticks a second: 560 for the Keen 4-6 games, Bio Menace and Cosmo, 700 for Wolfenstein 3-D,\n"
+     "280 for Duke Nukem II; without it, 700 when OUT ends .WLF, 280 when NUKEM2.CMP or NUKEM2.EXE\n"
+     "lies beside OUT, else 560. --type 1 writes the length word, the records and a tag naming\n"
+     "IN.MID (what the AUDIO games and AdPlug read), --type 0 the records alone (what Cosmo and\n"
+     "Duke Nukem II read); the default is 0 at 280 ticks a second, else 1.\n",
+     {"--rate", "--type"}, {}, 2, 2, runMidiToImf},
 };
 
 std::string usageOf(const BatchCommand& c) { return std::string(kProgram) + " " + c.name + " " + c.arguments; }
@@ -114,8 +138,14 @@ Result<CommandArguments, BatchError> parseArguments(const BatchCommand& c, const
     }
   }
   if (parsed.positional.size() < c.minPositional || parsed.positional.size() > c.maxPositional)
-    return batchFailure("", std::string("Usage: ") + usageOf(c));
+    return batchFailure("", "Usage: " + usageOf(c));
   return parsed;
+}
+
+Failure<BatchError> usageFailure(const std::string& commandName) {
+  for (const BatchCommand& c : kCommands)
+    if (commandName == c.name) return batchFailure("", "Usage: " + usageOf(c));
+  return batchFailure("", "Usage: " + std::string(kProgram) + " " + commandName);
 }
 
 int runBatch(const std::vector<std::string>& arguments) {

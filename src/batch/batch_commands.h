@@ -35,6 +35,9 @@ const std::vector<BatchCommand>& batchCommands();
 // "--" ends the options.
 Result<CommandArguments, BatchError> parseArguments(const BatchCommand& command, const std::vector<std::string>& args);
 
+// The usage error of a command: "Usage: ombrelix-batch NAME ARGUMENTS".
+Failure<BatchError> usageFailure(const std::string& commandName);
+
 // The whole program: the arguments after the program's name; gives the exit
 // status (0, or 1 after one line on standard error).
 int runBatch(const std::vector<std::string>& arguments);
@@ -49,3 +52,6 @@ BatchResult runExport(const CommandArguments& arguments);
 BatchResult runRebuild(const CommandArguments& arguments);
 BatchResult runUnpack(const CommandArguments& arguments);
 BatchResult runPack(const CommandArguments& arguments);
+BatchResult runRender(const CommandArguments& arguments);
+BatchResult runMidi(const CommandArguments& arguments);
+BatchResult runMidiToImf(const CommandArguments& arguments);

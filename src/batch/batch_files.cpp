@@ -35,6 +35,12 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
   return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
+BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
+  const Result<void, FileError> written = writeFileAtomic(path, content);
+  if (!written) return fileFailure(path, written.error());
+  return {};
+}
+
 BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::pair<std::string, Bytes>>& files) {
   std::vector<std::pair<std::string, Bytes>> paths;
   std::map<std::string, size_t> byName;

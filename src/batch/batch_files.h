@@ -23,6 +23,8 @@ std::pair<std::string, std::string> splitFolder(const std::string& path);
 // A path inside a folder the user named.
 std::string pathInFolder(const std::string& folder, const std::string& name);
 
+// Writes one file the user named; the old file stays as it was on any failure.
+BatchResult writeOutputFile(const std::string& path, const Bytes& content);
 // Writes a set of files into `folder` (created when it is missing) as one
 // change: when any of them cannot be written, none is replaced, and a folder
 // created for them is removed again. Names are compared without regard to

@@ -19,13 +19,11 @@ BatchResult runExport(const CommandArguments& arguments) {
   } else {
     return batchFailure("", "Unknown format " + format + " (raw, wave or bitmap)");
   }
-  const Result<OpenedSoundFile, BatchError> opened = openSoundFile(arguments.positional[0], arguments.option("--exe"));
+  // The editor's table opens empty for a file of no layout: there is nothing to export.
+  const Result<OpenedSoundFile, BatchError> opened =
+      openLoadedSoundFile(arguments.positional[0], arguments.option("--exe"));
   if (!opened) return failure(opened.error());
   const OpenedSoundFile& file = opened.value();
-  // The editor's table opens empty for these: there is nothing to export.
-  if (!file.loaded)
-    return batchFailure(arguments.positional[0], "No sound layout recognised (archive type" +
-                                                     numberText(static_cast<int>(file.archiveType)) + ")");
   settings.extension = file.extension;
   settings.gameIndex = file.gameIndex;
   settings.archiveType = file.archiveType;

@@ -5,25 +5,9 @@
 #include "archive/identify.h"
 #include "batch/batch_files.h"
 #include "exe/executable_image.h"
-#include "music/lone_song.h"
 #include "platform/files.h"
 
 namespace {
-
-// The runs the editor starts instead of opening a sound file, by the file's
-// name; empty when the name opens as a sound file.
-std::string otherRunOf(const std::string& name, const std::string& extension) {
-  if (containsText(name, "LIST.TXT")) return "A list file of an export: `ombrelix-batch rebuild` takes it";
-  const bool cosmo = containsText(name, "VOLUME1A.MS") ||
-                     (containsText(name, "COSMO") && (extension == ".VOL" || extension == ".STN")) ||
-                     (containsText(name, "NUKEM2") && extension == ".CMP");
-  if (cosmo) return "A COSMO-type archive: `ombrelix-batch unpack` takes it apart";
-  if (extension == ".BMP" || extension == ".WAV") return "A single exported sound, not a sound file";
-  if (extension == ".EXE") return "A game executable, not a sound file";
-  if (extension == ".IMF" || upperCase(extension) == ".WLF") return "An IMF song, not a sound file";
-  if (extension == ".TXT") return "A COSMO list file: `ombrelix-batch pack` makes an archive of it";
-  return {};
-}
 
 FilesBeside filesBeside(const OpenedSoundFile& file) {
   FilesBeside beside;
@@ -32,12 +16,19 @@ FilesBeside filesBeside(const OpenedSoundFile& file) {
   return beside;
 }
 
-// A song under a name that does not say so (Cosmo's M*.MNI), as the editor
-// tells it: its bytes fit IMF alone, and neither a trailer, an SND bank nor
-// an AUDIOHED beside it says it is something else.
-bool isLoneSongContent(const OpenedSoundFile& file, const Bytes& content) {
-  if (endsWith(content, "MoZa") || isSndBank(content) || filesBeside(file).audioHeader) return false;
-  return looksLikeImfSong(content);
+// What the editor does instead of opening a sound file, as the cause that
+// refuses the file; empty when it opens as a sound file.
+std::string otherRunOf(const OpenedSoundFile& file, const Bytes& content) {
+  switch (fileRunOf(file.target, file.extension, content, filesBeside(file))) {
+    case FileRun::SoundFile: return {};
+    case FileRun::ListRebuild: return "A list file of an export: `ombrelix-batch rebuild` takes it";
+    case FileRun::CosmoUnpack: return "A COSMO-type archive: `ombrelix-batch unpack` takes it apart";
+    case FileRun::SingleSound: return "A single exported sound, not a sound file";
+    case FileRun::Executable: return "A game executable, not a sound file";
+    case FileRun::LoneSong: return "An IMF song, not a sound file";
+    case FileRun::CosmoPack: return "A COSMO list file: `ombrelix-batch pack` makes an archive of it";
+  }
+  return {};
 }
 
 // The game's executable as the searches read it: unpacked in memory when it
@@ -145,8 +136,7 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
     if (!data) return failure(data.error());
     content = std::move(data).value();
   }
-  std::string other = otherRunOf(file.target, file.extension);
-  if (other.empty() && isLoneSongContent(file, content)) other = "An IMF song, not a sound file";
+  const std::string other = otherRunOf(file, content);
   if (!other.empty()) return batchFailure(shown, other);
 
   const GameIdentity id = identifyGame(content, file.target, file.extension, filesBeside(file));
@@ -181,4 +171,46 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
   file.soundForm = soundFormOf(file.archiveType);
   file.gameNames = findGameSoundNames(file.gameIndex, file.extension, file.archive);
   return file;
+}
+
+Result<OpenedSoundFile, BatchError> openLoadedSoundFile(const std::string& path,
+                                                        const std::optional<std::string>& executable) {
+  Result<OpenedSoundFile, BatchError> opened = openSoundFile(path, executable);
+  if (!opened) return failure(opened.error());
+  if (!opened.value().loaded)
+    return batchFailure(path, "No sound layout recognised (archive type" +
+                                  numberText(static_cast<int>(opened.value().archiveType)) + ")");
+  return opened;
+}
+
+Result<int, BatchError> entryIndexArgument(const OpenedSoundFile& file, const std::string& given) {
+  const int count = file.archive.entryCount;
+  const bool digits = !given.empty() && given.size() <= 4 && given.find_first_not_of("0123456789") == std::string::npos;
+  const int index = digits ? std::stoi(given) : -1;
+  if (count == 0) return batchFailure(file.path(), "No entry " + given + " (the file holds no entries)");
+  if (index < 0 || index >= count)
+    return batchFailure(file.path(), "No entry " + given + " (the entries are 0 to" + numberText(count - 1) +
+                                         "; `ombrelix-batch info` lists them)");
+  return index;
+}
+
+bool dukeNukem2Beside(const std::string& folder) {
+  return inputFilePresent(folder + "NUKEM2.CMP") || inputFilePresent(folder + "NUKEM2.EXE");
+}
+
+Result<LoneSongFile, BatchError> openLoneSong(const std::string& path) {
+  Result<Bytes, BatchError> read = readInputFile(path);
+  if (!read) return failure(read.error());
+  OpenedSoundFile file;
+  const auto [folder, name] = splitFolder(path);
+  file.folder = folder;
+  file.target = upperCase(name);
+  file.extension = lastChars(file.target, 4);
+  if (fileRunOf(file.target, file.extension, read.value(), filesBeside(file)) != FileRun::LoneSong)
+    return batchFailure(path, "Not a song file; for a sound file give the index of one of its songs (`ombrelix-batch "
+                              "info` lists them)");
+  LoneSongFile song;
+  song.data = std::move(read).value();
+  song.songTempo = songTempoFor(0, file.target, dukeNukem2Beside(folder));
+  return song;
 }

@@ -37,3 +37,23 @@ struct OpenedSoundFile {
 // (the editor's question for another one).
 Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
                                                   const std::optional<std::string>& executable);
+// openSoundFile for the commands that work on the entries: a file whose
+// layout no loader reads (the editor's table opens empty) is refused.
+Result<OpenedSoundFile, BatchError> openLoadedSoundFile(const std::string& path,
+                                                        const std::optional<std::string>& executable);
+// An entry's index as typed on the command line (`given`), checked against
+// the file's table: a whole number from 0 below the entry count.
+Result<int, BatchError> entryIndexArgument(const OpenedSoundFile& file, const std::string& given);
+
+// A song file on its own, which the editor opens in its song editor: an .IMF
+// or .WLF file, or a song under a name that does not say so (Cosmo's M*.MNI).
+struct LoneSongFile {
+  Bytes data;
+  // IMF ticks per second, as the editor plays it (songTempoFor): 700 for a
+  // .WLF file, 280 beside Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE, else 560.
+  int32_t songTempo = 560;
+};
+Result<LoneSongFile, BatchError> openLoneSong(const std::string& path);
+// Whether Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE lies in the folder (as
+// splitFolder gives it), where a lone song plays at the game's 280 ticks.
+bool dukeNukem2Beside(const std::string& folder);

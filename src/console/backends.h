@@ -10,5 +10,5 @@ std::unique_ptr<ConsoleBackend> makeTerminalBackend();
 std::unique_ptr<ConsoleBackend> makeScriptBackend(const std::string& keysPath);
 
 // Writes the pixel layer as a 640x480 PNG with the 16 colours as its palette;
-// false when it cannot.
+// false when it cannot, or when the console has no pixel layer.
 bool writeSnapshotPng(const std::string& path, const Console& console);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "console/backends.h"
@@ -19,14 +20,30 @@ const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
 
 namespace {
 
+// For each row of font bits (leftmost pixel in bit 7) the eight pixels as
+// 0xFF where a bit is set, in memory order: a glyph row is one 64-bit store.
+constexpr std::array<uint64_t, 256> kRowMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int x = 0; x < 8; ++x)
+      if (bits & (0x80 >> x)) masks[static_cast<size_t>(bits)] |= uint64_t{0xFF} << (8 * x);
+  return masks;
+}();
+
 void drawGlyph(Console& c, int row, int column) {
+  if (c.pixels.empty()) return;
   const uint8_t code = c.cells[row][column];
   const uint8_t colour = c.cellColours[row][column];
-  const uint8_t foreground = colour & 15, background = colour >> 4;
-  for (int y = 0; y < 16; ++y) {
-    const uint8_t bits = kFontGlyphs[code][y];
-    uint8_t* line = &c.pixels[(row * 16 + y) * kPixelWidth + column * 8];
-    for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80 >> x)) ? foreground : background;
+  const uint64_t foreground = uint64_t{0x0101010101010101} * (colour & 15);
+  const uint64_t background = uint64_t{0x0101010101010101} * (colour >> 4);
+  uint8_t* line = &c.pixels[(row * 16) * kPixelWidth + column * 8];
+  for (int y = 0; y < 16; ++y, line += kPixelWidth) {
+    const uint64_t mask = kRowMasks[kFontGlyphs[code][y]];
+    const uint64_t pixels = (mask & foreground) | (~mask & background);
+    // Pixel x of the row is byte x of the store.
+    uint8_t bytes[8];
+    for (int x = 0; x < 8; ++x) bytes[x] = static_cast<uint8_t>(pixels >> (8 * x));
+    std::memcpy(line, bytes, sizeof bytes);
   }
 }
 
@@ -37,6 +54,7 @@ void scrollUp(Console& c) {
   }
   c.cells[kTextRows - 1].fill(' ');
   c.cellColours[kTextRows - 1].fill(c.textColour);
+  if (c.pixels.empty()) return;
   std::copy(c.pixels.begin() + 16 * kPixelWidth, c.pixels.end(), c.pixels.begin());
   std::fill(c.pixels.end() - 16 * kPixelWidth, c.pixels.end(), 0);
 }
@@ -50,7 +68,7 @@ void newLine(Console& c) {
 }
 
 void plot(Console& c, int x, int y, int colour) {
-  if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight) return;
+  if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight || c.pixels.empty()) return;
   c.pixels[y * kPixelWidth + x] = static_cast<uint8_t>(colour & 15);
 }
 
@@ -107,6 +125,7 @@ void openConsole(Console& console) {
     if ((display && *display) || (wayland && *wayland)) console.backend = makeWindowBackend();
     if (!console.backend && ::isatty(0) && ::isatty(1)) console.backend = makeTerminalBackend();
   }
+  if (console.backend && console.backend->showsPixels()) usePixelLayer(console);
   if (!console.backend) {
     std::fprintf(stderr,
                  "ombrelix: no display, no terminal and no key script (set OMBRELIX_CONSOLE to window, "
@@ -121,6 +140,12 @@ void closeConsole(Console& console) {
     console.backend->shutdown();
   }
   console.backend.reset();
+}
+
+void usePixelLayer(Console& console) {
+  console.pixels.assign(kPixelWidth * kPixelHeight, 0);
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column) drawGlyph(console, row, column);
 }
 
 void clearScreen(Console& console) {

@@ -44,6 +44,9 @@ class ConsoleBackend {
   // left (the key script backend dumps it, as runs that end without a wait
   // show their results only there).
   virtual void finalScreen(const Console&) {}
+  // Whether it shows the pixel layer (the window, a key script taking
+  // snapshots); openConsole gives the console one only then.
+  virtual bool showsPixels() const { return false; }
 };
 
 struct Console {
@@ -52,8 +55,11 @@ struct Console {
   // that of the cell's background.
   std::array<std::array<uint8_t, kTextColumns>, kTextRows> cells{};
   std::array<std::array<uint8_t, kTextColumns>, kTextRows> cellColours{};
-  // Pixel layer: one palette index per pixel, text glyphs and circles drawn into it.
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(kPixelWidth * kPixelHeight, 0);
+  // Pixel layer: one palette index per pixel, text glyphs and circles drawn
+  // into it; empty, and nothing drawn, until usePixelLayer. A terminal or a
+  // key script without snapshots never needs one, and its 300 KB of fresh
+  // memory are a good part of the start-up.
+  std::vector<uint8_t> pixels;
   std::vector<Circle> circles;  // drawn since the last clear, in order
   int cursorRow = 0;
   int cursorColumn = 0;
@@ -73,6 +79,9 @@ constexpr uint8_t kInverseColours = 0x70;
 void openConsole(Console& console);
 void closeConsole(Console& console);
 
+// Gives the console its pixel layer (kPixelWidth x kPixelHeight) with the
+// text already on the screen drawn into it.
+void usePixelLayer(Console& console);
 void clearScreen(Console& console);
 // Prints CP437 bytes at the cursor: a line feed breaks the line, a carriage
 // return goes back to the first column, a line that reaches the right edge

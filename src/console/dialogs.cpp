@@ -19,6 +19,10 @@ std::string translateKey(const std::string& raw) {
     case 79: return std::string(1, kKeyEnd);
     case 82: return std::string(1, kKeyInsert);
     case 83: return std::string(1, kKeyDelete);
+    // Alt+P (25) and Alt+[ (26) share their scan codes with Ctrl+Y and
+    // Ctrl+Z: they are no command.
+    case kKeyRedo:
+    case kKeyUndo: return std::string(1, kKeyNone);
     default: return std::string(1, scan);
   }
 }

@@ -14,6 +14,8 @@ constexpr char kKeyDelete = 0, kKeyInsert = 1, kKeyPageDown = 2, kKeyPageUp = 3,
 // Ctrl+Y and Ctrl+Z as the keyboard delivers them (the window gives Ctrl+Y
 // for Ctrl+Shift+Z too).
 constexpr char kKeyRedo = 25, kKeyUndo = 26;
+// A key that is no command (an extended key whose scan code would read as one).
+constexpr char kKeyNone = 127;
 
 // The raw key text of the window's close request: an extended key whose scan
 // code is the letter "k" (107, the code of Alt+F4).

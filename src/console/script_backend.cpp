@@ -90,6 +90,8 @@ class ScriptBackend : public ConsoleBackend {
 
   void finalScreen(const Console& console) override { dump(console, "exit"); }
 
+  bool showsPixels() const override { return !snapshotPath_.empty(); }
+
   std::optional<std::string> readLine(Console& console, size_t maxLength) override {
     passWaits();
     const Item& item = next(console, true);

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 
 bool writeSnapshotPng(const std::string& path, const Console& console) {
+  if (console.pixels.size() != static_cast<size_t>(kPixelWidth) * kPixelHeight) return false;
   std::vector<png_byte> indexes(console.pixels.size());
   for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = console.pixels[i] & 15;
   std::vector<png_byte> colourMap;

@@ -85,6 +85,8 @@ class WindowBackend : public ConsoleBackend {
     return !keys_.empty();
   }
 
+  bool showsPixels() const override { return true; }
+
   void shutdown() override {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

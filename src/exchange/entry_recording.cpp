@@ -1,5 +1,8 @@
 #include "exchange/entry_recording.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "audio/sample_rate.h"
 #include "audio/wav_file.h"
 #include "exchange/exchange_formats.h"
@@ -34,4 +37,12 @@ Result<Bytes, RecordingFault> entryRecording(const SoundArchive& archive, int in
   if (rendered.fault == SongRenderFault::TooLong) return failure(RecordingFault::TooLong);
   if (rendered.fault != SongRenderFault::None) return failure(RecordingFault::NothingToRender);
   return writeWavFile(rendered.samples, kSampleRate);
+}
+
+int lastRecordedIndex(const SoundArchive& archive) { return std::min<int>(archive.entryCount, kMaxEntries); }
+
+std::string recordingBaseName(int index) {
+  char base[16];
+  std::snprintf(base, sizeof base, "REC%03d", index);
+  return base;
 }

@@ -3,6 +3,7 @@
 // round trips: the program's own sound wave (buildSoundWave) is that.
 #pragma once
 #include <optional>
+#include <string>
 
 #include "archive/archive_type.h"
 #include "archive/sound_archive.h"
@@ -22,3 +23,10 @@ enum class RecordingFault {
 // The WAV file of entry `index`.
 Result<Bytes, RecordingFault> entryRecording(const SoundArchive& archive, int index, SoundForm soundForm,
                                              int songTempo);
+
+// The export of all records every entry from 0 up to this index: the entry
+// count itself (a lone song file keeps its song there), at most kMaxEntries.
+int lastRecordedIndex(const SoundArchive& archive);
+// The name of entry `index`'s recording in the export of all, without its
+// ".WAV": REC000, REC001, ... (names no export for the rebuild uses).
+std::string recordingBaseName(int index);

@@ -316,3 +316,9 @@ MidiFileContent readMidiFile(const Bytes& input) {
   deleteSmf(smf);
   return content;
 }
+
+bool isMidiFile(const std::string& fileName, const Bytes& content) {
+  const std::string name = upperCase(fileName);
+  if (endsWith(name, ".MID") || endsWith(name, ".MIDI") || endsWith(name, ".RMI")) return true;
+  return hasTag(content, 0, "MThd") || (hasTag(content, 0, "RIFF") && hasTag(content, 8, "RMID"));
+}

@@ -4,6 +4,7 @@
 // midi_file.cpp); no input can make it print, abort or read outside the file.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -35,3 +36,8 @@ struct MidiFileContent {
 };
 
 MidiFileContent readMidiFile(const Bytes& file);
+
+// Whether a file is to be read as MIDI: its name ends ".MID", ".MIDI" or
+// ".RMI" (in any case), or its bytes begin as a Standard MIDI File or a RIFF
+// RMID file does, whatever it is called.
+bool isMidiFile(const std::string& fileName, const Bytes& content);

@@ -426,6 +426,15 @@ MidiImportResult convertMidiToImf(const Bytes& midiFile, const MidiImportOptions
   return converter.run(midi);
 }
 
+MidiImportOptions midiImportOptionsFor(const std::string& midiPath, int ticksPerSecond, bool bareSongs) {
+  MidiImportOptions options;
+  options.ticksPerSecond = ticksPerSecond;
+  options.songType = bareSongs ? ImportedSongType::RecordsOnly : ImportedSongType::LengthWordAndTag;
+  const size_t folderEnd = midiPath.find_last_of("\\/");
+  options.name = folderEnd == std::string::npos ? midiPath : midiPath.substr(folderEnd + 1);
+  return options;
+}
+
 ImfSong importedSong(const MidiImportResult& result, const MidiImportOptions& options) {
   ImfSong song;
   song.songRecords = result.songRecords;
@@ -446,9 +455,9 @@ Bytes importedSongData(const MidiImportResult& result, const MidiImportOptions& 
 std::string midiImportSummaryText(const MidiImportSummary& summary) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, " %.1f", summary.seconds);
-  std::string text = "MIDI converted:" + numberText(summary.notes) + " notes," + numberText(summary.voicesUsed) +
-                     (summary.voicesUsed == 1 ? " voice used," : " voices used,") + numberText(summary.notesDropped) +
-                     " notes dropped for lack of voices," + seconds + " seconds";
+  std::string text = "MIDI:" + numberText(summary.notes) + " notes on" + numberText(summary.voicesUsed) +
+                     (summary.voicesUsed == 1 ? " voice," : " voices,") + numberText(summary.notesDropped) +
+                     " dropped for lack of voices," + seconds + " seconds";
   if (summary.tracksCutShort > 0)
     text += "," + numberText(summary.tracksCutShort) + (summary.tracksCutShort == 1 ? " damaged track" : " damaged tracks") +
             " read up to the damage";

@@ -68,15 +68,20 @@ struct MidiImportResult {
 
 MidiImportResult convertMidiToImf(const Bytes& midiFile, const MidiImportOptions& options);
 
+// The options for a song of a game: its IMF rate, type 0 where the game reads
+// bare records (readsBareSongs in game_table.h), and the MIDI file's name
+// without its folder for the tag.
+MidiImportOptions midiImportOptionsFor(const std::string& midiPath, int ticksPerSecond, bool bareSongs);
+
 // The converted song as the song editor holds it: type 1 with the name as
 // its name tag and "Converted from MIDI" as its comment, or type 0.
 ImfSong importedSong(const MidiImportResult& result, const MidiImportOptions& options);
 // The song's data as an entry stores it (storedSongData of importedSong).
 Bytes importedSongData(const MidiImportResult& result, const MidiImportOptions& options);
 
-// "MIDI converted: 412 notes, 9 voices used, 3 notes dropped for lack of
-// voices, 95.2 seconds." with the cut-short tracks and an early end added
-// when there are any.
+// "MIDI: 412 notes on 9 voices, 3 dropped for lack of voices, 95.2 seconds."
+// (within the 80 columns of the screen), with the cut-short tracks and an
+// early end added when there are any.
 std::string midiImportSummaryText(const MidiImportSummary& summary);
 // The reason a conversion failed, as a sentence.
 std::string midiImportErrorText(MidiImportError error);

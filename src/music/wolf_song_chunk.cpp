@@ -86,3 +86,8 @@ Bytes wolfSongChunkBytes(const WolfSongChunk& chunk) {
 Bytes wolfSongDisplayName(const WolfSongChunk& chunk) {
   return chunk.kind == WolfChunkKind::Stub ? Bytes("<EMPTY>") : chunk.fields.name;
 }
+
+Bytes songRecordsOf(const Bytes& songData) {
+  const std::optional<WolfSongChunk> wolf = parseWolfSongChunk(songData);
+  return wolf ? wolf->records : parseSong(songData).songRecords;
+}

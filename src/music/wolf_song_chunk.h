@@ -42,6 +42,10 @@ std::optional<WolfSongChunk> parseWolfSongChunk(const Bytes& data);
 // parsed chunk gives back exactly the bytes it was read from.
 Bytes wolfSongChunkBytes(const WolfSongChunk& chunk);
 
+// The records of song data as an archive entry holds it: a Wolfenstein 3-D
+// chunk's (none for a stub), else those parseSong finds (type 0 or type 1).
+Bytes songRecordsOf(const Bytes& songData);
+
 // What the list shows for the chunk: "<EMPTY>" for a stub, the tag's name for
 // a song.
 Bytes wolfSongDisplayName(const WolfSongChunk& chunk);

@@ -536,8 +536,11 @@ Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::s
   std::vector<std::string> folders;
   std::vector<std::unique_ptr<FileSet>> sets;
   std::vector<std::vector<size_t>> members;
+  // Names looked up in folders read once: hundreds of new files would read
+  // the folder once each.
+  FolderCache cache;
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::string folder = hostFolderOf(hostPath(files[i].first));
+    const std::string folder = hostFolderOf(hostPath(files[i].first, cache));
     size_t g = 0;
     while (g < folders.size() && folders[g] != folder) ++g;
     if (g == folders.size()) {

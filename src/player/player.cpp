@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kUnpackableNames[] = {"PLAYSND.BAT", "VOXTRAM.EXE", "SDL.DLL"};
-// The files the player is run from; their digests are checked before each run.
+// The files the player is run from; they are compared with what was unpacked before each run.
 constexpr const char* kRunNames[] = {"PLAYSND.BAT", "VOXTRAM.EXE"};
 // No package of ours comes near this; a larger file is not read at all.
 constexpr off_t kMaxPackageBytes = off_t{64} << 20;
@@ -80,15 +81,21 @@ bool createPrivateFile(const std::string& path, const Bytes& data, mode_t mode) 
   return ok;
 }
 
+// A folder the player can be written into and run from: the player is
+// started from its folder, so a file system mounted noexec will not do.
 bool usableBase(const char* folder) {
   if (!folder || folder[0] != '/') return false;
   struct stat st {};
-  return ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder, W_OK | X_OK) == 0;
+  struct statvfs fs {};
+  return ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder, W_OK | X_OK) == 0 &&
+         ::statvfs(folder, &fs) == 0 && !(fs.f_flag & ST_NOEXEC);
 }
 
-// A new folder of mode 0700 for this run; empty when none can be made.
+// A new folder of mode 0700 for this run; empty when none can be made. The
+// shared-memory folder comes before /tmp: it lives in memory, so making and
+// removing the folder never waits for a disk that other programs keep busy.
 std::string makePrivateFolder() {
-  const char* const bases[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), "/tmp"};
+  const char* const bases[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), "/dev/shm", "/tmp"};
   for (const char* base : bases) {
     if (!usableBase(base)) continue;
     std::string pattern = std::string(base) + (base[std::strlen(base) - 1] == '/' ? "" : "/") + "ombrelix-XXXXXX";
@@ -132,11 +139,11 @@ bool writeHandOver(Console& console, PlayerFiles& files, const std::string& name
 
 // The command file and the player as they were unpacked, byte for byte.
 bool playerUnchanged(const PlayerFiles& files) {
-  for (const auto& [name, digest] : files.digests) {
+  for (const auto& [name, content] : files.unpacked) {
     const std::optional<Bytes> now = readRegularFile(privatePath(files, name), kMaxPackageBytes);
-    if (!now || sha256Hex(*now) != digest) return false;
+    if (!now || *now != content) return false;
   }
-  return !files.digests.empty();
+  return !files.unpacked.empty();
 }
 
 // The environment of the player: the editor's own, with a relative
@@ -320,7 +327,8 @@ void unpackPlayer(Console& console, PlayerFiles& files) {
   // Written by the player itself when it finds no audio device.
   removeAtExit(privatePath(files, "PLAYSOUND.WAV"));
   cleanUpOnEndingSignals();
-  for (const PackedFile& file : packedFiles(*package)) {
+  std::vector<PackedFile> members = packedFiles(*package);
+  for (PackedFile& file : members) {
     const std::string path = privatePath(files, file.name);
     const bool runnable = file.name != "SDL.DLL";
     if (!createPrivateFile(path, file.data, runnable ? 0700 : 0600)) {
@@ -330,10 +338,10 @@ void unpackPlayer(Console& console, PlayerFiles& files) {
     }
     files.written.push_back(file.name);
     removeAtExit(path);
-    if (runnable) files.digests.emplace_back(file.name, sha256Hex(file.data));
+    if (runnable) files.unpacked.emplace_back(file.name, std::move(file.data));
   }
   for (const char* name : kRunNames)
-    if (std::none_of(files.digests.begin(), files.digests.end(), [&](const auto& d) { return d.first == name; })) {
+    if (std::none_of(files.unpacked.begin(), files.unpacked.end(), [&](const auto& u) { return u.first == name; })) {
       turnPlayingOff(files);
       showNotice(console, std::string("The player package holds no ") + name + ": playing is off.");
       return;

@@ -44,14 +44,16 @@ const std::string& playerPackageChecksum();
 std::vector<std::string> playerPackagePlaces(const std::string& shareFolder, const std::string& exeFolder);
 
 // The player of this run: unpacked into a private folder (mode 0700, under
-// $XDG_RUNTIME_DIR, $TMPDIR or /tmp) that is removed when the run ends.
+// the first of $XDG_RUNTIME_DIR, $TMPDIR, /dev/shm and /tmp that is a
+// writable folder on a file system that lets programs run) that is removed
+// when the run ends.
 // Nothing of the player's names in the user's folders is ever read, run,
 // replaced or deleted.
 struct PlayerFiles {
   std::string folder;  // empty while playing is off
-  // The digests of the command file and the player as unpacked, checked
-  // before every run.
-  std::vector<std::pair<std::string, std::string>> digests;
+  // The command file and the player as unpacked, compared byte for byte
+  // with the files before every run.
+  std::vector<std::pair<std::string, Bytes>> unpacked;
   std::vector<std::string> written;  // names written into the folder
 };
 

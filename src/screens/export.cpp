@@ -1,7 +1,6 @@
 #include "screens/export.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -51,21 +50,18 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
   return writeWholeFile(ws.console, basePath + ".WAV", wav.value());
 }
 
-// Every sound and song as heard, RECnnn.WAV in the export folder: names that
-// no export for the rebuild uses, so a folder can hold both. False when a
-// file could not be written (add has said so).
+// Every sound and song as heard, RECnnn.WAV in the export folder, beside
+// any export for the rebuild. False when a file could not be written (add
+// has said so).
 bool recordAll(Workspace& ws, const std::string& exportFolder,
                const std::function<bool(const std::string&, const Bytes&)>& add) {
-  const int count = std::min<int>(ws.archive.entryCount, kMaxEntries);
-  for (int i = 0; i <= count; ++i) {
-    char base[16];
-    std::snprintf(base, sizeof base, "REC%03d", i);
+  for (int i = 0; i <= lastRecordedIndex(ws.archive); ++i) {
     const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, i, ws.file.soundForm, ws.file.songTempo);
     if (!wav) {
       if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
       continue;
     }
-    if (!add(exportFolder + "\\" + base + ".WAV", wav.value())) return false;
+    if (!add(exportFolder + "\\" + recordingBaseName(i) + ".WAV", wav.value())) return false;
   }
   return true;
 }

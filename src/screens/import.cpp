@@ -4,9 +4,12 @@
 
 #include "app/errors.h"
 #include "app/file_access.h"
+#include "archive/game_table.h"
 #include "console/dialogs.h"
 #include "audio/wav_file.h"
 #include "exchange/recording_import.h"
+#include "music/midi_file.h"
+#include "music/midi_import.h"
 #include "platform/files.h"
 
 void reportImportFault(Console& console, const std::string& folder, const std::string& fileName,
@@ -41,6 +44,20 @@ void importRecording(Workspace& ws, const Bytes& file) {
   showNotice(ws.console, describeRecording(sound.summary));
 }
 
+// A MIDI file becomes a song at the game's tempo, in the layout the game
+// reads, tagged with the file's name.
+void importMidi(Workspace& ws, const std::string& path, const std::string& name, const Bytes& file) {
+  const MidiImportOptions options =
+      midiImportOptionsFor(name, ws.file.songTempo, readsBareSongs(ws.file.gameIndex));
+  const MidiImportResult converted = convertMidiToImf(file, options);
+  if (converted.error != MidiImportError::None) {
+    showNotice(ws.console, "\nError with " + path + "\n" + midiImportErrorText(converted.error));
+    return;
+  }
+  ws.clips.songClip = importedSongData(converted, options);
+  showNotice(ws.console, midiImportSummaryText(converted.summary));
+}
+
 }  // namespace
 
 void importSound(Workspace& ws) {
@@ -64,6 +81,10 @@ void importSound(Workspace& ws) {
   Clipboards& clips = ws.clips;
   if (isSongFileName(name)) {
     clips.songClip = file;
+    return;
+  }
+  if (isMidiFile(name, file)) {
+    importMidi(ws, path, name, file);
     return;
   }
   // The program's own sound wave carries its mark at bytes 44-45; any other

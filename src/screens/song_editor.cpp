@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "app/errors.h"
+#include "app/file_access.h"
 #include "console/dialogs.h"
 #include "music/imf_song.h"
+#include "music/midi_export.h"
 #include "music/wolf_song_chunk.h"
 #include "player/player.h"
 #include "screens/export.h"
@@ -42,7 +44,7 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
   boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
   boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
   boxLine(con, " (5) Change song tags      (6) Play song", 80, BoxMode::Top);
-  boxLine(con, " Ctrl+Z undoes a change, Ctrl+Y redoes it.", 80, BoxMode::Top);
+  boxLine(con, " (7) Export as MIDI        Ctrl+Z undoes a change, Ctrl+Y redoes it.", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
@@ -137,6 +139,15 @@ void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<Wolf
            ws.file.songTempo);
 }
 
+// The song as edited, a MIDI file that lasts as long as the song at the
+// game's tempo; the typed name is taken as the IMF export takes it, with
+// ".MID" appended.
+void exportMidi(Workspace& ws, const ImfSong& song) {
+  const std::optional<std::string> basePath = askLine(ws.console, "Save MIDI file as:", false);
+  if (!basePath || basePath->empty()) return;
+  writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
+}
+
 // An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
 bool changeTags(Console& con, ImfSong& song) {
   printText(con, "Enter song name:\nMax length:---v\n");
@@ -177,8 +188,9 @@ bool sameSong(const SongEditorState& a, const SongEditorState& b) {
 }
 
 // What a command of the editor changes, for the line of its undo.
-std::string commandName(char key, int row) {
-  const std::string entry = " of entry " + std::to_string(row);
+std::string commandName(char key, int row, SongEditorEnd end) {
+  // A lone song file has no entries to name.
+  const std::string entry = end == SongEditorEnd::EndsRun ? " of the song" : " of entry " + std::to_string(row);
   switch (key) {
     case '1': return "type" + entry;
     case '2': return "speed" + entry;
@@ -266,6 +278,8 @@ void editSong(Workspace& ws, SongEditorEnd end) {
           break;
         case '6':
         case ' ': playEditedSong(ws, song, wolfTag); break;
+        case '7':
+        case 'M': exportMidi(ws, song); break;
         default: break;
       }
     });
@@ -279,7 +293,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
     if (sameSong(state, stateBefore)) continue;
     if (songFits(song)) ws.archive.entries[row].data = songBytes(song, wolfTag, false);
     HistoryStep step;
-    step.what = commandName(key, row);
+    step.what = commandName(key, row, end);
     step.selectionBefore = ws.selection;
     step.selectionAfter = ws.selection;
     step.songBefore = stateBefore;

@@ -226,14 +226,15 @@ TEST(Saving, ASignalDuringAWriteTakesItsTemporaryFileAlong) {
 }
 
 // What the file system is asked for, counted with strace: an export,
-// rebuild or unpack of hundreds of files reads each folder a few times in
-// all (not once per file) and syncs once at its end; a save syncs every file
-// and the folder.
+// rebuild or unpack of hundreds of files, by the editor or ombrelix-batch,
+// reads each folder a few times in all (not once per file) and syncs once at
+// its end; a save syncs every file and the folder.
 struct CostCase {
   const char* what;
   std::vector<std::string> args;
   std::string keys;
   bool synced;  // a save of the game's files: fsync, else one syncfs
+  bool batch = false;  // run by ombrelix-batch
 };
 
 TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
@@ -260,8 +261,11 @@ TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
       {"rebuild", {"AUDIO"}, "> y\nx\n", true},
       {"unpack", {"COSMO9.VOL"}, "x\n", false},
       {"quicksave", {"AUDIO.CK4"}, "Q\nEsc\n", true},
+      {"batch export", {"export", "AUDIO.CK4", "OUT", "--format", "wave"}, "", false, true},
+      {"batch unpack", {"unpack", "COSMO9.VOL", "C9"}, "", false, true},
   };
   for (const CostCase& c : cases) {
+    dir.binary = c.batch ? OMBRELIX_BATCH_BINARY : "";
     dir.runUnder = {"strace", "-f", "-qq", "-o", dir.file(".strace"), "-e", "trace=getdents64,fsync,fdatasync,syncfs"};
     const RunResult r = dir.run(c.args, c.keys);
     ASSERT_NE(r.exitStatus, 127) << "strace (Debian package strace) is needed here";
@@ -282,6 +286,8 @@ TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
   }
   EXPECT_TRUE(dir.exists("AUDIO/SOUND398.IMF"));
   EXPECT_TRUE(dir.exists("M299.MNI"));
+  EXPECT_TRUE(dir.exists("OUT/SOUND398.IMF"));
+  EXPECT_TRUE(dir.exists("C9/M299.MNI"));
 }
 
 }  // namespace

@@ -90,3 +90,46 @@ TEST(IdentifyByContent, AudiotDataUnderAKeen13ExtensionWithItsHeaderBeside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Song records as a Cosmo M*.MNI holds them: type 0, from 00 00 00 00 on.
+Bytes bareSong() {
+  Bytes r(4, '\0');
+  for (int i = 0; i < 10; ++i) r += Bytes{char(0xB0), char(i % 2 ? 0x31 : 0x11), char(20), char(0)};
+  return r;
+}
+
+TEST(FileRun, TheRunANameOrASongsContentStarts) {
+  const FilesBeside nothing, header{false, true};
+  const struct {
+    const char* target;
+    Bytes content;
+    FilesBeside beside;
+    FileRun run;
+  } cases[] = {
+      {"LIST.TXT", "", nothing, FileRun::ListRebuild},
+      {"OLDLIST.TXT", "", nothing, FileRun::ListRebuild},
+      {"NOTES.TXT", "", nothing, FileRun::CosmoPack},
+      {"COSMO1.VOL.TXT", "", nothing, FileRun::CosmoPack},
+      {"COSMO2.STN", "", nothing, FileRun::CosmoUnpack},
+      {"NUKEM2.CMP", "", nothing, FileRun::CosmoUnpack},
+      {"VOLUME1A.MS", "", nothing, FileRun::CosmoUnpack},
+      {"OTHER.VOL", "", nothing, FileRun::SoundFile},
+      {"SOUND003.BMP", "", nothing, FileRun::SingleSound},
+      {"SOUND003.WAV", "", nothing, FileRun::SingleSound},
+      {"KEEN1.EXE", "", nothing, FileRun::Executable},
+      {"SONG.IMF", "", nothing, FileRun::LoneSong},
+      {"song.wlf", "", nothing, FileRun::LoneSong},  // a line of OMBRELIX.TXT as written
+      {"MHAPPY.MNI", bareSong(), nothing, FileRun::LoneSong},
+      {"MHAPPY.MNI", bareSong(), header, FileRun::SoundFile},  // AUDIOT data with its header
+      {"MHAPPY.MNI", bareSong() + Bytes{char(12), char(2)} + "MoZa", nothing, FileRun::SoundFile},
+      {"AUDIO.CK4", "", nothing, FileRun::SoundFile},
+  };
+  for (const auto& c : cases) {
+    const std::string target = c.target;
+    EXPECT_EQ(fileRunOf(target, target.substr(target.size() - 4), c.content, c.beside), c.run) << c.target;
+  }
+}
+
+}  // namespace

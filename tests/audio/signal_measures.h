@@ -47,6 +47,38 @@ inline double autocorrelationFrequency(std::span<const int16_t> s, size_t from, 
   return rate / (static_cast<double>(best) + shift);
 }
 
+// The frequency of the strongest spectral peak between lowHz and highHz in
+// [from, to): the Hann-windowed spectrum scanned in steps of stepHz, the best
+// step refined by a parabola through its neighbours. Other sounds further
+// away than the window's main lobe (about 4 / duration Hz) barely move it.
+inline double spectralPeakFrequency(std::span<const int16_t> s, size_t from, size_t to, double lowHz, double highHz,
+                                    double stepHz = 0.1, double rate = 44100.0) {
+  to = std::min(to, s.size());
+  if (to <= from + 2 || highHz <= lowHz) return 0.0;
+  const size_t n = to - from;
+  std::vector<double> windowed(n);
+  for (size_t i = 0; i < n; ++i)
+    windowed[i] = s[from + i] * (0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1)));
+  auto power = [&](double hz) {
+    const double w = 2 * M_PI * hz / rate, coefficient = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (double x : windowed) {
+      const double s0 = x + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+  };
+  const auto steps = static_cast<size_t>((highHz - lowHz) / stepHz) + 1;
+  std::vector<double> p(steps);
+  for (size_t k = 0; k < steps; ++k) p[k] = power(lowHz + static_cast<double>(k) * stepHz);
+  const size_t best = static_cast<size_t>(std::max_element(p.begin(), p.end()) - p.begin());
+  if (best == 0 || best + 1 == steps) return lowHz + static_cast<double>(best) * stepHz;
+  const double a = p[best - 1], b = p[best], c = p[best + 1], denominator = a - 2 * b + c;
+  const double shift = denominator == 0 ? 0.0 : 0.5 * (a - c) / denominator;
+  return lowHz + (static_cast<double>(best) + shift) * stepHz;
+}
+
 inline double rmsLevel(std::span<const int16_t> s, size_t from, size_t to) {
   to = std::min(to, s.size());
   if (to <= from) return 0.0;

@@ -13,8 +13,13 @@
 #include "fixtures_audiot.h"
 #include "fixtures_games.h"
 #include "fixtures_lzexe.h"
+#include "fixtures_midi.h"
 #include "music/imf_song.h"
+#include "music/midi_export.h"
+#include "music/midi_import.h"
+#include "music/song_bytes.h"
 #include "support/program_run.h"
+#include "support/song_archives.h"
 
 namespace {
 
@@ -157,6 +162,150 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
       ASSERT_FALSE(editorSave.empty());
       expectSameFiles(editorSave, batchFiles);
     }
+  }
+}
+
+// The entry and song counts `ombrelix-batch info` gives for a file.
+struct EntryCounts {
+  int entries = 0;
+  int songs = 0;
+};
+EntryCounts countsOf(const ScratchFolder& dir, const std::string& file) {
+  const BatchRunResult info = dir.runBatch({"info", file});
+  EXPECT_EQ(info.exitStatus, 0) << info.stdErr;
+  EntryCounts counts;
+  const size_t at = info.stdOut.find("entries: ");
+  if (at == std::string::npos) return counts;
+  counts.entries = std::atoi(info.stdOut.c_str() + at + 9);
+  const size_t songs = info.stdOut.find("song ", at);
+  if (songs != std::string::npos) counts.songs = std::atoi(info.stdOut.c_str() + songs + 5);
+  return counts;
+}
+
+TEST(BatchMatchesEditor, RecordingsOfOneEntryAndOfAll) {
+  for (const Source& source : kSources) {
+    SCOPED_TRACE(source.what);
+    ScratchFolder dir;
+    source.make(dir);
+    const std::string file = source.file, stem = file.substr(0, file.find('.'));
+    const int last = countsOf(dir, "GAME/" + file).entries - 1;
+    // L on the third row and on the last (a song where the file has songs),
+    // then the export of all as recordings.
+    const RunResult editor = dir.run({"GAME\\" + file}, "Down\nDown\nL\n> THIRD\nEnd\nL\n> LAST\nE\nL\nEsc\n");
+    ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
+    for (const auto& [index, name] : {std::pair{2, std::string("THIRD")}, {last, std::string("LAST")}}) {
+      const BatchRunResult batch = dir.runBatch({"render", "GAME/" + file, std::to_string(index), "B" + name + ".WAV"});
+      ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
+      EXPECT_EQ(batch.stdOut + batch.stdErr, "");
+      EXPECT_TRUE(dir.read("B" + name + ".WAV") == dir.read(name + ".WAV")) << name;
+    }
+    const BatchRunResult all = dir.runBatch({"render", "GAME/" + file, "--all", "OUT"});
+    ASSERT_EQ(all.exitStatus, 0) << all.stdErr;
+    EXPECT_EQ(all.stdOut + all.stdErr, "");
+    const FileSet editorAll = filesIn(dir.file("GAME/" + stem));
+    ASSERT_GT(editorAll.size(), 2u);
+    expectSameFiles(editorAll, filesIn(dir.file("OUT")));
+  }
+}
+
+TEST(BatchMatchesEditor, SongsAsMidiFiles) {
+  // The songs of the sound files, by their index.
+  for (const Source& source : kSources) {
+    ScratchFolder dir;
+    source.make(dir);
+    const std::string file = source.file;
+    const EntryCounts counts = countsOf(dir, "GAME/" + file);
+    if (counts.songs == 0) continue;
+    SCOPED_TRACE(source.what);
+    const RunResult editor = dir.run({"GAME\\" + file}, "End\nEnter\n7\n> SONG\nEsc\nEsc\n");
+    ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
+    const BatchRunResult batch =
+        dir.runBatch({"midi", "GAME/" + file, std::to_string(counts.entries - 1), "OUT.MID"});
+    ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
+    EXPECT_EQ(batch.stdOut + batch.stdErr, "");
+    ASSERT_TRUE(dir.exists("SONG.MID"));
+    EXPECT_TRUE(dir.read("OUT.MID") == dir.read("SONG.MID"));
+  }
+  // Song files on their own, at the tempo the editor plays them at.
+  const Bytes records = noteRecords(6, 140);
+  const struct {
+    const char* what;
+    const char* file;
+    Bytes data;
+    bool dukeNukem2;
+    int tempo;
+  } lone[] = {
+      {"an IMF song", "SONG.IMF", withLengthWord(records), false, 560},
+      {"a .WLF song", "song.wlf", withLengthWord(records), false, 700},
+      {"a song beside Duke Nukem II", "SONG.IMF", recordsOf({{0, 0, 0}}) + records, true, 280},
+      {"a song by its content", "MTUNE.MNI", recordsOf({{0, 0, 0}}) + records, false, 560},
+  };
+  for (const auto& c : lone) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.file, c.data);
+    if (c.dukeNukem2) dir.write("NUKEM2.EXE", "MZ");
+    const RunResult editor = dir.run({c.file}, "7\n> SONG\nEsc\n");
+    ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
+    const BatchRunResult batch = dir.runBatch({"midi", c.file, "OUT.MID"});
+    ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
+    EXPECT_TRUE(dir.read("OUT.MID") == dir.read("SONG.MID"));
+    EXPECT_TRUE(dir.read("OUT.MID") == convertImfToMidi(records, c.tempo));
+  }
+}
+
+TEST(BatchMatchesEditor, MidiFilesAsSongs) {
+  const Bytes midi = midiScaleSong(24);
+  for (const Source& source : kSources) {
+    ScratchFolder dir;
+    source.make(dir);
+    const std::string file = source.file;
+    if (countsOf(dir, "GAME/" + file).songs == 0) continue;
+    SCOPED_TRACE(source.what);
+    // I reads the file from the folder of the opened one.
+    dir.write("GAME/SCALE.MID", midi);
+    const RunResult editor = dir.run({"GAME\\" + file}, "I\n> SCALE.MID\nx\nEnd\nV\nR\n> SONG\nEsc\n> y\n");
+    ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
+    // The song export names the song after the game's tempo: the same name
+    // gives the batch that tempo.
+    const std::string extension = dir.exists("SONG.WLF") ? ".WLF" : ".IMF";
+    ASSERT_TRUE(dir.exists("SONG" + extension));
+    const BatchRunResult batch = dir.runBatch({"midi2imf", "GAME/SCALE.MID", "OUT" + extension});
+    ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
+    EXPECT_EQ(batch.stdOut, "MIDI: 8 notes on 8 voices, 0 dropped for lack of voices, 4.5 seconds.\n");
+    EXPECT_TRUE(dir.read("OUT" + extension) == dir.read("SONG" + extension));
+  }
+}
+
+TEST(BatchMidiToImf, RateAndTypeFromTheOptionsOrWhereTheSongGoes) {
+  const Bytes midi = midiScaleSong(24);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool dukeNukem2;
+    int rate;
+    bool bare;
+  } cases[] = {
+      {"the Keen rate", {"tunes/SCALE.MID", "OUT.IMF"}, false, 560, false},
+      {"a .WLF name", {"tunes/SCALE.MID", "OUT.wlf"}, false, 700, false},
+      {"beside Duke Nukem II", {"tunes/SCALE.MID", "OUT.IMF"}, true, 280, true},
+      {"the rate given", {"tunes/SCALE.MID", "OUT.WLF", "--rate", "560"}, false, 560, false},
+      {"Duke Nukem II's rate", {"tunes/SCALE.MID", "OUT.IMF", "--rate=280"}, false, 280, true},
+      {"type 1 at 280", {"tunes/SCALE.MID", "OUT.IMF", "--rate", "280", "--type", "1"}, false, 280, false},
+      {"Cosmo's type 0", {"tunes/SCALE.MID", "OUT.IMF", "--type", "0"}, false, 560, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write("tunes/SCALE.MID", midi);
+    if (c.dukeNukem2) dir.write("NUKEM2.CMP", "x");
+    std::vector<std::string> args = {"midi2imf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const BatchRunResult r = dir.runBatch(args);
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    // The tag names the MIDI file without its folder.
+    const MidiImportOptions options = midiImportOptionsFor("SCALE.MID", c.rate, c.bare);
+    EXPECT_TRUE(dir.read(c.args[1]) == importedSongData(convertMidiToImf(midi, options), options));
   }
 }
 
@@ -382,6 +531,38 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
          d.write("L/X.VOL.TXT", "::\r\n\r\nE.MNI\r\n");
        },
        "L/E.MNI: The file is empty", {}},
+      {"a song of an entry that is no song", {"midi", "GAME/AUDIO.CK4", "3", "OUT.MID"}, makeDemo,
+       "GAME/AUDIO.CK4: Entry 3 is not a song (the songs are entries 18 to 19)", {}},
+      {"a song of a file without songs", {"midi", "GAME/SOUNDS.CK1", "0", "OUT.MID"}, makeDemo,
+       "GAME/SOUNDS.CK1: Entry 0 is not a song (the file holds no songs)", {}},
+      {"an index beyond the entries", {"midi", "GAME/AUDIO.CK4", "20", "OUT.MID"}, makeDemo,
+       "GAME/AUDIO.CK4: No entry 20 (the entries are 0 to 19; `ombrelix-batch info` lists them)", {}},
+      {"an index that is no number", {"render", "GAME/AUDIO.CK4", "-1", "OUT.WAV"}, makeDemo,
+       "GAME/AUDIO.CK4: No entry -1 (the entries are 0 to 19; `ombrelix-batch info` lists them)", {}},
+      {"a sound file without an index", {"midi", "GAME/AUDIO.CK4", "OUT.MID"}, makeDemo,
+       "GAME/AUDIO.CK4: Not a song file; for a sound file give the index of one of its songs (`ombrelix-batch info` "
+       "lists them)", {}},
+      {"a song without records", {"midi", "GAME/SONG.IMF", "OUT.MID"},
+       [](const ScratchFolder& d) { d.write("GAME/SONG.IMF", Bytes(2, '\0')); },
+       "GAME/SONG.IMF: The song holds no song records", {}},
+      {"a recording of a reserved entry", {"render", "GAME/AUDIO.CK4", "12", "OUT.WAV"}, makeDemo,
+       "GAME/AUDIO.CK4: Entry 12 holds nothing to record (a reserved or empty entry)", {}},
+      {"a recording of all with an index", {"render", "GAME/AUDIO.CK4", "1", "OUT", "--all"}, makeDemo,
+       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", {}},
+      {"a recording without its index", {"render", "GAME/AUDIO.CK4", "OUT.WAV"}, makeDemo,
+       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", {}},
+      {"a MIDI file that is none", {"midi2imf", "A.MID", "OUT.IMF"},
+       [](const ScratchFolder& d) { d.write("A.MID", "text"); }, "A.MID: This is not a MIDI file", {}},
+      {"a MIDI file without notes", {"midi2imf", "A.MID", "OUT.IMF"},
+       [](const ScratchFolder& d) { d.write("A.MID", midiFileOf(0, 96, {midiTrackBody({{0, midiTempo(400000)}})})); },
+       "A.MID: This MIDI file holds no notes", {}},
+      {"an unknown rate", {"midi2imf", "A.MID", "OUT.IMF", "--rate", "600"}, nullptr,
+       "Unknown rate 600 (560, 700 or 280 ticks a second)", {}},
+      {"an unknown song type", {"midi2imf", "A.MID", "OUT.IMF", "--type", "2"}, nullptr,
+       "Unknown song type 2 (0 or 1)", {}},
+      {"a MIDI file that cannot be written", {"midi2imf", "A.MID", "NOPE/OUT.IMF"},
+       [](const ScratchFolder& d) { d.write("A.MID", midiScaleSong(0)); }, "NOPE/OUT.IMF: No such file or directory",
+       {}},
       {"no command", {}, nullptr, "No command given (ombrelix-batch --help lists them)", {}},
       {"an unknown command", {"play", "X"}, nullptr, "No command play (ombrelix-batch --help lists them)", {}},
       {"an unknown option", {"info", "X", "--fast"}, nullptr,
@@ -401,8 +582,7 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.stdErr, "ombrelix-batch: " + c.message + "\n");
     EXPECT_EQ(r.stdOut, "");
-    EXPECT_FALSE(dir.exists("OUT"));
-    EXPECT_FALSE(dir.exists("OUT.VOL"));
+    for (const char* out : {"OUT", "OUT.VOL", "OUT.MID", "OUT.WAV", "OUT.IMF"}) EXPECT_FALSE(dir.exists(out)) << out;
     EXPECT_TRUE(filesIn(dir.path()) == before);
   }
 }

@@ -84,6 +84,9 @@ TEST(Keys, OnlyTheScanCodeOfAnExtendedKeyCounts) {
   EXPECT_EQ(translateKey(std::string("\xE0") + ch(72)), ch(8));
   EXPECT_EQ(translateKey(extendedKey(30)), ch(30));  // Alt+A: not in the table, left as it is
   EXPECT_EQ(translateKey(extendedKey(133)), ch(133));
+  // Alt+P and Alt+[ have the codes of Ctrl+Y and Ctrl+Z: they must not redo or undo.
+  EXPECT_EQ(translateKey(extendedKey(25)), ch(127));
+  EXPECT_EQ(translateKey(extendedKey(26)), ch(127));
   EXPECT_EQ(translateKey(ch(0)), ch(0));  // a single character is never a scan code
 }
 

@@ -66,6 +66,7 @@ bool cellShowsGlyph(const Console& console, int row, int column, uint8_t code, u
 
 TEST(ScreenModel, GlyphsAreDrawnInTheTextColourAndScrollWithTheText) {
   Console console;
+  usePixelLayer(console);
   clearScreen(console);
   console.textColour = 14;
   printText(console, "\nA");
@@ -80,6 +81,7 @@ TEST(ScreenModel, GlyphsAreDrawnInTheTextColourAndScrollWithTheText) {
 
 TEST(ScreenModel, CirclesAreRecordedDrawnClippedAndCleared) {
   Console console;
+  usePixelLayer(console);
   clearScreen(console);
   drawCircle(console, 100, 100, 3, 12);
   drawCircle(console, 0, 0, 5, 9);  // partly off the picture
@@ -100,6 +102,28 @@ TEST(ScreenModel, CirclesAreRecordedDrawnClippedAndCleared) {
   clearScreen(console);
   EXPECT_TRUE(console.circles.empty());
   EXPECT_EQ(at(103, 100), 0);
+}
+
+TEST(ScreenModel, WithoutAPixelLayerOnlyTheTextIsKeptUntilOneIsAskedFor) {
+  // Text that wraps and scrolls, and circles, on a console that shows no
+  // pixels: nothing is drawn, and the pixel layer asked for later shows the
+  // text then on the screen.
+  Console console;
+  clearScreen(console);
+  console.textColour = 11;
+  printText(console, numberedLines(31) + " " + std::string(80, 'w'));
+  drawCircle(console, 100, 100, 3, 12);
+  EXPECT_TRUE(console.pixels.empty());
+  EXPECT_EQ(console.circles.size(), 1u);
+  EXPECT_EQ(screenRows(console)[0], "L3");
+  usePixelLayer(console);
+  ASSERT_EQ(console.pixels.size(), static_cast<size_t>(kPixelWidth * kPixelHeight));
+  EXPECT_TRUE(cellShowsGlyph(console, 0, 0, 'L', 11));
+  EXPECT_TRUE(cellShowsGlyph(console, 0, 1, '3', 11));
+  EXPECT_TRUE(cellShowsGlyph(console, 28, 3, ' ', 11));
+  EXPECT_TRUE(cellShowsGlyph(console, 28, 4, 'w', 11));
+  EXPECT_TRUE(cellShowsGlyph(console, 29, 3, 'w', 11));
+  EXPECT_TRUE(cellShowsGlyph(console, 29, 4, ' ', 11));
 }
 
 TEST(PrintMessage, BreaksLinesBetweenWords) {

@@ -12,6 +12,7 @@ namespace {
 
 TEST(Snapshot, EveryPixelInItsPaletteColour) {
   Console console;
+  usePixelLayer(console);
   // Every colour in runs and single pixels, and values above 15, which the
   // window draws by their low four bits.
   for (int y = 0; y < kPixelHeight; ++y)
@@ -42,10 +43,14 @@ TEST(Snapshot, EveryPixelInItsPaletteColour) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(Snapshot, AnUnwritableFolderIsRefused) {
+TEST(Snapshot, AnUnwritableFolderOrAConsoleWithoutPixelsIsRefused) {
   Console console;
   ScratchFolder dir;
+  EXPECT_FALSE(writeSnapshotPng(dir.file("shot.png"), console));
+  EXPECT_FALSE(dir.exists("shot.png"));
+  usePixelLayer(console);
   EXPECT_FALSE(writeSnapshotPng(dir.file("missing/shot.png"), console));
+  EXPECT_TRUE(writeSnapshotPng(dir.file("shot.png"), console));
 }
 
 TEST(Linking, TheEditorUsesTheLibrariesForPngAndWav) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/signal_measures.h"
+#include "audio/song_render.h"
 #include "fixtures_midi.h"
 #include "music/imf_voices.h"
 #include "music/midi_file.h"
@@ -67,6 +69,34 @@ TEST(MidiImport, ScaleKeepsPitchesTimesAndLengthAtEveryRate) {
     // Each note takes the voice released longest ago, so release tails ring on.
     EXPECT_EQ(r.summary.voicesUsed, 8);
     EXPECT_EQ(r.summary.notesDropped, 0);
+  }
+}
+
+// What a listener hears: the converted scale rendered through the OPL
+// emulator sounds at the keys' pitches, for an instrument whose F-numbers are
+// the keys' own and for one the bank plays an octave up, at every game rate.
+// Each note's spectral peak near its key is measured: the release tails of
+// the notes before it ring on other voices, a semitone and more away.
+TEST(MidiImport, ConvertedScaleSoundsAtTheKeysPitches) {
+  const struct {
+    int program;
+    int rate;
+  } cases[] = {{kGuitar, 560}, {kGuitar, 700}, {kGuitar, 280}, {0, 560}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("program " + std::to_string(c.program) + " at " + std::to_string(c.rate));
+    const MidiImportResult r = convertMidiToImf(scaleFile(c.program), optionsAt(c.rate));
+    ASSERT_EQ(r.error, MidiImportError::None);
+    const SongSamples song = renderWholeSong(recordsOf({{0, 0, 0}}) + r.songRecords, c.rate);
+    ASSERT_EQ(song.fault, SongRenderFault::None);
+    EXPECT_NEAR(static_cast<double>(song.samples.size()) / 44100, 4.5, 4.5 * 0.01);
+    for (int i = 0; i < 8; ++i) {
+      // The middle of each half-second note, past its attack.
+      const auto from = static_cast<size_t>((i * 0.5 + 0.1) * 44100), to = static_cast<size_t>((i * 0.5 + 0.4) * 44100);
+      const double expected = 440.0 * std::pow(2.0, (kScale[i] - 69) / 12.0);
+      EXPECT_NEAR(spectralPeakFrequency(song.samples, from, to, expected * 0.97, expected * 1.03), expected,
+                  expected * 0.01)
+          << "note " << i;
+    }
   }
 }
 
@@ -157,7 +187,7 @@ TEST(MidiImport, MoreThanNineNotesDropTheOldest) {
   EXPECT_EQ(r.summary.notes, 12);
   EXPECT_EQ(r.summary.voicesUsed, 9);
   EXPECT_EQ(r.summary.notesDropped, 3);
-  EXPECT_TRUE(containsText(midiImportSummaryText(r.summary), " 3 notes dropped for lack of voices"));
+  EXPECT_TRUE(containsText(midiImportSummaryText(r.summary), " 3 dropped for lack of voices"));
   // The three first notes end when the tenth to twelfth start.
   const ImfPlayback p = playImf(r.songRecords);
   std::vector<int> endedEarly;
@@ -453,7 +483,7 @@ TEST(MidiImport, SummaryLine) {
   s.voicesUsed = 9;
   s.notesDropped = 3;
   s.seconds = 95.24;
-  EXPECT_EQ(midiImportSummaryText(s), "MIDI converted: 412 notes, 9 voices used, 3 notes dropped for lack of voices, 95.2 seconds.");
+  EXPECT_EQ(midiImportSummaryText(s), "MIDI: 412 notes on 9 voices, 3 dropped for lack of voices, 95.2 seconds.");
 }
 
 // Every cut of a small file and random damage: an error or a song, never a

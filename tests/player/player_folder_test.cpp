@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "console/fed_console.h"
@@ -187,6 +190,34 @@ TEST(PlayerFolder, APlayerChangedAfterUnpackingIsNeverRun) {
     EXPECT_EQ(static_cast<fed::FedBackend&>(*console.backend).keysLeft(), 0u);
     runExitCleanup();
   }
+}
+
+TEST(PlayerFolder, InMemoryBeforeTmpWhenNeitherRuntimeNorTempFolderServes) {
+  // No XDG_RUNTIME_DIR, a TMPDIR that is not there: the folder goes into the
+  // shared-memory folder where this machine has one the player can run from,
+  // else into /tmp; either way it is removed at the end.
+  struct statvfs shm {};
+  const bool shmUsable = ::statvfs("/dev/shm", &shm) == 0 && !(shm.f_flag & ST_NOEXEC) &&
+                         ::access("/dev/shm", W_OK | X_OK) == 0;
+  ScratchFolder dir;
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+    if (const char* v = std::getenv(name)) saved[name] = v; else saved[name] = std::nullopt;
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", dir.file("missing").c_str(), 1);
+  Console console;
+  fed::feed(console, {});
+  PlayerFiles files;
+  unpackPlayer(console, files);
+  for (const auto& [name, value] : saved)
+    if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
+  ASSERT_FALSE(files.folder.empty()) << screenRows(console)[0];
+  EXPECT_EQ(files.folder.rfind(shmUsable ? "/dev/shm/ombrelix-" : "/tmp/ombrelix-", 0), 0u) << files.folder;
+  EXPECT_TRUE(std::filesystem::exists(files.folder + "/VOXTRAM.EXE"));
+  const std::string folder = files.folder;
+  removePlayerFiles(files);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  runExitCleanup();
 }
 
 TEST(PlayerFolder, TheInstalledPackageIsFoundWhenTheFolderHasNone) {

@@ -6,7 +6,9 @@
 
 #include "app/workspace.h"
 #include "music/imf_song.h"
+#include "music/midi_export.h"
 #include "support/program_run.h"
+#include "support/song_archives.h"
 #include "music/song_bytes.h"
 
 namespace {
@@ -114,7 +116,7 @@ TEST(SongEditor, ScreenOfATaggedLoneFile) {
       framed(" (1) Change type           (2) Change speed"),
       framed(" (3) Crop data from song   (4) Export\\save song"),
       framed(" (5) Change song tags      (6) Play song"),
-      framed(" Ctrl+Z undoes a change, Ctrl+Y redoes it."),
+      framed(" (7) Export as MIDI        Ctrl+Z undoes a change, Ctrl+Y redoes it."),
       framed(" Press Esc to quit."),
       bottom,
       "SOME FUNCTIONALITY NOT YET IMPLEMENTED.",
@@ -195,11 +197,11 @@ TEST(SongEditor, UndoInALoneFile) {
   ASSERT_EQ(undone.exitStatus, 0) << undone.stdErr;
   ASSERT_EQ(undone.screens.size(), 4u);
   for (size_t row = 0; row < 29; ++row) EXPECT_EQ(undone.screens[3].row(row), undone.screens[0].row(row)) << row;
-  EXPECT_EQ(undone.screens[3].row(29), "Undid: type of entry 3");
+  EXPECT_EQ(undone.screens[3].row(29), "Undid: type of the song");
   // Redone, it asks; the export writes the type-0 song.
   const RunResult redone = dir.run({"SONG.IMF"}, "1\n> y\nCtrl+Z\nCtrl+Y\nEsc\n> n\n4\n> BARE\nEsc\n");
   ASSERT_EQ(redone.exitStatus, 0) << redone.stdErr;
-  EXPECT_EQ(redone.screens[4].row(29), "Redid: type of entry 3");
+  EXPECT_EQ(redone.screens[4].row(29), "Redid: type of the song");
   EXPECT_EQ(redone.screens[4].row(2), framed(" Type:             0"));
   EXPECT_EQ(dir.read("BARE.IMF"), recordsOf({{0, 0, 0}}) + kMinute);
   EXPECT_EQ(dir.read("SONG.IMF"), tagged);
@@ -335,6 +337,44 @@ TEST(SongEditor, LoneFileExportedUnderANewName) {
   const RunResult tagged = dir.run({"SONG.IMF"}, "T\n> Name\n> Comment\nq\n> COPY\nEsc\n");
   ASSERT_EQ(tagged.exitStatus, 0) << tagged.stdErr;
   EXPECT_EQ(dir.read("COPY.IMF"), withLengthWord(kMinute) + songTagBytes({"Name", "Comment"}));
+}
+
+TEST(SongEditor, MidiExportOfTheSongAsEdited) {
+  const Bytes records = noteRecords(6, 140);
+  const struct {
+    const char* file;
+    const char* keys;
+    const char* written;  // empty: no MIDI file
+    Bytes expected;
+  } cases[] = {
+      {"SONG.IMF", "7\n> OUT\nEsc\n", "OUT.MID", convertImfToMidi(records, 560)},
+      // A .WLF song plays at 700 ticks a second, and its MIDI file lasts as long.
+      {"SONG.WLF", "m\n> OUT\nEsc\n", "OUT.MID", convertImfToMidi(records, 700)},
+      // A MIDI file is no export of the song: leaving asks about the change.
+      {"SONG.IMF", "2\n> 200\nM\n> slow\nEsc\n> y\n", "slow.MID", convertImfToMidi(changeSongSpeed(records, 200), 560)},
+      {"SONG.IMF", "7\n> \nEsc\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.keys);
+    ScratchFolder dir;
+    const Bytes song = withLengthWord(records) + kTags;
+    dir.write(c.file, song);
+    const RunResult r = dir.run({c.file}, c.keys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    bool asked = false;
+    for (const ScreenDump& screen : r.screens) asked = asked || screen.row(16) == "Save MIDI file as:";
+    EXPECT_TRUE(asked);
+    std::vector<std::string> midiFiles;
+    for (const std::string& name : folderEntries(dir.path()))
+      if (endsWith(upperCase(name), ".MID")) midiFiles.push_back(name);
+    if (std::string(c.written).empty()) {
+      EXPECT_TRUE(midiFiles.empty());
+    } else {
+      EXPECT_EQ(midiFiles, std::vector<std::string>{c.written});
+      EXPECT_TRUE(dir.read(c.written) == c.expected);
+    }
+    EXPECT_EQ(dir.read(c.file), song);
+  }
 }
 
 TEST(SongEditor, ChangeTags) {

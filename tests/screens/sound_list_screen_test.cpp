@@ -99,6 +99,7 @@ TEST(SoundList, MarkerPositions) {
   };
   for (const auto& c : cases) {
     Workspace ws;
+    usePixelLayer(ws.console);
     fillAudioArchive(ws);
     ws.selection.selectedRow = static_cast<int16_t>(c.row);
     ws.selection.selectedColumn = static_cast<int16_t>(c.column);
@@ -123,6 +124,7 @@ TEST(SoundList, SelectedFieldInInverseColours) {
   };
   for (const auto& c : cases) {
     Workspace ws;
+    usePixelLayer(ws.console);
     fillAudioArchive(ws);
     ws.selection.selectedRow = static_cast<int16_t>(c.row);
     ws.selection.selectedColumn = static_cast<int16_t>(c.column);
