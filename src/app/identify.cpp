@@ -7,12 +7,7 @@
 #include "console/dialogs.h"
 #include "platform/files.h"
 
-FilesBeside filesBeside(const OpenedFile& file) {
-  FilesBeside beside;
-  beside.daveGame = fileExists(file.folder + "DAVEGAME.EXE");
-  beside.audioHeader = fileExists(file.folder + "AUDIOHED" + file.extension);
-  return beside;
-}
+FilesBeside filesBeside(const OpenedFile& file) { return filesBeside(file.folder, file.extension); }
 
 void identifyGame(OpenedFile& file) {
   const GameIdentity id = identifyGame(file.fileBytes, file.target, file.extension, filesBeside(file));

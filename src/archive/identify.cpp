@@ -1,5 +1,8 @@
 #include "archive/identify.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "archive/game_table.h"
 #include "music/lone_song.h"
 #include "platform/files.h"
@@ -10,7 +13,33 @@ bool hasSndSignature(const Bytes& f) {
   return f.size() >= 4 && (f.compare(0, 4, Bytes("SND\0", 4)) == 0 || f.compare(0, 4, Bytes("SPK\0", 4)) == 0);
 }
 
+// An AUDIOHED lists 4-byte offsets; a real one has at most a few hundred.
+constexpr int64_t kLargestAudioHeader = 4 * 4096;
+
 }  // namespace
+
+FilesBeside filesBeside(const std::string& folder, const std::string& extension) {
+  FilesBeside beside;
+  beside.daveGame = fileExists(folder + "DAVEGAME.EXE");
+  const std::string header = folder + "AUDIOHED" + extension;
+  beside.audioHeader = fileExists(header);
+  if (beside.audioHeader && fileLength(header) <= kLargestAudioHeader) {
+    if (const std::optional<Bytes> bytes = readFileBytes(header)) {
+      int64_t end = 0;
+      for (size_t at = 0; at + 4 <= bytes->size(); at += 4)
+        end = std::max<int64_t>(end, readU32(*bytes, static_cast<int64_t>(at)));
+      beside.audioHeaderEnd = end;
+    }
+  }
+  return beside;
+}
+
+bool audioHeaderDescribes(const FilesBeside& beside, size_t length) {
+  if (!beside.audioHeader) return false;
+  if (beside.audioHeaderEnd < 0) return true;
+  const int64_t n = static_cast<int64_t>(length);
+  return n >= beside.audioHeaderEnd && n - beside.audioHeaderEnd <= 16;
+}
 
 bool isSndBank(const Bytes& f) {
   if (hasSndSignature(f)) return true;
@@ -35,7 +64,7 @@ GameIdentity identifyGame(const Bytes& f, const std::string& target, const std::
     if (id.gameIndex == 8 && containsText(target, "AUDIO")) id.gameIndex = beside.daveGame ? 38 : 37;
     if (id.gameIndex != 0) id.archiveType = gameRow(id.gameIndex).archiveType;
     const int twin = audiotTwinRow(id.gameIndex != 0 ? id.gameIndex : rowOfLetters(upperCase(letters)));
-    if (twin != 0 && (id.gameIndex == 0 || id.archiveType == ArchiveType::Snd) && beside.audioHeader &&
+    if (twin != 0 && (id.gameIndex == 0 || id.archiveType == ArchiveType::Snd) && audioHeaderDescribes(beside, n) &&
         !isSndBank(f)) {
       id.gameIndex = static_cast<int16_t>(twin);
       // The loader settles plain or compressed from the dictionary it finds.
@@ -67,7 +96,7 @@ std::string dataFileOf(const std::string& folder, const std::string& target, con
 }
 
 bool isLoneSongContent(const Bytes& content, const FilesBeside& beside) {
-  if (endsWith(content, "MoZa") || isSndBank(content) || beside.audioHeader) return false;
+  if (endsWith(content, "MoZa") || isSndBank(content) || audioHeaderDescribes(beside, content.size())) return false;
   return looksLikeImfSong(content);
 }
 

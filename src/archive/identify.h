@@ -21,14 +21,27 @@ struct GameIdentity {
 struct FilesBeside {
   bool daveGame = false;     // DAVEGAME.EXE
   bool audioHeader = false;  // AUDIOHED with the opened file's extension, in any case
+  // The largest offset that AUDIOHED lists: the length of the data file it
+  // describes, or up to 16 bytes short of it (Duke Nukem II's two "!ID!"
+  // tags follow). -1 when the header could not be read.
+  int64_t audioHeaderEnd = -1;
 };
+
+// What lies beside a file in `folder` (as splitFolder gives it) with the
+// extension, as identification asks: the folder's names looked up in any case.
+FilesBeside filesBeside(const std::string& folder, const std::string& extension);
+// Whether the AUDIOHED beside is the header of data of `length` bytes: its
+// largest offset is the length or at most 16 bytes short of it (a header that
+// could not be read is taken at its name). A song or any other file that
+// merely shares the extension is not the data.
+bool audioHeaderDescribes(const FilesBeside& beside, size_t length);
 
 // Decides from the file's trailer ("MoZa" after the row and type bytes of a
 // data file this program saved), else from the extension's letters in the
 // game table, else from the content. A DAV file with AUDIO in its name is
 // Dave's when DAVEGAME.EXE lies beside it. A file that the extension's row
 // would give the Keen 1-3 loader, but that is no SND bank and has an AUDIOHED
-// of its extension beside it, is the AUDIOT data of the other game with that
+// of its extension beside it that describes its length, is the AUDIOT data of the other game with that
 // extension (Wolfenstein 3-D's .WL1, Duke Nukem II's .MNI); that test takes
 // the extension's letters in any case.
 GameIdentity identifyGame(const Bytes& content, const std::string& target, const std::string& extension,

@@ -9,12 +9,7 @@
 
 namespace {
 
-FilesBeside filesBeside(const OpenedSoundFile& file) {
-  FilesBeside beside;
-  beside.daveGame = fileExists(file.folder + "DAVEGAME.EXE");
-  beside.audioHeader = fileExists(file.folder + "AUDIOHED" + file.extension);
-  return beside;
-}
+FilesBeside filesBeside(const OpenedSoundFile& file) { return ::filesBeside(file.folder, file.extension); }
 
 // What the editor does instead of opening a sound file, as the cause that
 // refuses the file; empty when it opens as a sound file.

@@ -148,6 +148,7 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
     Bytes song;
     bool nukem2Beside;
     std::string type, duration;
+    bool dukeAudioBeside = false;  // AUDIOT.MNI and its AUDIOHED.MNI in the folder
   };
   const Case cases[] = {
       {"Cosmo's type-0 song", "MHAPPY.MNI", records, false, " 0", "  7 seconds at 560"},
@@ -156,6 +157,8 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
       {"a type-0 song under .WLF", "CORNER.WLF", records, false, " 0", "  6 seconds at 700"},
       {"in lower case", "corner.wlf", records, false, " 0", "  6 seconds at 700"},
       {"beside Duke Nukem II", "ZOLOOP.IMF", records, true, " 0", "  15 seconds at 280"},
+      // The header beside is that of AUDIOT.MNI, not of the song.
+      {"beside Duke Nukem II's sound data", "MSONG.MNI", records, false, " 0", "  7 seconds at 560", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +166,11 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
     dir.write(c.name, c.song);
     dir.write("SOUNDS.MNI", buildCosmoShapedSnd());
     if (c.nukem2Beside) dir.write("NUKEM2.EXE", "MZ");
+    if (c.dukeAudioBeside) {
+      const AudiotFiles duke = buildDukeNukem2Audio();
+      dir.write("AUDIOT.MNI", duke.data);
+      dir.write("AUDIOHED.MNI", duke.header);
+    }
     const RunResult r = openWith(dir, c.name, "Esc\n");
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
     ASSERT_EQ(r.screens.size(), 1u);

@@ -58,6 +58,7 @@ TEST(IdentifyByContent, AudiotDataUnderAKeen13ExtensionWithItsHeaderBeside) {
     ArchiveType type;
     bool twin;
     const char* exeName;
+    int64_t headerEnd = -1;  // the largest offset of the AUDIOHED beside; -1 unread
   };
   using enum ArchiveType;
   const Case cases[] = {
@@ -76,11 +77,21 @@ TEST(IdentifyByContent, AudiotDataUnderAKeen13ExtensionWithItsHeaderBeside) {
       {"rows of the AUDIOT family keep their row", buildKeen4Demo().data, ".CK4", true, 4, AudioHuffman, false,
        "KEEN4E.EXE"},
       {"a Keen 1-3 row without another game", wolf, ".CK1", true, 1, Snd, false, "KEEN1.EXE"},
+      {"a header that describes the data", wolf, ".WL1", true, 43, AudioHuffman, true, "WOLF3D.EXE",
+       static_cast<int64_t>(wolf.size())},
+      {"Duke Nukem II's header, 8 bytes short", duke, ".MNI", true, 21, AudioHuffman, true, "NUKEM2.EXE",
+       static_cast<int64_t>(duke.size()) - 8},
+      // Another file of the folder that shares the extension is not the data.
+      {"a header of longer data", duke, ".MNI", true, 12, Snd, false, "COSMO1.EXE",
+       static_cast<int64_t>(duke.size()) + 1},
+      {"a header of shorter data", wolf, ".WL1", true, 41, Snd, false, "STRYKER.EXE",
+       static_cast<int64_t>(wolf.size()) - 17},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FilesBeside beside;
     beside.audioHeader = c.headerBeside;
+    beside.audioHeaderEnd = c.headerEnd;
     const GameIdentity id = identifyGame(c.content, "AUDIOT" + c.extension, c.extension, beside);
     EXPECT_EQ(id.gameIndex, c.gameIndex);
     EXPECT_EQ(id.archiveType, c.type);
@@ -101,7 +112,7 @@ Bytes bareSong() {
 }
 
 TEST(FileRun, TheRunANameOrASongsContentStarts) {
-  const FilesBeside nothing, header{false, true};
+  const FilesBeside nothing, header{false, true}, otherHeader{false, true, 100000};
   const struct {
     const char* target;
     Bytes content;
@@ -123,6 +134,7 @@ TEST(FileRun, TheRunANameOrASongsContentStarts) {
       {"song.wlf", "", nothing, FileRun::LoneSong},  // a line of OMBRELIX.TXT as written
       {"MHAPPY.MNI", bareSong(), nothing, FileRun::LoneSong},
       {"MHAPPY.MNI", bareSong(), header, FileRun::SoundFile},  // AUDIOT data with its header
+      {"MHAPPY.MNI", bareSong(), otherHeader, FileRun::LoneSong},  // the header of other data
       {"MHAPPY.MNI", bareSong() + Bytes{char(12), char(2)} + "MoZa", nothing, FileRun::SoundFile},
       {"AUDIO.CK4", "", nothing, FileRun::SoundFile},
   };
