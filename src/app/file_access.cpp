@@ -12,15 +12,6 @@ std::string notRegularText(const std::string& path, FileKind kind) {
   return path + " is not a regular file: it is " + fileKindWords(kind) + ".\n";
 }
 
-const char* changeWord(FileSetKind kind) {
-  switch (kind) {
-    case FileSetKind::Save: return "save";
-    case FileSetKind::Export: return "export";
-    case FileSetKind::Unpack: return "unpack";
-  }
-  return "save";
-}
-
 }  // namespace
 
 void reportUnreadable(Console& console, const std::string& path, const FileError& error) {
@@ -65,27 +56,7 @@ bool writeWholeFile(Console& console, const std::string& path, const Bytes& cont
 }
 
 void recoverFolderChanges(Console& console, const std::string& folder) {
-  const FolderRecovery r = recoverFolder(folder);
-  const std::string last = std::string("The last ") + changeWord(r.kind) + " of " + r.label + " was interrupted";
-  std::string text;
-  switch (r.outcome) {
-    case RecoveryOutcome::Nothing:
-    case RecoveryOutcome::Busy: break;
-    case RecoveryOutcome::RolledForward: text = last + ": the new files were put in place."; break;
-    case RecoveryOutcome::RolledBack: text = last + ": the old files were kept."; break;
-    case RecoveryOutcome::Incomplete:
-      text = last + " and could not be put right (" + folder + r.file + causeOf(r.error) +
-             "); the next start tries again.";
-      break;
-    case RecoveryOutcome::UnreadableRecord:
-      text = folder + kJournalName + " is no save record this program can read; it was left alone.";
-      break;
-  }
-  for (const std::string& kept : r.keptCopies) {
-    if (!text.empty()) text += "\n";
-    text += folder + kept + " holds another copy of " + dropLast(kept, std::string(kKeptSuffix).size()) +
-            "; it was left alone.";
-  }
+  const std::string text = recoveryReport(recoverFolder(folder), folder);
   if (!text.empty()) showNotice(console, text);
 }
 

@@ -1,6 +1,7 @@
 #include "batch/batch_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -35,6 +36,12 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
   return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
+void recoverBatchFolder(const std::string& folder) {
+  const std::string report = recoveryReport(recoverFolder(folder), folder);
+  for (const std::string& line : splitTextLines(report))
+    std::fprintf(stderr, "ombrelix-batch: %s\n", line.c_str());
+}
+
 BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
   const Result<void, FileError> written = writeFileAtomic(path, content);
   if (!written) return fileFailure(path, written.error());
@@ -52,6 +59,7 @@ BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::p
       paths[at->second].second = content;
   }
   const bool existed = fileStatus(folder).kind == FileKind::Folder;
+  if (existed) recoverBatchFolder(pathInFolder(folder, ""));
   if (!existed) {
     const Result<void, FileError> made = makeFolder(folder);
     if (!made) return fileFailure(folder, made.error());

@@ -23,6 +23,12 @@ std::pair<std::string, std::string> splitFolder(const std::string& path);
 // A path inside a folder the user named.
 std::string pathInFolder(const std::string& folder, const std::string& name);
 
+// Finishes or takes back a save, export or unpack that a killed run (of the
+// editor or of this program) left unfinished in the folder (a path as
+// splitFolder gives it, "" for the current folder), as the editor does before
+// it reads or writes there; says what it did on standard error.
+void recoverBatchFolder(const std::string& folder);
+
 // Writes one file the user named; the old file stays as it was on any failure.
 BatchResult writeOutputFile(const std::string& path, const Bytes& content);
 // Writes a set of files into `folder` (created when it is missing) as one

@@ -638,3 +638,42 @@ void setFileFaults(int failNthWrite, int failNthRename, int killAtRename, int ki
   gWriteCount = 0;
   gRenameCount = 0;
 }
+
+namespace {
+
+const char* changeWord(FileSetKind kind) {
+  switch (kind) {
+    case FileSetKind::Save: return "save";
+    case FileSetKind::Export: return "export";
+    case FileSetKind::Unpack: return "unpack";
+  }
+  return "save";
+}
+
+}  // namespace
+
+std::string recoveryReport(const FolderRecovery& r, const std::string& folder) {
+  const std::string last = std::string("The last ") + changeWord(r.kind) + " of " + r.label + " was interrupted";
+  std::string text;
+  switch (r.outcome) {
+    case RecoveryOutcome::Nothing:
+    case RecoveryOutcome::Busy: break;
+    case RecoveryOutcome::RolledForward: text = last + ": the new files were put in place."; break;
+    case RecoveryOutcome::RolledBack: text = last + ": the old files were kept."; break;
+    case RecoveryOutcome::Incomplete: {
+      const std::string cause = fileErrorText(r.error);
+      text = last + " and could not be put right (" + folder + r.file + (cause.empty() ? "" : ": " + cause) +
+             "); the next start tries again.";
+      break;
+    }
+    case RecoveryOutcome::UnreadableRecord:
+      text = folder + kJournalName + " is no save record this program can read; it was left alone.";
+      break;
+  }
+  for (const std::string& kept : r.keptCopies) {
+    if (!text.empty()) text += "\n";
+    text += folder + kept + " holds another copy of " + dropLast(kept, std::string(kKeptSuffix).size()) +
+            "; it was left alone.";
+  }
+  return text;
+}

@@ -107,6 +107,10 @@ struct FolderRecovery {
 // folder (a program path; "" is the current folder), and removes temporary
 // files and second names of this program that no record names.
 FolderRecovery recoverFolder(const std::string& folder);
+// What a recovery did, in lines to show the user ("The last save of
+// AUDIO.CK4 was interrupted: the new files were put in place."); empty when
+// there is nothing to say. `folder` is the program path it was given.
+std::string recoveryReport(const FolderRecovery& recovery, const std::string& folder);
 
 // Fault injection for tests: the environment variables OMBRELIX_FAIL_WRITE=N
 // and OMBRELIX_FAIL_RENAME=N make the Nth file write or rename of the run

@@ -120,6 +120,24 @@ TEST(InterruptedSave, ARebuildFinishesAKilledSaveInTheFolderItSavesInto) {
   EXPECT_TRUE(leftovers(dir).empty());
 }
 
+TEST(InterruptedSave, TheBatchCommandLineFinishesItBeforeItReads) {
+  // Killed with AUDIODCT.CK4 replaced and AUDIOT.CK4 not yet: the batch must
+  // not read that mixed set, but put the new one in place as the editor does.
+  ScratchFolder dir;
+  writeDemo(dir);
+  ASSERT_EQ(dir.run({"AUDIOT.CK4"}, "Q\nEsc\n", {"OMBRELIX_KILL_AT_RENAME=3"}).exitStatus, 128 + 9);
+  const BatchRunResult r = dir.runBatch({"info", "AUDIOT.CK4"});
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(r.stdErr,
+            "ombrelix-batch: The last save of AUDIOT.CK4 was interrupted: the new files were put in place.\n");
+  EXPECT_EQ(saveSet(dir), savedDemo());
+  EXPECT_TRUE(leftovers(dir).empty());
+  // What it then reads is the saved set.
+  ScratchFolder clean;
+  for (const auto& [name, content] : savedDemo()) clean.write(name, content);
+  EXPECT_EQ(r.stdOut, clean.runBatch({"info", "AUDIOT.CK4"}).stdOut);
+}
+
 TEST(StartUp, LeftoversOfKilledRunsGoAndOtherCopiesAreNamed) {
   ScratchFolder dir;
   writeDemo(dir);
