@@ -72,6 +72,11 @@ void importSound(Workspace& ws) {
     readKey(ws);
     return;
   }
+  if (status.kind == FileKind::Regular && status.size == 0) {
+    printText(ws.console, "\nError with " + path + "\nFile is empty!\n");
+    readKey(ws);
+    return;
+  }
   if (!fileExists(path)) {
     printText(ws.console, "\nError with " + path + "\nFile does not exist! Possibly you mistyped the filename?\n");
     readKey(ws);

@@ -208,8 +208,10 @@ TEST(ImportCommand, Messages) {
     Bytes file;  // written as X.<suffix>
     std::string suffix;
     std::vector<std::string> rows;  // expected somewhere on the last screen
+    bool present = true;
   } cases[] = {
-      {"", "CK4", {"Error with X.CK4", "File does not exist! Possibly you mistyped the filename?"}},
+      {"", "CK4", {"Error with X.CK4", "File does not exist! Possibly you mistyped the filename?"}, false},
+      {"", "BMP", {"Error with X.BMP", "File is empty!"}},
       {rawFile(11, kTones, 1, ""), "CK4", {"File is unknown sound type! 11 :X.CK4"}},
       {"RIFF0000WAVEfmt ", "WAV",
        {"ERROR WITH FILE X.WAV",
@@ -222,7 +224,7 @@ TEST(ImportCommand, Messages) {
   };
   for (const Case& c : cases) {
     Demo demo;
-    if (!c.file.empty()) demo.dir.write("X." + c.suffix, c.file);
+    if (c.present) demo.dir.write("X." + c.suffix, c.file);
     const RunResult r = demo.dir.run({"AUDIO.CK4"}, "I\n> X." + c.suffix + "\nx\nEsc\n");
     ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
     ASSERT_GE(r.screens.size(), 3u);
