@@ -64,21 +64,30 @@ std::optional<Bytes> readRegularFile(const std::string& path, off_t maxBytes) {
 
 // Creates a new file in the private folder; never follows a link and never
 // opens what is already there.
-bool createPrivateFile(const std::string& path, const Bytes& data, mode_t mode) {
+// 0, or the errno of the failure (the file is then gone again).
+int createPrivateFile(const std::string& path, const Bytes& data, mode_t mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   size_t done = 0;
-  bool ok = true;
-  while (ok && done < data.size()) {
+  int error = 0;
+  while (error == 0 && done < data.size()) {
     const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
     if (w > 0)
       done += static_cast<size_t>(w);
-    else if (w == 0 || errno != EINTR)
-      ok = false;
+    else if (w == 0)
+      error = ENOSPC;
+    else if (errno != EINTR)
+      error = errno;
   }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(path.c_str());
-  return ok;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
+  return error;
+}
+
+// ": the cause" of an errno, for a message.
+std::string causeText(int error) {
+  const std::string text = fileErrorText(systemError(error));
+  return text.empty() ? std::string() : ": " + text;
 }
 
 // A folder the player can be written into and run from: the player is
@@ -132,8 +141,9 @@ bool writeHandOver(Console& console, PlayerFiles& files, const std::string& name
     files.written.push_back(name);
     removeAtExit(path);
   }
-  if (createPrivateFile(path, data, 0600)) return true;
-  showNotice(console, "Could not write " + name + ".");
+  const int error = createPrivateFile(path, data, 0600);
+  if (error == 0) return true;
+  showNotice(console, "Could not write " + name + causeText(error) + ".");
   return false;
 }
 
@@ -331,9 +341,9 @@ void unpackPlayer(Console& console, PlayerFiles& files) {
   for (PackedFile& file : members) {
     const std::string path = privatePath(files, file.name);
     const bool runnable = file.name != "SDL.DLL";
-    if (!createPrivateFile(path, file.data, runnable ? 0700 : 0600)) {
+    if (const int error = createPrivateFile(path, file.data, runnable ? 0700 : 0600)) {
       turnPlayingOff(files);
-      showNotice(console, "Could not write " + file.name + ": playing is off.");
+      showNotice(console, "Could not write " + file.name + causeText(error) + "; playing is off.");
       return;
     }
     files.written.push_back(file.name);

@@ -114,6 +114,19 @@ TEST(PlayerRun, WithoutOurPackagePlayingIsOff) {
   }
 }
 
+TEST(PlayerRun, APlayerThatCannotBeWrittenSaysWhy) {
+  // Under a file size limit (ulimit -f 4) the player's 4 KB or more do not fit.
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", twoSounds());
+  dir.fileSizeLimit = 4096;
+  const RunResult r = dir.run({"SOUNDS.CK1"}, "x\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_NE(r.screens[0].flowing().find("Could not write VOXTRAM.EXE: File too large; playing is off."),
+            std::string::npos)
+      << r.screens[0].text();
+}
+
 TEST(PlayerRun, PlayerFilesInTheUsersFolderAreKeptAndNotUsed) {
   // The files an older version unpacked beside the sound file, exactly as
   // the package holds them: this run plays with its own copy and leaves
