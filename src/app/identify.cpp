@@ -10,13 +10,7 @@
 FilesBeside filesBeside(const OpenedFile& file) { return filesBeside(file.folder, file.extension); }
 
 void identifyGame(OpenedFile& file) {
-  const GameIdentity id = identifyGame(file.fileBytes, file.target, file.extension, filesBeside(file));
-  file.gameIndex = id.gameIndex;
-  file.archiveType = id.archiveType;
-  file.exeName = id.exeName;
-  file.fromTrailer = id.fromTrailer;
-  file.audiotTwin = id.audiotTwin;
-  file.songTempo = archiveSongTempo(file.gameIndex, file.extension);
+  adoptIdentity(file, identifyGame(file.fileBytes, file.target, file.extension, filesBeside(file)));
 }
 
 void identify(Workspace& ws) {

@@ -10,26 +10,21 @@
 #include "app/selection.h"
 #include "archive/archive_type.h"
 #include "archive/game_sound_names.h"
+#include "archive/identify.h"
 #include "archive/sound_archive.h"
 #include "console/console.h"
 #include "platform/bytes.h"
 #include "player/player.h"
 
 // The file the run works on and what identification made of it.
-struct OpenedFile {
+struct OpenedFile : SoundFileIdentity {
   std::string target;
-  std::string folder;     // up to and including the last separator
-  std::string extension;  // the last four characters of the target, e.g. ".CK4"
+  std::string folder;  // up to and including the last separator
   // The folder and the file name as the user gave them (target and folder
   // are upper-cased for the name tests); the list screen's title shows them.
   std::string shownFolder;
   std::string shownName;
-  std::string exeName;
-  int16_t gameIndex = 0;
-  ArchiveType archiveType = ArchiveType::Unknown;
-  SoundForm soundForm = SoundForm::Word;
   Bytes fileBytes;
-  int32_t listWord = 65535;
   // The data file (a name in folder) that AUDIOHED and AUDIODCT of the
   // extension beside it were read or written for in this run; empty when the
   // run has used none. A save under another name asks before replacing them.
@@ -39,10 +34,6 @@ struct OpenedFile {
   // executable: a file of that name beside it would be read instead.
   bool headerInExecutable = false;
   bool dictionaryInExecutable = false;
-  // IMF ticks per second of the file's songs (songTempoFor).
-  int32_t songTempo = 560;
-  bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
-  bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
 };
 
 // The opened file's path as the list screen shows it.

@@ -114,3 +114,12 @@ FileRun fileRunOf(const std::string& target, const std::string& extension, const
   if (upperCase(extension) == ".WLF" || isLoneSongContent(content, beside)) return FileRun::LoneSong;
   return FileRun::SoundFile;
 }
+
+void adoptIdentity(SoundFileIdentity& file, const GameIdentity& id) {
+  file.gameIndex = id.gameIndex;
+  file.archiveType = id.archiveType;
+  file.exeName = id.exeName;
+  file.fromTrailer = id.fromTrailer;
+  file.audiotTwin = id.audiotTwin;
+  file.songTempo = archiveSongTempo(file.gameIndex, file.extension);
+}

@@ -6,6 +6,20 @@
 #include "archive/archive_type.h"
 #include "platform/bytes.h"
 
+// What the editor and the batch command line keep of an opened sound file's
+// identity: its extension, and what identification and the loader made of it.
+struct SoundFileIdentity {
+  std::string extension;  // the last four characters of the target, e.g. ".CK4"
+  std::string exeName;    // the game's executable
+  int16_t gameIndex = 0;
+  ArchiveType archiveType = ArchiveType::Unknown;
+  SoundForm soundForm = SoundForm::Word;
+  int32_t listWord = 65535;
+  int32_t songTempo = 560;   // IMF ticks per second of the file's songs (archiveSongTempo)
+  bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
+  bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
+};
+
 struct GameIdentity {
   int16_t gameIndex = 0;  // the game table row; -1 for the layouts no row has
   ArchiveType archiveType = ArchiveType::Unknown;
@@ -77,3 +91,8 @@ FileRun fileRunOf(const std::string& target, const std::string& extension, const
 // IMF alone (looksLikeImfSong), and neither a saved file's trailer, an SND
 // bank nor an AUDIOHED beside it says it is something else.
 bool isLoneSongContent(const Bytes& content, const FilesBeside& beside);
+
+// Takes identifyGame's answer into the file's identity: the game, the
+// layout, the executable, and the tempo of the songs (archiveSongTempo of the
+// game and the extension).
+void adoptIdentity(SoundFileIdentity& file, const GameIdentity& id);

@@ -9,13 +9,13 @@
 
 BatchResult runExport(const CommandArguments& arguments) {
   const std::string format = arguments.option("--format").value_or("raw");
-  ExportSettings settings;
+  ExportFormat chosen = ExportFormat::Raw;
   if (format == "raw") {
-    settings.format = ExportFormat::Raw;
+    chosen = ExportFormat::Raw;
   } else if (format == "wave") {
-    settings.format = ExportFormat::Wave;
+    chosen = ExportFormat::Wave;
   } else if (format == "bitmap") {
-    settings.format = ExportFormat::Bitmap;
+    chosen = ExportFormat::Bitmap;
   } else {
     return batchFailure("", "Unknown format " + format + " (raw, wave or bitmap)");
   }
@@ -24,12 +24,7 @@ BatchResult runExport(const CommandArguments& arguments) {
       openLoadedSoundFile(arguments.positional[0], arguments.option("--exe"));
   if (!opened) return failure(opened.error());
   const OpenedSoundFile& file = opened.value();
-  settings.extension = file.extension;
-  settings.gameIndex = file.gameIndex;
-  settings.archiveType = file.archiveType;
-  settings.soundForm = file.soundForm;
-  settings.listWord = file.listWord;
-  settings.songExtension = songFileExtension(file.songTempo);
+  const ExportSettings settings = exportSettingsOf(file, chosen);
 
   const ExportListing listing = planExport(file.archive, settings);
   std::vector<std::pair<std::string, Bytes>> files = {

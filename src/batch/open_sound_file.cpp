@@ -135,13 +135,7 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
   const std::string other = otherRunOf(file, content);
   if (!other.empty()) return batchFailure(shown, other);
 
-  const GameIdentity id = identifyGame(content, file.target, file.extension, filesBeside(file));
-  file.gameIndex = id.gameIndex;
-  file.archiveType = id.archiveType;
-  file.exeName = id.exeName;
-  file.fromTrailer = id.fromTrailer;
-  file.audiotTwin = id.audiotTwin;
-  file.songTempo = archiveSongTempo(file.gameIndex, file.extension);
+  adoptIdentity(file, identifyGame(content, file.target, file.extension, filesBeside(file)));
   switch (file.archiveType) {
     case ArchiveType::Snd: {
       const int count = parseSndFile(content, file.archive);

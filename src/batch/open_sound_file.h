@@ -9,21 +9,13 @@
 
 #include "archive/archive_type.h"
 #include "archive/game_sound_names.h"
+#include "archive/identify.h"
 #include "archive/sound_archive.h"
 #include "batch/batch_error.h"
 
-struct OpenedSoundFile {
-  std::string folder;     // as given, up to and including its last separator
-  std::string target;     // the file's name in upper case (the data file for a header or dictionary)
-  std::string extension;  // the last four characters of the target, e.g. ".CK4"
-  std::string exeName;
-  int16_t gameIndex = 0;
-  ArchiveType archiveType = ArchiveType::Unknown;
-  bool fromTrailer = false;  // identified by a saved data file's trailer
-  bool audiotTwin = false;   // AUDIOT data under the extension of a Keen 1-3 type game
-  SoundForm soundForm = SoundForm::Word;
-  int32_t listWord = 65535;
-  int32_t songTempo = 560;  // IMF ticks per second of the file's songs (archiveSongTempo)
+struct OpenedSoundFile : SoundFileIdentity {
+  std::string folder;  // as given, up to and including its last separator
+  std::string target;  // the file's name in upper case (the data file for a header or dictionary)
   // Whether a loader ran: the archive types without one open an empty table.
   bool loaded = false;
   SoundArchive archive;

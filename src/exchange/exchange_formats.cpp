@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "archive/audio_formats.h"
+#include "archive/game_table.h"
 #include "exchange/list_more.h"
 #include "exchange/list_rebuild.h"
 #include "platform/numbers.h"
@@ -138,6 +139,18 @@ Bytes listEntryLine(int index, const std::string& fileName, const SoundEntry& e,
   if ((kind == SoundKind::PcSpeaker || kind == SoundKind::AdLib) && !e.name.empty()) line += "\"" + e.name + "\"";
   if (kind != SoundKind::ImfSong) line += numberText(e.priority) + " ";
   return line;
+}
+
+ExportSettings exportSettingsOf(const SoundFileIdentity& file, ExportFormat format) {
+  ExportSettings settings;
+  settings.format = format;
+  settings.extension = file.extension;
+  settings.gameIndex = file.gameIndex;
+  settings.archiveType = file.archiveType;
+  settings.soundForm = file.soundForm;
+  settings.listWord = file.listWord;
+  settings.songExtension = songFileExtension(file.songTempo);
+  return settings;
 }
 
 ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive_type.h"
+#include "archive/identify.h"
 #include "archive/sound_archive.h"
 #include "platform/bytes.h"
 
@@ -75,6 +76,8 @@ struct ExportSettings {
   // whose songs run at 700 ticks a second), in the list and on the files.
   std::string songExtension = ".IMF";
 };
+// The settings an export in `format` of the file takes from its identity.
+ExportSettings exportSettingsOf(const SoundFileIdentity& file, ExportFormat format);
 ExportListing planExport(const SoundArchive& archive, const ExportSettings& settings);
 
 // The file entry `index` is exported as in `format`: the extension its name

@@ -17,18 +17,6 @@
 
 namespace {
 
-ExportSettings settingsOf(const OpenedFile& file, ExportFormat format) {
-  ExportSettings settings;
-  settings.format = format;
-  settings.extension = file.extension;
-  settings.gameIndex = file.gameIndex;
-  settings.archiveType = file.archiveType;
-  settings.soundForm = file.soundForm;
-  settings.listWord = file.listWord;
-  settings.songExtension = songFileExtension(file.songTempo);
-  return settings;
-}
-
 // basePath is used as given, with the file's extension appended; false when
 // the file could not be written (a message naming it has been shown).
 bool writeExported(Console& console, const SoundArchive& archive, int index, ExportFormat format,
@@ -85,7 +73,7 @@ bool exportAll(Workspace& ws) {
   }
   // Messages of a failed write start on a row of their own.
   printText(ws.console, "\n");
-  const ExportSettings settings = settingsOf(ws.file, format);
+  const ExportSettings settings = exportSettingsOf(ws.file, format);
 
   // The export folder sits beside the loaded file, named after it.
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
@@ -148,6 +136,6 @@ bool exportSounds(Workspace& ws, ExportMode mode) {
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;
-  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, settingsOf(ws.file, format),
+  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, exportSettingsOf(ws.file, format),
                        basePath);
 }
