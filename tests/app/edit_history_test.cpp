@@ -242,6 +242,7 @@ TEST(Undo, EveryKindOfChangeComesBackAsASaveWritesIt) {
       {"AUDIOT.CK4", "End\nC\nUp\nUp\nUp\nV\nEnter\n", "song pasted as entry 17"},
       {"AUDIOT.CK4", "End\nC\nUp\nV\n", "paste over the song of entry 18"},
       {"AUDIOT.CK4", "End\nB\n> TUNE\nI\n> TUNE.IMF\nUp\nV\n", "paste over the song of entry 18"},
+      {"AUDIOT.CK4", "End\nEnter\nM\n> TUNE\nEsc\nI\n> TUNE.MID\nx\nUp\nV\n", "paste over the song of entry 18"},
       {"AUDIOT.CK4", "D\nEnter\n", "removal of the first song, entry 18"},
       {"AUDIOT.CK4", "End\nEnter\n1\n> y\nEsc\n", "type of entry 19"},
       {"AUDIOT.CK4", "End\nEnter\n2\n> 200\nEsc\n", "speed of entry 19"},
