@@ -41,6 +41,12 @@ bool audioHeaderDescribes(const FilesBeside& beside, size_t length) {
   return n >= beside.audioHeaderEnd && n - beside.audioHeaderEnd <= 16;
 }
 
+bool isAudioDataName(const std::string& target, const std::string& extension) {
+  const std::string name = upperCase(target.substr(target.find_last_of("\\/") + 1));
+  const std::string ext = upperCase(extension);
+  return name == "AUDIOT" + ext || name == "AUDIO" + ext;
+}
+
 bool isSndBank(const Bytes& f) {
   if (hasSndSignature(f)) return true;
   // A bank whose signature was changed still says its own length, and its
@@ -64,8 +70,11 @@ GameIdentity identifyGame(const Bytes& f, const std::string& target, const std::
     if (id.gameIndex == 8 && containsText(target, "AUDIO")) id.gameIndex = beside.daveGame ? 38 : 37;
     if (id.gameIndex != 0) id.archiveType = gameRow(id.gameIndex).archiveType;
     const int twin = audiotTwinRow(id.gameIndex != 0 ? id.gameIndex : rowOfLetters(upperCase(letters)));
-    if (twin != 0 && (id.gameIndex == 0 || id.archiveType == ArchiveType::Snd) && audioHeaderDescribes(beside, n) &&
-        !isSndBank(f)) {
+    // The header describes the data, or the file has the data file's own name
+    // (its header may have gone out of step with it: the loader says so,
+    // where a Keen 1-3 reading would let a save overwrite it).
+    const bool headersData = audioHeaderDescribes(beside, n) || (beside.audioHeader && isAudioDataName(target, extension));
+    if (twin != 0 && (id.gameIndex == 0 || id.archiveType == ArchiveType::Snd) && headersData && !isSndBank(f)) {
       id.gameIndex = static_cast<int16_t>(twin);
       // The loader settles plain or compressed from the dictionary it finds.
       id.archiveType = ArchiveType::AudioHuffman;

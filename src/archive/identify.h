@@ -49,13 +49,17 @@ FilesBeside filesBeside(const std::string& folder, const std::string& extension)
 // could not be read is taken at its name). A song or any other file that
 // merely shares the extension is not the data.
 bool audioHeaderDescribes(const FilesBeside& beside, size_t length);
+// Whether the name (the last part of `target`) is that of the data file an
+// AUDIOHED of the extension belongs to: AUDIOT or AUDIO with it, in any case.
+bool isAudioDataName(const std::string& target, const std::string& extension);
 
 // Decides from the file's trailer ("MoZa" after the row and type bytes of a
 // data file this program saved), else from the extension's letters in the
 // game table, else from the content. A DAV file with AUDIO in its name is
 // Dave's when DAVEGAME.EXE lies beside it. A file that the extension's row
 // would give the Keen 1-3 loader, but that is no SND bank and has an AUDIOHED
-// of its extension beside it that describes its length, is the AUDIOT data of the other game with that
+// of its extension beside it that describes its length (or that has the data
+// file's own name, AUDIOT or AUDIO with the extension), is the AUDIOT data of the other game with that
 // extension (Wolfenstein 3-D's .WL1, Duke Nukem II's .MNI); that test takes
 // the extension's letters in any case.
 GameIdentity identifyGame(const Bytes& content, const std::string& target, const std::string& extension,

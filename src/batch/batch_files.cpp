@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/file_set.h"
 #include "platform/files.h"
 
 Result<Bytes, BatchError> readInputFile(const std::string& path) {
+  recoverBatchFolder(splitFolder(path).first);
   Result<Bytes, FileError> read = readRegularFile(path);
   if (!read) return fileFailure(path, read.error());
   if (read.value().empty()) return batchFailure(path, "The file is empty");
@@ -37,12 +39,16 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
 }
 
 void recoverBatchFolder(const std::string& folder) {
+  // Once a folder a run: what it writes there afterwards is its own.
+  static std::set<std::string> recovered;
+  if (!recovered.insert(folder).second) return;
   const std::string report = recoveryReport(recoverFolder(folder), folder);
   for (const std::string& line : splitTextLines(report))
     std::fprintf(stderr, "ombrelix-batch: %s\n", line.c_str());
 }
 
 BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
+  recoverBatchFolder(splitFolder(path).first);
   const Result<void, FileError> written = writeFileAtomic(path, content);
   if (!written) return fileFailure(path, written.error());
   return {};

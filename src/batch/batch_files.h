@@ -26,7 +26,8 @@ std::string pathInFolder(const std::string& folder, const std::string& name);
 // Finishes or takes back a save, export or unpack that a killed run (of the
 // editor or of this program) left unfinished in the folder (a path as
 // splitFolder gives it, "" for the current folder), as the editor does before
-// it reads or writes there; says what it did on standard error.
+// it reads or writes there; says what it did on standard error. Once a folder
+// a run: readInputFile and the writes below call it for their folders.
 void recoverBatchFolder(const std::string& folder);
 
 // Writes one file the user named; the old file stays as it was on any failure.

@@ -115,7 +115,6 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
   OpenedSoundFile file;
   const auto [folder, name] = splitFolder(path);
   file.folder = folder;
-  recoverBatchFolder(folder);
   // The editor takes its command line in upper case; its name tests compare
   // with upper-case texts. The folder is found as given.
   file.target = upperCase(name);

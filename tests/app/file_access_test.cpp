@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "exchange/cosmo_format.h"
+#include "fixtures.h"
 #include "fixtures_audiot.h"
 #include "platform/bytes.h"
 #include "support/program_run.h"
@@ -136,6 +137,36 @@ TEST(InterruptedSave, TheBatchCommandLineFinishesItBeforeItReads) {
   ScratchFolder clean;
   for (const auto& [name, content] : savedDemo()) clean.write(name, content);
   EXPECT_EQ(r.stdOut, clean.runBatch({"info", "AUDIOT.CK4"}).stdOut);
+}
+
+TEST(InterruptedSave, TheBatchRebuildFinishesAKilledExportFirst) {
+  // An export of SOUNDS.CK1, then the priority of entry 0 changed and the
+  // export of all again, killed among its renames: the rebuild must not read
+  // a mix of the two exports.
+  const auto exportOf = [](const ScratchFolder& dir, const std::string& change, std::vector<std::string> env) {
+    return dir.run({"SOUNDS.CK1"}, change + "E\nR\nx\nEsc\n> y\n", std::move(env));
+  };
+  const auto rebuilt = [](const ScratchFolder& dir) {
+    const BatchRunResult r = dir.runBatch({"rebuild", "SOUNDS/LIST.TXT", "OUT"});
+    EXPECT_EQ(r.exitStatus, 0) << r.stdErr;
+    return std::make_pair(r.stdErr, dir.read("OUT/SOUNDS.CK1"));
+  };
+  const std::string change = "Right\nEnter\n> 77\n";
+  ScratchFolder oldOnly, newOnly;
+  for (const ScratchFolder* d : {&oldOnly, &newOnly}) d->write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+  ASSERT_EQ(exportOf(oldOnly, "", {}).exitStatus, 0);
+  ASSERT_EQ(exportOf(newOnly, change, {}).exitStatus, 0);
+  const Bytes before = rebuilt(oldOnly).second, after = rebuilt(newOnly).second;
+  ASSERT_NE(before, after);
+
+  ScratchFolder dir;
+  dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+  ASSERT_EQ(exportOf(dir, "", {}).exitStatus, 0);
+  ASSERT_EQ(exportOf(dir, change, {"OMBRELIX_KILL_AT_RENAME=6"}).exitStatus, 128 + 9);
+  const auto [said, content] = rebuilt(dir);
+  EXPECT_EQ(said, "ombrelix-batch: The last export of SOUNDS.CK1 was interrupted: the new files were put in place.\n");
+  EXPECT_EQ(content, after);
+  EXPECT_TRUE(leftovers(dir).empty());
 }
 
 TEST(StartUp, LeftoversOfKilledRunsGoAndOtherCopiesAreNamed) {

@@ -62,6 +62,14 @@ TEST(GameFiles, AudiotUnderAKeen13ExtensionOpensAsUnderItsUsualName) {
       {"the .WL2 extension", buildWolfensteinAudio(20), "AUDIOT.WL2", "AUDIOHED.WL2", "AUDIOT.WL6", "AUDIOHED.WL6",
        kWolfCounts},
       {"Duke Nukem II", buildDukeNukem2Audio(), "AUDIOT.MNI", "AUDIOHED.MNI", "", "", kDukeCounts},
+      // Bytes past the header's end: the data file's own name still makes it AUDIOT data.
+      {"a header out of step with its data",
+       [] {
+         AudiotFiles f = buildWolfensteinAudio(20);
+         f.data += Bytes(24, '\0');
+         return f;
+       }(),
+       "AUDIOT.WL1", "AUDIOHED.WL1", "AUDIOT.WL6", "AUDIOHED.WL6", kWolfCounts},
       {"Duke Nukem II in lower case", buildDukeNukem2Audio(), "audiot.mni", "audiohed.mni", "AUDIOT.MNI",
        "AUDIOHED.MNI", kDukeCounts},
   };

@@ -59,6 +59,7 @@ TEST(IdentifyByContent, AudiotDataUnderAKeen13ExtensionWithItsHeaderBeside) {
     bool twin;
     const char* exeName;
     int64_t headerEnd = -1;  // the largest offset of the AUDIOHED beside; -1 unread
+    const char* name = "AUDIOT";  // the file's name before the extension
   };
   using enum ArchiveType;
   const Case cases[] = {
@@ -83,16 +84,21 @@ TEST(IdentifyByContent, AudiotDataUnderAKeen13ExtensionWithItsHeaderBeside) {
        static_cast<int64_t>(duke.size()) - 8},
       // Another file of the folder that shares the extension is not the data.
       {"a header of longer data", duke, ".MNI", true, 12, Snd, false, "COSMO1.EXE",
-       static_cast<int64_t>(duke.size()) + 1},
+       static_cast<int64_t>(duke.size()) + 1, "LEVEL1"},
       {"a header of shorter data", wolf, ".WL1", true, 41, Snd, false, "STRYKER.EXE",
-       static_cast<int64_t>(wolf.size()) - 17},
+       static_cast<int64_t>(wolf.size()) - 17, "OTHER"},
+      // The data file's own name: its header out of step is for the loader to say.
+      {"AUDIOT with a header out of step", wolf, ".WL1", true, 43, AudioHuffman, true, "WOLF3D.EXE",
+       static_cast<int64_t>(wolf.size()) - 24},
+      {"audio in lower case, header out of step", duke, ".mni", true, 21, AudioHuffman, true, "NUKEM2.EXE",
+       static_cast<int64_t>(duke.size()) + 1, "audio"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FilesBeside beside;
     beside.audioHeader = c.headerBeside;
     beside.audioHeaderEnd = c.headerEnd;
-    const GameIdentity id = identifyGame(c.content, "AUDIOT" + c.extension, c.extension, beside);
+    const GameIdentity id = identifyGame(c.content, c.name + c.extension, c.extension, beside);
     EXPECT_EQ(id.gameIndex, c.gameIndex);
     EXPECT_EQ(id.archiveType, c.type);
     EXPECT_EQ(id.audiotTwin, c.twin);
