@@ -85,7 +85,7 @@ BatchResult runInfo(const CommandArguments& arguments) {
     if (name.size() < 22) name.resize(22, ' ');
     lines += line + name + " " + std::to_string(e.data.size()) + "\n";
   }
-  std::string text = "file:    " + file.path() + "\n";
+  std::string text = "file:    " + hostPath(file.path()) + "\n";
   text += "game:    " + gameText(file.gameIndex) + "\n";
   text += "type:    " + std::to_string(static_cast<int>(file.archiveType)) + " (" + typeText(file.archiveType) + ")\n";
   text += "entries: " + std::to_string(a.entryCount) + " (pc " + std::to_string(pc) + ", adlib " +

@@ -374,7 +374,7 @@ TEST(BatchInfo, GameTypeCountsAndEveryEntry) {
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.stdErr, "");
   EXPECT_EQ(r.stdOut,
-            "file:    game/AUDIO.CK5\n"
+            "file:    game/audio.ck5\n"  // the data file as it is named on the disk
             "game:    5 KEEN5E (.CK5)\n"
             "type:    3 (AUDIOT data, Huffman-compressed)\n"
             "entries: 7 (pc 2, adlib 2, reserved 2, song 1)\n"
