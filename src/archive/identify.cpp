@@ -23,7 +23,9 @@ FilesBeside filesBeside(const std::string& folder, const std::string& extension)
   beside.daveGame = fileExists(folder + "DAVEGAME.EXE");
   const std::string header = folder + "AUDIOHED" + extension;
   beside.audioHeader = fileExists(header);
-  if (beside.audioHeader && fileLength(header) <= kLargestAudioHeader) {
+  // Its offsets matter only under the extensions that two games share.
+  const bool shared = audiotTwinRow(rowOfLetters(upperCase(lastChars(extension, 3)))) != 0;
+  if (beside.audioHeader && shared && fileLength(header) <= kLargestAudioHeader) {
     if (const std::optional<Bytes> bytes = readFileBytes(header)) {
       int64_t end = 0;
       for (size_t at = 0; at + 4 <= bytes->size(); at += 4)

@@ -37,7 +37,8 @@ struct FilesBeside {
   bool audioHeader = false;  // AUDIOHED with the opened file's extension, in any case
   // The largest offset that AUDIOHED lists: the length of the data file it
   // describes, or up to 16 bytes short of it (Duke Nukem II's two "!ID!"
-  // tags follow). -1 when the header could not be read.
+  // tags follow). -1 when the header could not be read, and under the
+  // extensions that only one game uses, where it is not read.
   int64_t audioHeaderEnd = -1;
 };
 
