@@ -8,10 +8,11 @@
 
 namespace {
 
-constexpr double kPitClock = 1193182.0;
-constexpr double kByteDivisor = 60.0;  // a tone byte v programs the timer with 60 v
+// The timer's clock and the divisor step of a tone byte, as the player plays them.
+constexpr double kPitHz = static_cast<double>(kPitClock);
+constexpr double kByteDivisor = static_cast<double>(kByteToneDivisorStep);
 constexpr int kHighestByte = 255;
-constexpr int kHighestWord = 0xFFFE;  // the word FF FF ends a word-form sound
+constexpr int kHighestWord = static_cast<int>(kWordToneEndMarker) - 1;  // FF FF ends a word-form sound
 
 constexpr int kLowestRate = 1000;
 constexpr int kHighestRate = 768000;
@@ -198,7 +199,7 @@ struct Tone {
 
 Tone toneOf(double pitch, ToneForm form) {
   if (!(pitch > 0)) return {};
-  const double divisor = form == ToneForm::Byte ? kPitClock / (kByteDivisor * pitch) : kPitClock / pitch;
+  const double divisor = form == ToneForm::Byte ? kPitHz / (kByteDivisor * pitch) : kPitHz / pitch;
   const double highest = form == ToneForm::Byte ? kHighestByte : kHighestWord;
   const double v = std::nearbyint(divisor);
   if (v < 1) return {1, true};
@@ -207,7 +208,7 @@ Tone toneOf(double pitch, ToneForm form) {
 }
 
 double pitchOfTone(int value, ToneForm form) {
-  return form == ToneForm::Byte ? kPitClock / (kByteDivisor * value) : kPitClock / value;
+  return form == ToneForm::Byte ? kPitHz / (kByteDivisor * value) : kPitHz / value;
 }
 
 // A recording ready for the pitch search: its samples (finite, bounded), the

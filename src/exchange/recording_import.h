@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_render.h"
 #include "platform/bytes.h"
 
 // How the archive stores a PC speaker tone: a byte v for the timer divisor
@@ -20,8 +21,8 @@ enum class NoisySteps { Tone, Silence };
 
 // Tones per second: the Keen 4-6 engine's sound service, and the Keen 1-3
 // one, which steps with the timer at 1193182 / 8192 Hz.
-constexpr double kAudiotStepRate = 140.0;
-constexpr double kSndStepRate = 1193182.0 / 8192.0;
+constexpr double kAudiotStepRate = static_cast<double>(kByteTonesPerSecond);
+constexpr double kSndStepRate = static_cast<double>(kPitClock) / static_cast<double>(kWordToneTimerDivisor);
 
 struct RecordingOptions {
   double stepRate = kAudiotStepRate;  // 1 to 1000 steps a second
