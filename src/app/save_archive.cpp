@@ -111,7 +111,10 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
       writeFilesAtomic(files, FileSetKind::Save, savedName, Durability::Synced);
   if (!written) {
     const FileSetFailure& failure = written.error();
-    const std::string& path = files[failure.index].first;
+    // The record goes in first: when only it does not fit, it is what the
+    // message names.
+    const std::string path =
+        failure.record ? recordPathBeside(files[failure.index].first) : files[failure.index].first;
     // The files already put in place are put back, which fails only when the
     // folder itself stops taking changes.
     const std::string cause = causeOf(failure.error);

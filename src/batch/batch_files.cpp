@@ -54,7 +54,8 @@ BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
   return {};
 }
 
-BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::pair<std::string, Bytes>>& files) {
+BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::pair<std::string, Bytes>>& files,
+                             Durability durability) {
   std::vector<std::pair<std::string, Bytes>> paths;
   std::map<std::string, size_t> byName;
   for (const auto& [name, content] : files) {
@@ -70,12 +71,11 @@ BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::p
     const Result<void, FileError> made = makeFolder(folder);
     if (!made) return fileFailure(folder, made.error());
   }
-  // Exports are synced once when the whole set is in place, as the editor's.
-  const Result<void, FileSetFailure> written =
-      writeFilesAtomic(paths, FileSetKind::Export, folder, Durability::Deferred);
+  const Result<void, FileSetFailure> written = writeFilesAtomic(paths, FileSetKind::Export, folder, durability);
   if (written) return {};
   const FileSetFailure& fault = written.error();
-  Failure<BatchError> error = fileFailure(paths[std::min(fault.index, paths.size() - 1)].first, fault.error);
+  const std::string& named = paths[std::min(fault.index, paths.size() - 1)].first;
+  Failure<BatchError> error = fileFailure(fault.record ? recordPathBeside(named) : named, fault.error);
   if (fault.incomplete)
     error.error.cause += " (files written before it could not all be put back: the folder holds a mixed set)";
   if (!existed) removeEmptyFolder(folder);

@@ -7,6 +7,7 @@
 
 #include "batch/batch_error.h"
 #include "platform/bytes.h"
+#include "platform/file_set.h"
 
 // A file the user named, read whole. A missing file, a folder, another kind
 // of file and an empty file are refused, as the editor counts an empty file
@@ -36,5 +37,9 @@ BatchResult writeOutputFile(const std::string& path, const Bytes& content);
 // change: when any of them cannot be written, none is replaced, and a folder
 // created for them is removed again. Names are compared without regard to
 // case, as the editor finds files: of two names that differ only in case the
-// later content is kept, under the first spelling.
-BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::pair<std::string, Bytes>>& files);
+// later content is kept, under the first spelling. Exports are Deferred:
+// synced once when the whole set is in place, as the editor's; the files of a
+// game (a rebuild) are Synced: each is on the disk before it is renamed over
+// the game's own, as the editor's save does.
+BatchResult writeOutputFiles(const std::string& folder, const std::vector<std::pair<std::string, Bytes>>& files,
+                             Durability durability = Durability::Deferred);

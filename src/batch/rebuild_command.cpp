@@ -100,5 +100,5 @@ BatchResult runRebuild(const CommandArguments& arguments) {
     return batchFailure(header.target, "The SND file would be longer than its 16-bit length field allows "
                                        "(use fewer or shorter sounds)");
   }
-  return writeOutputFiles(outFolder, planned.value().files);
+  return writeOutputFiles(outFolder, planned.value().files, Durability::Synced);
 }

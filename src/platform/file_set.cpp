@@ -1,6 +1,14 @@
+// A change of several files: the temporary files written beside their
+// targets, and the commit that puts them in place with its record. Taking a
+// change back and finishing it are in folder_steps.cpp, the recovery of a
+// killed run's change in folder_recovery.cpp.
+//
+// Limits: all files of a set lie in one folder; the record names at most
+// 4096 files; the folder is held with a shared lock from the first write to
+// the end of the commit, so that a recovery never takes a live change for a
+// killed one.
 #include "platform/file_set.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -17,7 +25,9 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/folder_steps.h"
 #include "platform/save_journal.h"
+#include "platform/sha256.h"
 #include "platform/termination.h"
 
 namespace {
@@ -40,9 +50,6 @@ void readFaultSettings() {
 }
 
 constexpr FileError kInjected{FileProblem::Injected, 0, FileKind::Missing};
-constexpr size_t kMaxJournalBytes = 1 << 20;
-
-FileError errnoError() { return systemError(errno); }
 
 // Every rename of a target goes through here, so that the tests can stop or
 // fail the Nth one.
@@ -55,30 +62,6 @@ bool renameTarget(int folder, const std::string& from, const std::string& to, Fi
   }
   if (::renameat(folder, from.c_str(), folder, to.c_str()) == 0) return true;
   error = errnoError();
-  return false;
-}
-
-struct Presence {
-  bool present = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  mode_t mode = 0;
-  off_t size = 0;
-};
-
-Presence presenceOf(int folder, const std::string& name) {
-  struct stat st{};
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
-  return {true, st.st_dev, st.st_ino, st.st_mode, st.st_size};
-}
-
-bool sameFile(const Presence& a, const Presence& b) {
-  return a.present && b.present && a.device == b.device && a.inode == b.inode;
-}
-
-bool removeName(int folder, const std::string& name, FileError* error = nullptr) {
-  if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return true;
-  if (error) *error = errnoError();
   return false;
 }
 
@@ -138,8 +121,10 @@ bool writeAll(int fd, const Bytes& content, FileError& error) {
   return true;
 }
 
-// Writes content into a new temporary file of the folder; its name in name.
-bool writeTemporary(int folder, const Bytes& content, mode_t mode, bool sync, std::string& name, FileError& error) {
+// Writes content into a new temporary file of the folder; its name in name,
+// and where it lies in identity when asked for.
+bool writeTemporary(int folder, const Bytes& content, mode_t mode, bool sync, std::string& name, FileError& error,
+                    FileIdentity* identity = nullptr) {
   // Created with its final permissions where the umask leaves them whole.
   const bool direct = (mode & ~processUmask() & 07777) == mode;
   const int fd = createTemporary(folder, name, direct ? mode : 0600);
@@ -155,6 +140,16 @@ bool writeTemporary(int folder, const Bytes& content, mode_t mode, bool sync, st
   if (ok && sync && ::fsync(fd) != 0) {
     error = errnoError();
     ok = false;
+  }
+  struct stat st{};
+  if (ok && identity) {
+    if (::fstat(fd, &st) == 0) {
+      *identity = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                               static_cast<uint64_t>(st.st_size), sha256Hex(content)};
+    } else {
+      error = errnoError();
+      ok = false;
+    }
   }
   if (::close(fd) != 0 && ok) {
     error = errnoError();
@@ -236,111 +231,6 @@ bool keepOldFile(int folder, const std::string& target, const std::string& kept,
   return copyUnder(folder, target, kept, sync, error);
 }
 
-struct StepFailure {
-  std::string file;
-  FileError error;
-};
-
-// Puts the old files back. Safe to run again after a run of it was cut
-// short: an entry whose second name is gone is back already.
-std::optional<StepFailure> rollBack(int folder, const std::vector<JournalEntry>& entries) {
-  std::optional<StepFailure> failed;
-  for (size_t n = entries.size(); n-- > 0;) {
-    const JournalEntry& e = entries[n];
-    const Presence temporary = presenceOf(folder, e.temporary), target = presenceOf(folder, e.target);
-    FileError error;
-    bool ok = true;
-    if (!e.kept.empty()) {
-      const Presence kept = presenceOf(folder, e.kept);
-      if (kept.present) {
-        if (sameFile(kept, target))
-          ok = removeName(folder, e.kept, &error);
-        else if (::renameat(folder, e.kept.c_str(), folder, e.target.c_str()) != 0) {
-          error = errnoError();
-          ok = false;
-        }
-      }
-    } else if (!temporary.present && target.present) {
-      ok = removeName(folder, e.target, &error);  // new in this change
-    }
-    if (ok && temporary.present) ok = removeName(folder, e.temporary, &error);
-    if (!ok && !failed) failed = StepFailure{e.target, error};
-  }
-  return failed;
-}
-
-// Puts the remaining new files in place and drops the second names.
-std::optional<StepFailure> rollForward(int folder, const std::vector<JournalEntry>& entries) {
-  for (const JournalEntry& e : entries) {
-    if (!presenceOf(folder, e.temporary).present) continue;
-    if (::renameat(folder, e.temporary.c_str(), folder, e.target.c_str()) != 0)
-      return StepFailure{e.target, errnoError()};
-  }
-  for (const JournalEntry& e : entries) {
-    FileError error;
-    if (!e.kept.empty() && !removeName(folder, e.kept, &error)) return StepFailure{e.kept, error};
-  }
-  return std::nullopt;
-}
-
-// Whether a change left in its renaming stage can be finished: the renames
-// went in order, so the temporary files that are gone must be the first ones,
-// their targets there and no longer the old files, and all the others still
-// present.
-bool canRollForward(int folder, const std::vector<JournalEntry>& entries) {
-  size_t renamed = 0;
-  while (renamed < entries.size() && !presenceOf(folder, entries[renamed].temporary).present) ++renamed;
-  if (renamed == 0) return false;  // renaming never began
-  for (size_t i = renamed; i < entries.size(); ++i)
-    if (!presenceOf(folder, entries[i].temporary).present) return false;
-  for (size_t i = 0; i < renamed; ++i) {
-    const Presence target = presenceOf(folder, entries[i].target);
-    if (!target.present) return false;
-    if (!entries[i].kept.empty() && sameFile(target, presenceOf(folder, entries[i].kept))) return false;
-  }
-  return true;
-}
-
-// Moves a new file to a name that must not exist yet.
-bool placeNew(int folder, const std::string& from, const std::string& to) {
-  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (presenceOf(folder, to).present) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
-}
-
-std::optional<Bytes> readSmallFile(int folder, const std::string& name) {
-  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st{};
-  std::optional<Bytes> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kMaxJournalBytes) {
-    Bytes b(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < b.size()) {
-      const ssize_t n = ::read(fd, b.data() + done, b.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done == b.size()) out = std::move(b);
-  }
-  ::close(fd);
-  return out;
-}
-
-bool sameContent(int folder, const std::string& a, const std::string& b) {
-  const std::optional<Bytes> x = readSmallFile(folder, a), y = readSmallFile(folder, b);
-  return x && y && *x == *y;
-}
-
-int openFolder(const std::string& host) {
-  return ::open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 }  // namespace
 
 struct FileSet::State {
@@ -374,9 +264,10 @@ struct FileSet::State {
     for (const Entry& e : entries) list.push_back(e.names);
     return list;
   }
-  Result<void, FileSetFailure> fail(size_t index, bool renaming, bool incomplete, const FileError& error) {
+  Result<void, FileSetFailure> fail(size_t index, bool renaming, bool incomplete, const FileError& error,
+                                    bool record = false) {
     finished = true;
-    return failure(FileSetFailure{index, renaming, incomplete, error});
+    return failure(FileSetFailure{index, renaming, incomplete, error, record});
   }
   Result<void, FileSetFailure> commitOne();
   Result<void, FileSetFailure> commitMany();
@@ -420,7 +311,8 @@ Result<void, FileError> FileSet::add(const std::string& path, const Bytes& conte
   FileError error;
   std::string temporary;
   if (++gWriteCount == gFailWrite) return failure(kInjected);
-  if (!writeTemporary(s.folderFd, content, mode, s.durability == Durability::Synced, temporary, error))
+  FileIdentity written;
+  if (!writeTemporary(s.folderFd, content, mode, s.durability == Durability::Synced, temporary, error, &written))
     return failure(error);
   State::Entry* entry = nullptr;
   if (const auto known = s.byTarget.find(name); known != s.byTarget.end()) {
@@ -433,6 +325,7 @@ Result<void, FileError> FileSet::add(const std::string& path, const Bytes& conte
     entry->names.target = name;
   }
   entry->names.temporary = temporary;
+  entry->names.written = written;
   entry->temporaryPath = folder + "/" + temporary;
   entry->slot = trackTemporaryFile(entry->temporaryPath.c_str());
   s.cache.noteCreated(folder, name);
@@ -467,13 +360,13 @@ Result<void, FileSetFailure> FileSet::State::commitMany() {
   std::string record;
   if (!writeTemporary(folderFd, encodeJournal(journal), 0600 & ~processUmask(), sync, record, error)) {
     discardTemporaries();
-    return fail(0, false, false, error);
+    return fail(0, false, false, error, true);
   }
   if (!placeNew(folderFd, record, kJournalName)) {
     error = errnoError();
     removeName(folderFd, record);
     discardTemporaries();
-    return fail(0, false, false, error);
+    return fail(0, false, false, error, true);
   }
   // From here on the record answers for the temporary files: a run killed
   // now leaves them for the next one to finish or take back.
@@ -564,71 +457,6 @@ Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::s
   return {};
 }
 
-FolderRecovery recoverFolder(const std::string& folder) {
-  FolderRecovery report;
-  report.folder = hostPath(folder);
-  if (report.folder.empty()) report.folder = ".";
-  const int fd = openFolder(report.folder);
-  if (fd < 0) return report;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    report.outcome = RecoveryOutcome::Busy;
-    ::close(fd);
-    return report;
-  }
-
-  const bool forward = presenceOf(fd, kJournalName).present, undo = presenceOf(fd, kUndoJournalName).present;
-  if (forward || undo) {
-    const std::optional<Bytes> text = forward && undo ? std::nullopt : readSmallFile(fd, undo ? kUndoJournalName : kJournalName);
-    const std::optional<SaveJournal> journal = text ? decodeJournal(*text) : std::nullopt;
-    if (!journal) {
-      report.outcome = RecoveryOutcome::UnreadableRecord;
-      ::close(fd);
-      return report;
-    }
-    report.kind = journal->kind;
-    report.label = journal->label;
-    const bool finish = !undo && canRollForward(fd, journal->entries);
-    const std::optional<StepFailure> stuck = finish ? rollForward(fd, journal->entries) : rollBack(fd, journal->entries);
-    ::fsync(fd);
-    if (stuck) {
-      // The record stays, so that the next run tries again.
-      report.outcome = RecoveryOutcome::Incomplete;
-      report.file = stuck->file;
-      report.error = stuck->error;
-      ::close(fd);
-      return report;
-    }
-    report.outcome = finish ? RecoveryOutcome::RolledForward : RecoveryOutcome::RolledBack;
-    removeName(fd, undo ? kUndoJournalName : kJournalName);
-    ::fsync(fd);
-  }
-
-  // Leftovers no record names: temporary files of runs killed while writing,
-  // and second names that are only another name of their file.
-  if (DIR* d = ::fdopendir(::dup(fd))) {
-    std::vector<std::string> temporaries, kept;
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (isTemporaryName(name)) temporaries.push_back(name);
-      if (isKeptName(name)) kept.push_back(name);
-    }
-    ::closedir(d);
-    for (const std::string& name : temporaries)
-      if (S_ISREG(presenceOf(fd, name).mode)) removeName(fd, name);
-    for (const std::string& name : kept) {
-      const std::string base = name.substr(0, name.size() - std::string(kKeptSuffix).size());
-      const Presence copy = presenceOf(fd, name), original = presenceOf(fd, base);
-      if (!S_ISREG(copy.mode)) continue;
-      if (sameFile(copy, original) || (original.present && copy.size == original.size && sameContent(fd, name, base)))
-        removeName(fd, name);
-      else
-        report.keptCopies.push_back(name);
-    }
-  }
-  ::close(fd);
-  return report;
-}
-
 void setFileFaults(int failNthWrite, int failNthRename, int killAtRename, int killSignal) {
   gFaultsRead = true;
   gFailWrite = failNthWrite;
@@ -639,41 +467,8 @@ void setFileFaults(int failNthWrite, int failNthRename, int killAtRename, int ki
   gRenameCount = 0;
 }
 
-namespace {
 
-const char* changeWord(FileSetKind kind) {
-  switch (kind) {
-    case FileSetKind::Save: return "save";
-    case FileSetKind::Export: return "export";
-    case FileSetKind::Unpack: return "unpack";
-  }
-  return "save";
-}
-
-}  // namespace
-
-std::string recoveryReport(const FolderRecovery& r, const std::string& folder) {
-  const std::string last = std::string("The last ") + changeWord(r.kind) + " of " + r.label + " was interrupted";
-  std::string text;
-  switch (r.outcome) {
-    case RecoveryOutcome::Nothing:
-    case RecoveryOutcome::Busy: break;
-    case RecoveryOutcome::RolledForward: text = last + ": the new files were put in place."; break;
-    case RecoveryOutcome::RolledBack: text = last + ": the old files were kept."; break;
-    case RecoveryOutcome::Incomplete: {
-      const std::string cause = fileErrorText(r.error);
-      text = last + " and could not be put right (" + folder + r.file + (cause.empty() ? "" : ": " + cause) +
-             "); the next start tries again.";
-      break;
-    }
-    case RecoveryOutcome::UnreadableRecord:
-      text = folder + kJournalName + " is no save record this program can read; it was left alone.";
-      break;
-  }
-  for (const std::string& kept : r.keptCopies) {
-    if (!text.empty()) text += "\n";
-    text += folder + kept + " holds another copy of " + dropLast(kept, std::string(kKeptSuffix).size()) +
-            "; it was left alone.";
-  }
-  return text;
+std::string recordPathBeside(const std::string& path) {
+  const size_t split = path.find_last_of("\\/");
+  return (split == std::string::npos ? std::string() : path.substr(0, split + 1)) + kJournalName;
 }

@@ -32,13 +32,20 @@ enum class FileSetKind { Save, Export, Unpack };
 
 // Where a change stopped: the file that could not be written or put in
 // place, whether it was already written (the rename failed), and whether the
-// files put in place before it could not all be put back.
+// files put in place before it could not all be put back. When the record of
+// the change (.ombrelix-journal) could not be written, record is set and
+// index is 0: no file was touched.
 struct FileSetFailure {
   size_t index = 0;
   bool renaming = false;
   bool incomplete = false;
   FileError error;
+  bool record = false;
 };
+
+// The program path of the record of a change beside the file at path (the
+// same folder, with the same separator), for naming it in a message.
+std::string recordPathBeside(const std::string& path);
 
 // Several files written as one change. add() writes each content to a
 // temporary file beside its target at once; commit() puts them all in place,
@@ -82,12 +89,15 @@ Result<void, FileSetFailure> writeFilesAtomic(const std::vector<std::pair<std::s
                                               Durability durability = Durability::Synced);
 
 enum class RecoveryOutcome {
-  Nothing,           // no unfinished change was found
-  RolledForward,     // the new files were complete and are all in place now
-  RolledBack,        // the old files are all in place again
-  Incomplete,        // the change could not be finished or taken back (error, file)
-  UnreadableRecord,  // the record is damaged or not the program's own; nothing was touched
-  Busy,              // another run is writing into the folder; nothing was touched
+  Nothing,        // no unfinished change was found
+  RolledForward,  // the new files were complete and are all in place now
+  RolledBack,     // the old files are all in place again
+  Incomplete,     // the change could not be finished or taken back (error, file)
+  // The record is damaged, not the user's own file, names a file its change
+  // did not write, or lies in a folder others may write into; nothing was
+  // touched.
+  LeftAlone,
+  Busy,           // another run is writing into the folder; nothing was touched
 };
 
 struct FolderRecovery {
@@ -106,6 +116,14 @@ struct FolderRecovery {
 // Finishes or takes back a change that a killed run left unfinished in the
 // folder (a program path; "" is the current folder), and removes temporary
 // files and second names of this program that no record names.
+//
+// A record is acted on only when it is a regular file (not a link) of the
+// running user that nobody else may write, and every temporary file it
+// names is absent or the very file its change wrote (a regular file of the
+// user with the device, inode, size and SHA-256 of the record); a new target
+// it would remove must be that file too. Anything else is left as it is. In
+// a folder that others may write into (group or other write permission, as
+// /tmp), nothing is removed or renamed at all.
 FolderRecovery recoverFolder(const std::string& folder);
 // What a recovery did, in lines to show the user ("The last save of
 // AUDIO.CK4 was interrupted: the new files were put in place."); empty when

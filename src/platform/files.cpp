@@ -105,6 +105,7 @@ std::string fileErrorText(const FileError& error) {
     case FileProblem::UnfinishedSave: return "the folder holds the record of an unfinished save (.ombrelix-journal)";
     case FileProblem::KeptCopyInTheWay:
       return "an older copy of the file (NAME.ombrelix-old) is in the way; move it away first";
+    case FileProblem::NotOwnFile: return "it holds a file that the change did not write";
     case FileProblem::Injected: break;
   }
   return {};

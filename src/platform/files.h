@@ -26,6 +26,7 @@ enum class FileProblem {
   OtherFolder,     // the files of one change lie in more than one folder
   UnfinishedSave,  // the folder holds the record of a change that was never finished
   KeptCopyInTheWay,  // the second name for an old file is taken by another file
+  NotOwnFile,      // a name of a change holds a file the change did not write
   Injected,        // a fault the tests asked for
 };
 

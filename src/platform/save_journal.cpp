@@ -4,29 +4,36 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/sha256.h"
 
 namespace {
 
-constexpr const char* kFirstLine = "ombrelix-journal 1";
+constexpr const char* kFirstLine = "ombrelix-journal 2";
 constexpr const char* kTemporaryPrefix = ".ombrelix-";
 constexpr size_t kTemporaryRandomLength = 6;
 constexpr size_t kMaxEntries = 4096;
 constexpr size_t kMaxNameLength = 255;
 
-uint64_t fnv1a64(const Bytes& bytes) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 0x100000001b3ULL;
+constexpr size_t kDigestLength = 64;
+
+// A decimal number as written: digits only, no leading zero, within 64 bits.
+std::optional<uint64_t> decimalField(const std::string& field) {
+  if (field.empty() || field.size() > 20 || (field.size() > 1 && field[0] == '0')) return std::nullopt;
+  uint64_t v = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
   }
-  return h;
+  return v;
 }
 
-std::string hex16(uint64_t v) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string s(16, '0');
-  for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = kDigits[v & 15];
-  return s;
+bool isDigest(const std::string& field) {
+  if (field.size() != kDigestLength) return false;
+  for (const char c : field)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
 }
 
 std::string escaped(const std::string& name) {
@@ -124,10 +131,13 @@ Bytes encodeJournal(const SaveJournal& journal) {
   Bytes text = std::string(kFirstLine) + "\n";
   text += std::string("kind ") + kindWord(journal.kind) + "\n";
   text += "label " + escaped(journal.label) + "\n";
-  for (const JournalEntry& e : journal.entries)
+  for (const JournalEntry& e : journal.entries) {
+    const FileIdentity& w = e.written;
     text += "file " + escaped(e.target) + " " + escaped(e.temporary) + " " + (e.kept.empty() ? "-" : escaped(e.kept)) +
-            "\n";
-  return text + "check " + hex16(fnv1a64(text)) + "\n";
+            " " + std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) + " " +
+            w.sha256 + "\n";
+  }
+  return text + "check " + sha256Hex(text) + "\n";
 }
 
 std::optional<SaveJournal> decodeJournal(const Bytes& text) {
@@ -142,7 +152,7 @@ std::optional<SaveJournal> decodeJournal(const Bytes& text) {
   if (lines.size() < 5 || lines.size() > kMaxEntries + 4 || lines[0] != kFirstLine) return std::nullopt;
   const std::string& checkLine = lines.back();
   const size_t checked = text.size() - checkLine.size() - 1;
-  if (checkLine != "check " + hex16(fnv1a64(text.substr(0, checked)))) return std::nullopt;
+  if (checkLine != "check " + sha256Hex(text.substr(0, checked))) return std::nullopt;
 
   SaveJournal journal;
   if (lines[1] == "kind save")
@@ -161,11 +171,13 @@ std::optional<SaveJournal> decodeJournal(const Bytes& text) {
   std::set<std::string> names;
   for (size_t i = 3; i + 1 < lines.size(); ++i) {
     const std::vector<std::string> f = splitFields(lines[i]);
-    if (f.size() != 4 || f[0] != "file") return std::nullopt;
+    if (f.size() != 8 || f[0] != "file") return std::nullopt;
     const std::optional<std::string> target = unescaped(f[1]), temporary = unescaped(f[2]);
     if (!target || !temporary || !isPlainFileName(*target) || isOwnName(*target) || !isTemporaryName(*temporary))
       return std::nullopt;
-    JournalEntry entry{*target, *temporary, {}};
+    const std::optional<uint64_t> device = decimalField(f[4]), inode = decimalField(f[5]), size = decimalField(f[6]);
+    if (!device || !inode || !size || !isDigest(f[7])) return std::nullopt;
+    JournalEntry entry{*target, *temporary, {}, FileIdentity{*device, *inode, *size, f[7]}};
     if (f[3] != "-") {
       const std::optional<std::string> kept = unescaped(f[3]);
       if (!kept || *kept != *target + kKeptSuffix) return std::nullopt;

@@ -5,17 +5,27 @@
 // It is a short text, one field a line, every name written with the bytes
 // outside "!" to "~" and the "%" itself as %XX:
 //
-//   ombrelix-journal 1
+//   ombrelix-journal 2
 //   kind save                       (save, export or unpack)
 //   label AUDIOT.CK4                (what the change was of, for the user)
-//   file AUDIOT.CK4 .ombrelix-Ab12Cd AUDIOT.CK4.ombrelix-old
-//   file PATCH.TXT .ombrelix-Zx98Yw -        ("-": there was no old file)
-//   check 5c3f0e8a1b2d4c6e          (FNV-1a 64 of all the bytes before this line)
+//   file AUDIOT.CK4 .ombrelix-Ab12Cd AUDIOT.CK4.ombrelix-old 2049 1311 4470 9f86d0...
+//   file PATCH.TXT .ombrelix-Zx98Yw - 2049 1312 312 e3b0c4...   ("-": there was no old file)
+//   check 5c3f0e...                 (SHA-256 of all the bytes before this line)
 //
-// A record is only acted on when every line is as above and every name is a
+// After the three names of a file come the device, inode and size (decimal)
+// and the SHA-256 (64 lower-case hex digits) of the temporary file as the
+// change wrote it: the file it later finds under the temporary name or the
+// target must be that very file before it is renamed or removed.
+//
+// The check catches a record cut short or damaged; it proves nothing about
+// who wrote it. Whether a record is the user's own is for the recovery to
+// judge from the file itself (its owner and mode).
+//
+// A record is only decoded when every line is as above and every name is a
 // plain name of its folder: the targets not of the program's own making, the
 // temporary files and second names exactly of the program's patterns.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +39,19 @@ inline constexpr const char* kJournalName = ".ombrelix-journal";
 inline constexpr const char* kUndoJournalName = ".ombrelix-journal-undo";
 inline constexpr const char* kKeptSuffix = ".ombrelix-old";
 
+// A file as the change wrote it.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  std::string sha256;  // 64 lower-case hex digits
+};
+
 struct JournalEntry {
   std::string target;
   std::string temporary;
   std::string kept;  // empty when there was no old file to keep
+  FileIdentity written;  // the temporary file
 };
 
 struct SaveJournal {

@@ -38,7 +38,8 @@ void extractCosmoArchive(Console& console, const OpenedFile& file) {
   add(file.folder + file.target + ".TXT", unpacked.listText);
   if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
     const FileSetFailure& f = placed.error();
-    const std::string& path = paths[std::min(f.index, paths.size() - 1)];
+    const std::string path =
+        f.record ? recordPathBeside(paths.front()) : paths[std::min(f.index, paths.size() - 1)];
     printText(console, "\n");
     showNotice(console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the unpack is incomplete."
                                      : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");

@@ -109,7 +109,8 @@ bool exportAll(Workspace& ws) {
   }
   if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
     const FileSetFailure& f = placed.error();
-    const std::string& path = paths[std::min(f.index, paths.size() - 1)];
+    const std::string path =
+        f.record ? recordPathBeside(paths.front()) : paths[std::min(f.index, paths.size() - 1)];
     showNotice(ws.console, f.incomplete ? "Could not replace " + path + causeOf(f.error) + "; the export is incomplete."
                                         : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
     return false;

@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
   ok = ok && seed(root, "list_fuzz", "keen4", planExport(archive, settings).listText);
   ok = ok && seed(root, "save_journal_fuzz", "save",
                   encodeJournal({FileSetKind::Save, "AUDIOT.CK4",
-                                 {{"PATCH.TXT", ".ombrelix-Ab12Cd", ""},
-                                  {"AUDIOT.CK4", ".ombrelix-Zx98Yw", "AUDIOT.CK4.ombrelix-old"}}}));
+                                 {{"PATCH.TXT", ".ombrelix-Ab12Cd", "", {2049, 1311, 312, std::string(64, 'a')}},
+                                  {"AUDIOT.CK4", ".ombrelix-Zx98Yw", "AUDIOT.CK4.ombrelix-old",
+                                   {2049, 1312, 4470, std::string(64, '0')}}}}));
   ok = ok && seed(root, "list_more_fuzz", "keen4", planExport(archive, settings).listMore);
   ok = ok && seed(root, "cosmo_fuzz", "archive",
                   buildCosmoArchive({{"A.MNI", "first member"}, {"TWELVECHARS1", "second"}, {"B.IMF", Bytes(40, 'x')}}));

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +19,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 
 #include "platform/save_journal.h"
+#include "platform/sha256.h"
 #include "platform/termination.h"
 #include "support/program_run.h"
 #include "support/small_disk.h"
@@ -27,15 +31,25 @@ namespace {
 
 using Files = std::map<std::string, Bytes>;
 
-// Everything in the folder, by name.
-Files filesIn(const ScratchFolder& dir) {
+Bytes contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything in the folder, by name; a link as what it points to.
+Files filesIn(const std::string& folder) {
   Files files;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
     const std::string name = e.path().filename().string();
-    files[name] = e.is_regular_file() ? dir.read(name) : Bytes("<not a file>");
+    if (e.is_symlink()) {
+      files[name] = "<link to " + std::filesystem::read_symlink(e.path()).string() + ">";
+    } else {
+      files[name] = e.is_regular_file() ? contentOf(e.path().string()) : Bytes("<not a file>");
+    }
   }
   return files;
 }
+Files filesIn(const ScratchFolder& dir) { return filesIn(dir.path()); }
 
 std::vector<std::string> ownNamesIn(const ScratchFolder& dir) {
   std::vector<std::string> names;
@@ -156,7 +170,7 @@ TEST(KilledFileSet, ARecordNotOfThisProgramIsNeverActedOn) {
       record = "file ../../etc/passwd .ombrelix-Ab12Cd -\n";
     dir.write(kJournalName, record);
     const Files before = filesIn(dir);
-    EXPECT_EQ(recoverFolder(dir.path()).outcome, RecoveryOutcome::UnreadableRecord) << damage;
+    EXPECT_EQ(recoverFolder(dir.path()).outcome, RecoveryOutcome::LeftAlone) << damage;
     EXPECT_EQ(filesIn(dir), before) << damage;
     // A change of several files is refused while it is there; a single file is written.
     const Result<void, FileSetFailure> set = writeFilesAtomic({{dir.file("A.DAT"), "x"}, {dir.file("B.DAT"), "y"}});
@@ -165,6 +179,246 @@ TEST(KilledFileSet, ARecordNotOfThisProgramIsNeverActedOn) {
     EXPECT_EQ(dir.read("A.DAT"), before.at("A.DAT"));
     EXPECT_TRUE(writeFileAtomic(dir.file("OTHER.TXT"), "z").ok());
   }
+}
+
+// The identity a change would write into its record for the file at path.
+FileIdentity identityOf(const std::string& path) {
+  struct stat st{};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          sha256Hex(contentOf(path))};
+}
+
+constexpr uid_t kOtherUser = 65534;
+
+// Records that would take the user's files away if they were acted on: each
+// names NOTES.TXT as a new file of its change, with NOTES.TXT's own identity,
+// and VICTIM.TXT as replaced by a temporary file it did not write. Each is
+// left alone, with every file of the folder as it was.
+struct ForgedCase {
+  const char* name;
+  std::function<void(const ScratchFolder&)> plant;  // after the record is written
+  bool temporaryIsOwn = true;  // .ombrelix-Bb22Bb is a file of the user (else: another user's)
+  bool temporaryIsLink = false;
+  bool identityTrue = true;  // the record gives the files' true identities
+};
+
+void PrintTo(const ForgedCase& c, std::ostream* os) { *os << c.name; }
+
+class ForgedRecord : public ::testing::TestWithParam<ForgedCase> {};
+
+TEST_P(ForgedRecord, IsLeftAloneWithEveryFileAsItWas) {
+  const ForgedCase& c = GetParam();
+  ScratchFolder dir;
+  dir.write("NOTES.TXT", "the user's notes");
+  dir.write("VICTIM.TXT", "the user's report");
+  dir.write("SUB/ELSEWHERE.TXT", "planted content");
+  if (c.temporaryIsLink) {
+    std::filesystem::create_symlink(dir.file("SUB/ELSEWHERE.TXT"), dir.file(".ombrelix-Bb22Bb"));
+  } else {
+    dir.write(".ombrelix-Bb22Bb", "planted content");
+    if (!c.temporaryIsOwn) {
+      ASSERT_EQ(::chown(dir.file(".ombrelix-Bb22Bb").c_str(), kOtherUser, kOtherUser), 0);
+    }
+  }
+  FileIdentity notes = identityOf(dir.file("NOTES.TXT"));
+  // A link's identity as stat sees it through the link.
+  FileIdentity planted = identityOf(dir.file(c.temporaryIsLink ? "SUB/ELSEWHERE.TXT" : ".ombrelix-Bb22Bb"));
+  if (!c.identityTrue) notes.inode += 7, planted.inode += 7;
+  const SaveJournal journal{FileSetKind::Save,
+                            "AUDIOT.CK4",
+                            {{"NOTES.TXT", ".ombrelix-Aa11Aa", "", notes},
+                             {"VICTIM.TXT", ".ombrelix-Bb22Bb", "VICTIM.TXT.ombrelix-old", planted}}};
+  dir.write(kJournalName, encodeJournal(journal));
+  ASSERT_EQ(::chmod(dir.file(kJournalName).c_str(), 0600), 0);
+  if (c.plant) c.plant(dir);
+  const Files before = filesIn(dir);
+  const FolderRecovery r = recoverFolder(dir.path());
+  EXPECT_EQ(r.outcome, RecoveryOutcome::LeftAlone);
+  EXPECT_EQ(recoveryReport(r, ""), "a recovery record in . was left alone: it names files this run did not write");
+  EXPECT_EQ(filesIn(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForgedRecord,
+    ::testing::Values(
+        ForgedCase{"IdentitiesMadeUp", nullptr, true, false, false},
+        ForgedCase{"TheTemporaryFileOfAnotherUser", nullptr, false, false, true},
+        ForgedCase{"TheTemporaryFileALink", nullptr, true, true, true},
+        ForgedCase{"TheRecordALink",
+                   [](const ScratchFolder& dir) {
+                     std::filesystem::rename(dir.file(kJournalName), dir.file("SUB/record"));
+                     std::filesystem::create_symlink(dir.file("SUB/record"), dir.file(kJournalName));
+                   }},
+        ForgedCase{"TheRecordOfAnotherUser",
+                   [](const ScratchFolder& dir) {
+                     ASSERT_EQ(::chown(dir.file(kJournalName).c_str(), kOtherUser, kOtherUser), 0);
+                   }},
+        ForgedCase{"TheRecordWritableByItsGroup",
+                   [](const ScratchFolder& dir) { ASSERT_EQ(::chmod(dir.file(kJournalName).c_str(), 0620), 0); }},
+        ForgedCase{"TheRecordWritableByAll",
+                   [](const ScratchFolder& dir) { ASSERT_EQ(::chmod(dir.file(kJournalName).c_str(), 0602), 0); }},
+        ForgedCase{"UnderTheUndoNameOfAnotherUser",
+                   [](const ScratchFolder& dir) {
+                     std::filesystem::rename(dir.file(kJournalName), dir.file(kUndoJournalName));
+                     ASSERT_EQ(::chown(dir.file(kUndoJournalName).c_str(), kOtherUser, kOtherUser), 0);
+                   }},
+        ForgedCase{"UnderTheUndoNameWithIdentitiesMadeUp",
+                   [](const ScratchFolder& dir) {
+                     std::filesystem::rename(dir.file(kJournalName), dir.file(kUndoJournalName));
+                   },
+                   true, false, false},
+        // Everything true and the user's own, but in a folder that others
+        // may write into: nothing there is removed or renamed.
+        ForgedCase{"InAFolderOthersMayWriteInto",
+                   [](const ScratchFolder& dir) { ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0); }},
+        ForgedCase{"InAFolderItsGroupMayWriteInto",
+                   [](const ScratchFolder& dir) { ASSERT_EQ(::chmod(dir.path().c_str(), 0770), 0); }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ForgedRecord, TheSameRecordOfTheUsersOwnIsActedOn) {
+  // What the cases above guard against: the same record of the user's own,
+  // in the user's own folder, with true identities, is believed. Under its
+  // own name it finishes the change (the temporary file goes over
+  // VICTIM.TXT); under the other name it takes it back (NOTES.TXT goes).
+  for (const char* name : {kJournalName, kUndoJournalName}) {
+    ScratchFolder dir;
+    dir.write("NOTES.TXT", "the user's notes");
+    dir.write("VICTIM.TXT", "the user's report");
+    dir.write(".ombrelix-Bb22Bb", "planted content");
+    const SaveJournal journal{FileSetKind::Save,
+                              "AUDIOT.CK4",
+                              {{"NOTES.TXT", ".ombrelix-Aa11Aa", "", identityOf(dir.file("NOTES.TXT"))},
+                               {"VICTIM.TXT", ".ombrelix-Bb22Bb", "VICTIM.TXT.ombrelix-old",
+                                identityOf(dir.file(".ombrelix-Bb22Bb"))}}};
+    dir.write(name, encodeJournal(journal));
+    ASSERT_EQ(::chmod(dir.file(name).c_str(), 0600), 0);
+    const bool forward = name == std::string(kJournalName);
+    EXPECT_EQ(recoverFolder(dir.path()).outcome, forward ? RecoveryOutcome::RolledForward : RecoveryOutcome::RolledBack);
+    const Files finished = {{"NOTES.TXT", "the user's notes"}, {"VICTIM.TXT", "planted content"}};
+    const Files takenBack = {{"VICTIM.TXT", "the user's report"}};
+    EXPECT_EQ(filesIn(dir), forward ? finished : takenBack) << name;
+  }
+}
+
+TEST(FolderRecovery, LeftoversOfAnotherUserOrInASharedFolderStay) {
+  for (const bool shared : {false, true}) {
+    ScratchFolder dir;
+    dir.write(".ombrelix-Ab12Cd", "another user's");
+    ASSERT_EQ(::chown(dir.file(".ombrelix-Ab12Cd").c_str(), kOtherUser, kOtherUser), 0);
+    dir.write(".ombrelix-Cd34Ef", "the user's own");
+    dir.write("A.DAT", "a");
+    std::filesystem::create_hard_link(dir.file("A.DAT"), dir.file("A.DAT.ombrelix-old"));
+    if (shared) {
+      ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    }
+    EXPECT_EQ(recoverFolder(dir.path()).outcome, RecoveryOutcome::Nothing);
+    Files want = {{".ombrelix-Ab12Cd", "another user's"}, {"A.DAT", "a"}};
+    if (shared) {
+      want[".ombrelix-Cd34Ef"] = "the user's own";
+      want["A.DAT.ombrelix-old"] = "a";
+    }
+    EXPECT_EQ(filesIn(dir), want) << shared;
+  }
+}
+
+// A folder on the fastest file system at hand, for many short runs.
+class QuickFolder {
+ public:
+  QuickFolder() {
+    std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/ombrelix-kills-XXXXXX");
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~QuickFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A set of files by generation: generation 0 is the three old files, every
+// later one the three files rewritten and a new one beside them, each of a
+// length of its own.
+Files generationSet(int g) {
+  Files files;
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"})
+    files[name] = std::string(name) + " of generation " + std::to_string(g) + "\n" +
+                  Bytes(static_cast<size_t>(97 * (g % 5) + 3 * name[0]), name[0]);
+  if (g > 0) files["NEW.TXT"] = "new file of generation " + std::to_string(g);
+  return files;
+}
+
+TEST(KilledFileSet, TwoHundredKillsAtRandomPointsLeaveOneWholeSetEachTime) {
+  constexpr int kKills = 200;
+  QuickFolder scratch;
+  // How long one change takes here, to spread the kills over a few of them.
+  const auto saveInto = [](const std::string& folder, int g) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const auto& [name, content] : generationSet(g)) files.emplace_back(folder + "/" + name, content);
+    std::swap(files.front(), files.back());  // NEW.TXT first, as a save puts PATCH.TXT first
+    return writeFilesAtomic(files, FileSetKind::Save, "SET.DAT", Durability::Synced);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int g = 1; g <= 20; ++g) ASSERT_TRUE(saveInto(scratch.path(), g).ok());
+  const auto perSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 20;
+
+  std::mt19937 random(20270102);
+  std::uniform_int_distribution<long> delay(0, std::max<long>(300, 2 * perSave.count()));
+  std::uniform_int_distribution<int> renameNumber(1, 12);
+  int mixed = 0, losses = 0, leftovers = 0;
+  std::map<RecoveryOutcome, int> outcomes;
+  for (int kill = 0; kill < kKills; ++kill) {
+    QuickFolder dir;
+    for (const auto& [name, content] : generationSet(0)) std::ofstream(dir.path() + "/" + name, std::ios::binary) << content;
+    // Every other kill comes right before a rename of the first three
+    // changes, the others at any moment of the run.
+    const int atRename = kill % 2 == 0 ? renameNumber(random) : -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      setFileFaults(-1, -1, atRename, SIGKILL);
+      for (int g = 1;; ++g)
+        if (!saveInto(dir.path(), g).ok()) ::_exit(5);
+    }
+    if (atRename < 0) {
+      ::usleep(static_cast<useconds_t>(delay(random)));
+      ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ++outcomes[recoverFolder(dir.path()).outcome];
+    Files now = filesIn(dir.path());
+    for (auto it = now.begin(); it != now.end();)
+      if (isOwnName(it->first)) {
+        ++leftovers;
+        it = now.erase(it);
+      } else {
+        ++it;
+      }
+    // The generation the set says it is of, by its first file.
+    int g = -1;
+    if (now.count("A.DAT")) std::sscanf(now["A.DAT"].c_str(), "A.DAT of generation %d", &g);
+    const Files want = g >= 0 ? generationSet(g) : Files{};
+    if (now != want) {
+      bool lost = g < 0 || now.size() < want.size();
+      for (const auto& [name, content] : want) lost = lost || !now.count(name) || now[name].size() != content.size();
+      ++(lost ? losses : mixed);
+    }
+  }
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(losses, 0);
+  EXPECT_EQ(leftovers, 0);
+  // The kills fell between the renames often enough to test the recovery.
+  EXPECT_GT(outcomes[RecoveryOutcome::RolledForward] + outcomes[RecoveryOutcome::RolledBack], kKills / 4)
+      << "finished " << outcomes[RecoveryOutcome::RolledForward] << ", taken back "
+      << outcomes[RecoveryOutcome::RolledBack] << ", nothing to do " << outcomes[RecoveryOutcome::Nothing];
+  EXPECT_EQ(outcomes[RecoveryOutcome::LeftAlone] + outcomes[RecoveryOutcome::Incomplete], 0);
+  std::printf("%d kills: finished %d, taken back %d, nothing to do %d (one change %ld us)\n", kKills,
+              outcomes[RecoveryOutcome::RolledForward], outcomes[RecoveryOutcome::RolledBack],
+              outcomes[RecoveryOutcome::Nothing], static_cast<long>(perSave.count()));
 }
 
 TEST(FolderRecovery, RemovesOnlyLeftoversThatAreNoOnesOnlyCopy) {
