@@ -143,12 +143,12 @@ BatchRunResult ScratchFolder::runBatch(const std::vector<std::string>& args, con
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::vector<char*> argv;
-    std::string bin = OMBRELIX_BATCH_BINARY;
-    argv.push_back(bin.data());
-    std::vector<std::string> copies(args);
+    std::vector<std::string> copies(options.runUnder);
+    copies.push_back(OMBRELIX_BATCH_BINARY);
+    copies.insert(copies.end(), args.begin(), args.end());
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(bin.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

@@ -37,6 +37,7 @@ struct BatchRunOptions {
   std::vector<std::string> env;  // NAME=VALUE
   long fileSizeLimit = -1;       // bytes, as `ulimit -f` sets it
   std::string stdOutPath;        // standard output goes there instead of being read back
+  std::vector<std::string> runUnder;  // a command that runs the program (setpriv and its options), or none
 };
 
 class ScratchFolder {
