@@ -14,6 +14,7 @@
 #include "fixtures_audiot.h"
 #include "platform/bytes.h"
 #include "support/program_run.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -264,6 +265,33 @@ TEST(Saving, AFileSizeLimitIsTheCauseOfAFailedSave) {
   EXPECT_TRUE(leftovers(dir).empty());
 }
 
+TEST(Saving, WhenOnlyTheRecordDoesNotFitTheMessageNamesIt) {
+  // The disk holds the save's new files to the page, and no room is left for
+  // the record of the change written after them.
+  SmallDisk disk(512 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  const AudiotFiles f = buildKeen4Demo();
+  const ScratchFolder& dir = disk.dir();
+  dir.write("DISK/AUDIOT.CK4", f.data);
+  dir.write("DISK/AUDIOHED.CK4", f.header);
+  dir.write("DISK/AUDIODCT.CK4", f.dictionary);
+  const Files before = {{"AUDIOT.CK4", f.data}, {"AUDIOHED.CK4", f.header}, {"AUDIODCT.CK4", f.dictionary}};
+  size_t pages = 0;
+  for (const auto& [name, content] : savedDemo()) pages += (content.size() + 4095) / 4096;
+  disk.fillLeaving(pages * 4096);
+  const RunResult r = dir.run({"DISK/AUDIOT.CK4"}, "Q\nx\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_NE(r.screens[1].flowing().find("Could not write DISK/.ombrelix-journal: No space left on device (nothing was "
+                                        "changed)."),
+            std::string::npos)
+      << r.screens[1].text();
+  Files now;
+  for (const auto& e : std::filesystem::directory_iterator(disk.path()))
+    if (e.path().filename() != ".FILLER") now[e.path().filename().string()] = dir.read("DISK/" + e.path().filename().string());
+  EXPECT_EQ(now, before);
+}
+
 TEST(Saving, ASignalDuringAWriteTakesItsTemporaryFileAlong) {
   ScratchFolder dir;
   writeDemo(dir);
@@ -312,6 +340,8 @@ TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
       {"quicksave", {"AUDIO.CK4"}, "Q\nEsc\n", true},
       {"batch export", {"export", "AUDIO.CK4", "OUT", "--format", "wave"}, "", false, true},
       {"batch unpack", {"unpack", "COSMO9.VOL", "C9"}, "", false, true},
+      // A rebuild writes a game's files: each is on the disk before its rename.
+      {"batch rebuild", {"rebuild", "AUDIO/LIST.TXT", "REBUILT"}, "", true, true},
   };
   for (const CostCase& c : cases) {
     dir.binary = c.batch ? OMBRELIX_BATCH_BINARY : "";
@@ -337,6 +367,7 @@ TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
   EXPECT_TRUE(dir.exists("M299.MNI"));
   EXPECT_TRUE(dir.exists("OUT/SOUND398.IMF"));
   EXPECT_TRUE(dir.exists("C9/M299.MNI"));
+  EXPECT_TRUE(dir.exists("REBUILT/AUDIO.CK4"));
 }
 
 }  // namespace
