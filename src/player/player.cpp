@@ -1,13 +1,16 @@
 #include "player/player.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,6 +39,13 @@ constexpr const char* kRunNames[] = {"PLAYSND.BAT", "VOXTRAM.EXE"};
 constexpr off_t kMaxPackageBytes = off_t{64} << 20;
 // How often a playing song looks for a key or its end.
 constexpr int kSongPollMilliseconds = 5;
+// The lock a run holds on its folder, and the name it has until it is held.
+constexpr const char* kLockName = "RUN.LOCK";
+constexpr const char* kNewLockName = "RUN.LOCK.new";
+constexpr const char* kFolderPrefix = "ombrelix-";
+// How deep the clean-up of an ended run's folder goes: the player writes
+// files only, a folder inside is already more than it makes.
+constexpr int kMaxRemovedDepth = 8;
 
 // A regular file read whole: nothing for a FIFO, a device or a folder (which
 // are never opened for long: O_NONBLOCK), nor for one longer than maxBytes.
@@ -100,17 +110,116 @@ bool usableBase(const char* folder) {
          ::statvfs(folder, &fs) == 0 && !(fs.f_flag & ST_NOEXEC);
 }
 
-// A new folder of mode 0700 for this run; empty when none can be made. The
-// shared-memory folder comes before /tmp: it lives in memory, so making and
-// removing the folder never waits for a disk that other programs keep busy.
-std::string makePrivateFolder() {
-  const char* const bases[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), "/dev/shm", "/tmp"};
-  for (const char* base : bases) {
-    if (!usableBase(base)) continue;
-    std::string pattern = std::string(base) + (base[std::strlen(base) - 1] == '/' ? "" : "/") + "ombrelix-XXXXXX";
-    if (::mkdtemp(pattern.data())) return pattern;
+// The folders a private folder may go into, in order. The shared-memory
+// folder comes before /tmp: it lives in memory, so making and removing the
+// folder never waits for a disk that other programs keep busy.
+std::vector<std::string> usableBases() {
+  const char* const candidates[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), "/dev/shm", "/tmp"};
+  std::vector<std::string> bases;
+  for (const char* base : candidates)
+    if (usableBase(base)) bases.push_back(std::string(base) + (base[std::strlen(base) - 1] == '/' ? "" : "/"));
+  return bases;
+}
+
+// Takes the lock of a new folder: made under another name and locked before
+// it gets its own, so that RUN.LOCK is never seen unlocked while the run lives.
+int lockNewFolder(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return -1;
+  int fd = ::openat(dir, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::renameat(dir, kNewLockName, dir, kLockName) != 0)) {
+    ::unlinkat(dir, kNewLockName, 0);
+    ::close(fd);
+    fd = -1;
+  }
+  ::close(dir);
+  return fd;
+}
+
+// A new folder of mode 0700 for this run, and its lock; empty when none can be made.
+std::string makePrivateFolder(const std::vector<std::string>& bases, int& lock) {
+  for (const std::string& base : bases) {
+    std::string pattern = base + kFolderPrefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) continue;
+    lock = lockNewFolder(pattern);
+    if (lock >= 0) return pattern;
+    ::rmdir(pattern.c_str());
   }
   return {};
+}
+
+// "ombrelix-" and six letters or digits, as mkdtemp makes the name.
+bool isPlayerFolderName(const std::string& name) {
+  const std::string prefix = kFolderPrefix;
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// The names in an open folder, but "." and "..".
+std::vector<std::string> namesIn(int dir) {
+  std::vector<std::string> names;
+  const int copy = ::dup(dir);
+  if (copy < 0) return names;
+  DIR* d = ::fdopendir(copy);
+  if (!d) {
+    ::close(copy);
+    return names;
+  }
+  ::rewinddir(d);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+// Empties an open folder, never following a link out of it; the lock file stays.
+void removeContents(int dir, int depth) {
+  for (const std::string& name : namesIn(dir)) {
+    if (depth == 0 && name == kLockName) continue;
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth >= kMaxRemovedDepth) continue;
+      const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) continue;
+      removeContents(sub, depth + 1);
+      ::close(sub);
+      ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    } else {
+      ::unlinkat(dir, name.c_str(), 0);
+    }
+  }
+}
+
+// Removes base/name when it is a player folder of the user's whose run has
+// ended: its lock can be taken.
+bool removeEndedFolder(int base, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return false;
+  const int dir = ::openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return false;
+  struct stat opened {};
+  bool removed = false;
+  if (::fstat(dir, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+    const int lock = ::openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat ls {};
+    if (lock >= 0 && ::fstat(lock, &ls) == 0 && S_ISREG(ls.st_mode) && ls.st_uid == ::geteuid() &&
+        ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      // Held now: the run that made the folder is gone, and no other start
+      // can take the folder while this one empties it.
+      removeContents(dir, 0);
+      ::unlinkat(dir, kLockName, 0);
+      removed = ::unlinkat(base, name.c_str(), AT_REMOVEDIR) == 0;
+    }
+    if (lock >= 0) ::close(lock);
+  }
+  ::close(dir);
+  return removed;
 }
 
 std::string executableFolder() {
@@ -312,7 +421,21 @@ PlayRequest playRequestFor(const SoundArchive& archive, int row, SoundForm sound
   return request;
 }
 
+int removeEndedPlayerFolders(const std::string& base) {
+  const int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  int removed = 0;
+  for (const std::string& name : namesIn(dir))
+    if (isPlayerFolderName(name) && removeEndedFolder(dir, name)) ++removed;
+  ::close(dir);
+  return removed;
+}
+
 void unpackPlayer(Console& console, PlayerFiles& files) {
+  // Folders of this user's killed runs go first, playing or not: where a
+  // run would put its folder, the last one was put too.
+  const std::vector<std::string> bases = usableBases();
+  if (!bases.empty()) removeEndedPlayerFolders(bases.front());
   std::optional<Bytes> package;
   for (const std::string& place : playerPackagePlaces(OMBRELIX_SHARE_FOLDER, executableFolder())) {
     if (!fileExists(place)) continue;
@@ -328,12 +451,13 @@ void unpackPlayer(Console& console, PlayerFiles& files) {
     announceNoPackage(console);
     return;
   }
-  files.folder = makePrivateFolder();
+  files.folder = makePrivateFolder(bases, files.lock);
   if (files.folder.empty()) {
     showNotice(console, "Could not create a folder for the player: playing is off.");
     return;
   }
   removeAtExit(files.folder);
+  removeAtExit(privatePath(files, kLockName));
   // Written by the player itself when it finds no audio device.
   removeAtExit(privatePath(files, "PLAYSOUND.WAV"));
   cleanUpOnEndingSignals();
@@ -408,7 +532,9 @@ void removePlayerFiles(PlayerFiles& files) {
   // relative name). Links inside are removed, never followed.
   std::error_code ec;
   std::filesystem::remove_all(files.folder, ec);
+  if (files.lock >= 0) ::close(files.lock);
   forgetAtExit(files.folder);
+  forgetAtExit(privatePath(files, kLockName));
   for (const char* name : {"PLAYSOUND.DAT", "PLAYWORDS.DAT", "PLAYSONG.IMF", "PLAYSOUND.WAV", "PLAYSND.BAT",
                            "VOXTRAM.EXE", "SDL.DLL"})
     forgetAtExit(privatePath(files, name));

@@ -46,7 +46,11 @@ std::vector<std::string> playerPackagePlaces(const std::string& shareFolder, con
 // The player of this run: unpacked into a private folder (mode 0700, under
 // the first of $XDG_RUNTIME_DIR, $TMPDIR, /dev/shm and /tmp that is a
 // writable folder on a file system that lets programs run) that is removed
-// when the run ends.
+// when the run ends. The folder holds a lock file, RUN.LOCK, locked (flock)
+// for as long as the run lives: a run killed outright leaves its folder, and
+// the next start removes the folders of the user's own runs whose lock it
+// can take. A folder of another user, of a live run, or without the lock
+// file is never touched.
 // Nothing of the player's names in the user's folders is ever read, run,
 // replaced or deleted.
 struct PlayerFiles {
@@ -55,6 +59,7 @@ struct PlayerFiles {
   // with the files before every run.
   std::vector<std::pair<std::string, Bytes>> unpacked;
   std::vector<std::string> written;  // names written into the folder
+  int lock = -1;  // RUN.LOCK, held while the run lives
 };
 
 // Finds and checks the package (playerPackagePlaces) and unpacks it; tells the
@@ -81,3 +86,8 @@ void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int t
 
 // Removes the private folder and what was written into it.
 void removePlayerFiles(PlayerFiles& files);
+
+// Removes the player folders under `base` that runs of the user left when
+// they were killed: folders named as the player's, of the user, whose
+// RUN.LOCK no live run holds. The number removed.
+int removeEndedPlayerFolders(const std::string& base);

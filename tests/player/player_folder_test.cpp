@@ -3,12 +3,15 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "console/fed_console.h"
@@ -298,6 +301,68 @@ TEST(PlayerFolder, WhatThePlayerWritesInItsFolderGoesWithIt) {
     EXPECT_EQ(folderEntries(dir.file("run")), std::vector<std::string>{".keep"}) << env;
     EXPECT_FALSE(dir.exists("device.raw")) << env;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The player folders under a base folder.
+std::vector<std::string> playerFoldersIn(const std::string& base) {
+  std::vector<std::string> found;
+  for (const std::string& name : folderEntries(base))
+    if (name.rfind("ombrelix-", 0) == 0) found.push_back(name);
+  return found;
+}
+
+TEST(PlayerFolder, TheNextStartRemovesTheFoldersOfKilledRunsOnly) {
+  // Twenty runs killed outright (SIGKILL, which no handler sees) in the
+  // middle of a quicksave, each leaving its player folder; then one run
+  // while another lives, beside a folder of another user and one without a
+  // lock file. Only the killed runs' folders go.
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root (chown)";
+  ScratchFolder dir, live;
+  for (const ScratchFolder* d : {&dir, &live}) d->write("SOUNDS.CK1", oneSound());
+  dir.write("run/.keep", "");
+  const std::string run = dir.file("run");
+  const std::string runtime = "XDG_RUNTIME_DIR=" + run;
+  dir.write("run/ombrelix-Other1/RUN.LOCK", "");
+  dir.write("run/ombrelix-Other1/VOXTRAM.EXE", "another user's");
+  for (const char* name : {"run/ombrelix-Other1", "run/ombrelix-Other1/RUN.LOCK", "run/ombrelix-Other1/VOXTRAM.EXE"})
+    ASSERT_EQ(::chown(dir.file(name).c_str(), 65534, 65534), 0);
+  dir.write("run/ombrelix-NoLck1/VOXTRAM.EXE", "of a run that never locked");
+
+  std::set<std::string> killed;
+  for (int i = 0; i < 20; ++i) {
+    const std::vector<std::string> before = playerFoldersIn(run);
+    const RunResult r = dir.run({"SOUNDS.CK1"}, "Q\nEsc\n", {runtime, "OMBRELIX_KILL_AT_RENAME=1"});
+    ASSERT_EQ(r.exitStatus, 128 + SIGKILL) << i << r.stdErr;
+    for (const std::string& name : playerFoldersIn(run))
+      if (std::find(before.begin(), before.end(), name) == before.end()) killed.insert(name);
+  }
+  ASSERT_EQ(killed.size(), 20u);  // each run left one of its own
+
+  // A run that lives meanwhile: its folder stays.
+  std::thread living([&] { live.run({"SOUNDS.CK1"}, "Wait 3000\nEsc\n", {runtime}); });
+  std::string liveFolder;
+  for (int tries = 0; tries < 500 && liveFolder.empty(); ++tries) {
+    for (const std::string& name : playerFoldersIn(run))
+      if (!killed.count(name) && name != "ombrelix-Other1" && name != "ombrelix-NoLck1" &&
+          std::filesystem::exists(run + "/" + name + "/RUN.LOCK"))
+        liveFolder = name;
+    ::usleep(10000);
+  }
+  const RunResult normal = dir.run({"SOUNDS.CK1"}, "Esc\n", {runtime});
+  const std::vector<std::string> after = playerFoldersIn(run);
+  living.join();
+  ASSERT_EQ(normal.exitStatus, 0) << normal.stdErr;
+  ASSERT_FALSE(liveFolder.empty());
+  std::vector<std::string> want = {"ombrelix-NoLck1", "ombrelix-Other1", liveFolder};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(after, want);
+  EXPECT_EQ(dir.read("run/ombrelix-Other1/VOXTRAM.EXE"), "another user's");
+  // And the live run removed its own at its end.
+  EXPECT_EQ(playerFoldersIn(run), (std::vector<std::string>{"ombrelix-NoLck1", "ombrelix-Other1"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/program_run.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,63 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+namespace {
+
+// Starts command in folder with the test's environment changed by changes
+// ("NAME=VALUE" sets, "?NAME=VALUE" sets unless set, "-NAME" removes), standard
+// input from /dev/null and the outputs into the files given. Everything is
+// made ready before the fork: a test may have threads of its own, and a
+// child of a threaded process may only make async-signal-safe calls until
+// it runs the program.
+pid_t startChild(const std::vector<std::string>& command, const std::vector<std::string>& changes,
+                 const std::string& folder, const std::string& outPath, const std::string& errPath,
+                 long long fileSizeLimit) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  const auto find = [&](const std::string& name) {
+    return std::find_if(env.begin(), env.end(), [&](const std::string& kv) { return kv.rfind(name + "=", 0) == 0; });
+  };
+  for (const std::string& change : changes) {
+    if (change[0] == '-') {
+      if (const auto at = find(change.substr(1)); at != env.end()) env.erase(at);
+      continue;
+    }
+    const bool ifUnset = change[0] == '?';
+    const std::string kv = ifUnset ? change.substr(1) : change;
+    const auto at = find(kv.substr(0, kv.find('=')));
+    if (at == env.end())
+      env.push_back(kv);
+    else if (!ifUnset)
+      *at = kv;
+  }
+  std::vector<std::string> words(command);
+  std::vector<char*> argv, envp;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (auto& kv : env) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(120);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(121);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    for (const int fd : {in, out, err})
+      if (fd > STDERR_FILENO) ::close(fd);
+    if (fileSizeLimit >= 0) ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+}  // namespace
 
 std::string ScreenDump::text() const {
   std::string s;
@@ -73,34 +131,13 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
                            std::filesystem::copy_file(std::string(OMBRELIX_BUILD_DIR) + "/OMBRELIX.DAT",
                                                       file("OMBRELIX.DAT"), ec);
   RunResult result;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(path_.c_str()) != 0) ::_exit(120);
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen(errPath.c_str(), "w", stderr);
-    ::setenv("OMBRELIX_CONSOLE", "script", 1);
-    ::setenv("OMBRELIX_KEYS", keysPath.c_str(), 1);
-    ::setenv("OMBRELIX_SCREENS", screensPath.c_str(), 1);
-    ::unsetenv("OMBRELIX_SNAPSHOT");
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-    if (fileSizeLimit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    for (const auto& kv : extraEnv) {
-      const auto eq = kv.find('=');
-      ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
-    }
-    std::vector<char*> argv;
-    std::vector<std::string> copies(runUnder);
-    copies.push_back(binary.empty() ? std::string(OMBRELIX_BINARY) : binary);
-    copies.insert(copies.end(), args.begin(), args.end());
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> env = {"OMBRELIX_CONSOLE=script", "OMBRELIX_KEYS=" + keysPath,
+                                  "OMBRELIX_SCREENS=" + screensPath, "-OMBRELIX_SNAPSHOT", "?ASAN_OPTIONS=detect_leaks=0"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<std::string> command(runUnder);
+  command.push_back(binary.empty() ? std::string(OMBRELIX_BINARY) : binary);
+  command.insert(command.end(), args.begin(), args.end());
+  const pid_t pid = startChild(command, env, path_, "/dev/null", errPath, fileSizeLimit);
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -127,30 +164,13 @@ BatchRunResult ScratchFolder::runBatch(const std::vector<std::string>& args, con
   const std::string outPath = path_ + "/.stdout", errPath = path_ + "/.stderr";
   std::filesystem::remove(outPath);
   BatchRunResult result;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(path_.c_str()) != 0) ::_exit(120);
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen(options.stdOutPath.empty() ? outPath.c_str() : options.stdOutPath.c_str(), "w", stdout);
-    std::freopen(errPath.c_str(), "w", stderr);
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-    for (const auto& kv : options.env) {
-      const auto eq = kv.find('=');
-      ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
-    }
-    if (options.fileSizeLimit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> argv;
-    std::vector<std::string> copies(options.runUnder);
-    copies.push_back(OMBRELIX_BATCH_BINARY);
-    copies.insert(copies.end(), args.begin(), args.end());
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> env = {"?ASAN_OPTIONS=detect_leaks=0"};
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  std::vector<std::string> command(options.runUnder);
+  command.push_back(OMBRELIX_BATCH_BINARY);
+  command.insert(command.end(), args.begin(), args.end());
+  const pid_t pid = startChild(command, env, path_, options.stdOutPath.empty() ? outPath : options.stdOutPath, errPath,
+                               options.fileSizeLimit);
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
