@@ -122,7 +122,8 @@ bool writeAll(int fd, const Bytes& content, FileError& error) {
 }
 
 // Writes content into a new temporary file of the folder; its name in name,
-// and where it lies in identity when asked for.
+// and where it lies in identity when asked for (its digest is left to the
+// caller).
 bool writeTemporary(int folder, const Bytes& content, mode_t mode, bool sync, std::string& name, FileError& error,
                     FileIdentity* identity = nullptr) {
   // Created with its final permissions where the umask leaves them whole.
@@ -145,7 +146,7 @@ bool writeTemporary(int folder, const Bytes& content, mode_t mode, bool sync, st
   if (ok && identity) {
     if (::fstat(fd, &st) == 0) {
       *identity = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                               static_cast<uint64_t>(st.st_size), sha256Hex(content)};
+                               static_cast<uint64_t>(st.st_size), {}};
     } else {
       error = errnoError();
       ok = false;
@@ -157,6 +158,21 @@ bool writeTemporary(int folder, const Bytes& content, mode_t mode, bool sync, st
   }
   if (!ok) removeName(folder, name);
   return ok;
+}
+
+// The digest of a temporary file as it was written, read back from it.
+bool digestOfTemporary(int folder, JournalEntry& entry, FileError& error) {
+  const int fd = ::openat(folder, entry.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error = errnoError();
+    return false;
+  }
+  const std::optional<std::string> digest = sha256HexOfFile(fd);
+  if (!digest) error = errnoError();
+  ::close(fd);
+  if (!digest) return false;
+  entry.written.sha256 = *digest;
+  return true;
 }
 
 void syncFolder(int folder, Durability durability) {
@@ -329,6 +345,14 @@ Result<void, FileError> FileSet::add(const std::string& path, const Bytes& conte
   entry->temporaryPath = folder + "/" + temporary;
   entry->slot = trackTemporaryFile(entry->temporaryPath.c_str());
   s.cache.noteCreated(folder, name);
+  // Only a set of several files has a record, which holds their digests: a
+  // lone file is never hashed, and the first of a set only once a second
+  // one comes.
+  if (s.entries.size() > 1) {
+    entry->names.written.sha256 = sha256Hex(content);
+    for (State::Entry& e : s.entries)
+      if (e.names.written.sha256.empty() && !digestOfTemporary(s.folderFd, e.names, error)) return failure(error);
+  }
   return {};
 }
 
