@@ -276,8 +276,18 @@ TEST(Saving, WhenOnlyTheRecordDoesNotFitTheMessageNamesIt) {
   dir.write("DISK/AUDIOHED.CK4", f.header);
   dir.write("DISK/AUDIODCT.CK4", f.dictionary);
   const Files before = {{"AUDIOT.CK4", f.data}, {"AUDIOHED.CK4", f.header}, {"AUDIODCT.CK4", f.dictionary}};
+  // Every file the save writes, measured on a quicksave elsewhere: the
+  // pages its temporary files take.
   size_t pages = 0;
-  for (const auto& [name, content] : savedDemo()) pages += (content.size() + 4095) / 4096;
+  {
+    ScratchFolder probe;
+    writeDemo(probe);
+    ASSERT_EQ(probe.run({"AUDIOT.CK4"}, "Q\nEsc\n").exitStatus, 0);
+    for (const auto& e : std::filesystem::directory_iterator(probe.path())) {
+      const std::string name = e.path().filename().string();
+      if (name[0] != '.' && name != "OMBRELIX.DAT") pages += (std::filesystem::file_size(e.path()) + 4095) / 4096;
+    }
+  }
   disk.fillLeaving(pages * 4096);
   const RunResult r = dir.run({"DISK/AUDIOT.CK4"}, "Q\nx\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
@@ -312,6 +322,7 @@ struct CostCase {
   std::string keys;
   bool synced;  // a save of the game's files: fsync, else one syncfs
   bool batch = false;  // run by ombrelix-batch
+  int maxFolderReads = 24;  // getdents64 calls
 };
 
 TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
@@ -341,7 +352,9 @@ TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
       {"batch export", {"export", "AUDIO.CK4", "OUT", "--format", "wave"}, "", false, true},
       {"batch unpack", {"unpack", "COSMO9.VOL", "C9"}, "", false, true},
       // A rebuild writes a game's files: each is on the disk before its rename.
-      {"batch rebuild", {"rebuild", "AUDIO/LIST.TXT", "REBUILT"}, "", true, true},
+      // It reads the export's folder, the output folder and, for the copies
+      // of the game's own files it keeps, the names there again.
+      {"batch rebuild", {"rebuild", "AUDIO/LIST.TXT", "REBUILT"}, "", true, true, 32},
   };
   for (const CostCase& c : cases) {
     dir.binary = c.batch ? OMBRELIX_BATCH_BINARY : "";
@@ -354,7 +367,7 @@ TEST(FileCosts, FoldersAreReadOnceAndSyncedAsTheirFilesNeed) {
     for (std::string line; std::getline(trace, line);)
       for (const char* name : {"getdents64(", "fsync(", "fdatasync(", "syncfs("})
         if (line.find(name) != std::string::npos) ++calls[name];
-    EXPECT_LE(calls["getdents64("], 24) << c.what;
+    EXPECT_LE(calls["getdents64("], c.maxFolderReads) << c.what;
     if (c.synced) {
       EXPECT_GE(calls["fsync("], 4) << c.what;
       EXPECT_EQ(calls["syncfs("], 0) << c.what;
