@@ -335,7 +335,10 @@ TEST(PlayerFolder, TheNextStartRemovesTheFoldersOfKilledRunsOnly) {
   std::set<std::string> killed;
   for (int i = 0; i < 20; ++i) {
     const std::vector<std::string> before = playerFoldersIn(run);
-    const RunResult r = dir.run({"SOUNDS.CK1"}, "Q\nEsc\n", {runtime, "OMBRELIX_KILL_AT_RENAME=1"});
+    // A game folder of its own each time, where no killed save waits.
+    ScratchFolder game;
+    game.write("SOUNDS.CK1", oneSound());
+    const RunResult r = game.run({"SOUNDS.CK1"}, "Q\nEsc\n", {runtime, "OMBRELIX_KILL_AT_RENAME=1"});
     ASSERT_EQ(r.exitStatus, 128 + SIGKILL) << i << r.stdErr;
     for (const std::string& name : playerFoldersIn(run))
       if (std::find(before.begin(), before.end(), name) == before.end()) killed.insert(name);
