@@ -204,11 +204,14 @@ std::string dosboxConfiguration(const std::string& gameFolder, const std::string
 }
 
 Result<TrialFolder, TrialRefusal> writeTrialFolder(const GameTrialRequest& r, const GameFiles& files,
-                                                   const std::string& destination) {
+                                                   const std::string& given) {
   const std::string source = hostFolder(r.folder);
+  // DOSBox mounts the folder from wherever it is started.
+  std::string destination = absoluteHostPath(given);
+  while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
   TrialFolder out;
-  out.gameFolder = destination + (destination.empty() || destination.back() == '/' ? "" : "/") + "game";
-  out.configuration = destination + (destination.empty() || destination.back() == '/' ? "" : "/") + "dosbox.conf";
+  out.gameFolder = destination + "/game";
+  out.configuration = destination + "/dosbox.conf";
   if (out.gameFolder.find('"') != std::string::npos) return failure(refusal(TrialFault::CannotWrite, destination,
                                                                             "DOSBox cannot mount a folder whose path "
                                                                             "holds a double quote"));

@@ -75,3 +75,9 @@ std::vector<std::string> folderFileNames(const std::string& host) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::string absoluteHostPath(const std::string& host) {
+  std::error_code ec;
+  const fs::path p = fs::absolute(host.empty() ? "." : host, ec);
+  return ec ? host : p.lexically_normal().string();
+}

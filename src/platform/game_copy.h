@@ -35,3 +35,6 @@ bool folderMissingOrEmpty(const std::string& host);
 bool sameFile(const std::string& a, const std::string& b);
 // The names of the regular files (or links to them) in the host folder.
 std::vector<std::string> folderFileNames(const std::string& host);
+// The host path made absolute (from the current folder), as a program
+// started elsewhere needs it.
+std::string absoluteHostPath(const std::string& host);

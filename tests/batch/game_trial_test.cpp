@@ -234,6 +234,12 @@ TEST(TryInGame, PrepareWritesTheCopyAndTheConfiguration) {
   EXPECT_EQ(exe.substr(size_t{readU16(exe, 8)} * 16), expected);
   EXPECT_EQ(copy.at("AUDIO.CK4"), *fileNamed(saved, "AUDIO.CK4"));
   EXPECT_EQ(copy.count("PATCH.TXT"), 0u);
+  // A folder named from the current one is mounted by its whole path.
+  const BatchRunResult relative = user.runBatch({"try", "AUDIO.CK4", "--prepare", "here/"});
+  ASSERT_EQ(relative.exitStatus, 0) << relative.stdErr;
+  EXPECT_NE(readFile(user.file("here/dosbox.conf")).find("\nmount c \"" + user.file("here/game") + "\"\n"),
+            std::string::npos);
+  fs::remove_all(user.file("here"));
   EXPECT_EQ(readFile(out.file("trial/dosbox.conf")),
             "# DOSBox configuration written by Ombrelix: the game from a copy of its folder,\n"
             "# with the sounds as they are in the editor.\n"
