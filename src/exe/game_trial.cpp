@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr size_t kDictionaryNodeBytes = 1020;  // 255 nodes of two 16-bit children
+constexpr size_t kDictionaryFileBytes = 1024;  // as the games keep it, four zero bytes after the nodes
 const char kListStart[] = "::Ombrelix COSMO-type archive file list to reconstruct ";
 
 TrialRefusal refusal(TrialFault fault, const std::string& path, const std::string& cause = "") {
@@ -106,7 +108,9 @@ Result<PatchedExecutable, TrialRefusal> patchFor(const GameTrialRequest& r,
       Result<Bytes, FileError> beside = readRegularFile(r.folder + "AUDIODCT" + ext);
       if (!beside)
         return failure(refusal(TrialFault::FileUnreadable, r.folder + "AUDIODCT" + ext, fileErrorText(beside.error())));
+      // Only its 255 nodes are read; a longer file keeps them.
       patch.dictionary = std::move(beside).value();
+      if (patch.dictionary->size() > kDictionaryFileBytes) patch.dictionary->resize(kDictionaryNodeBytes);
     }
   }
   Result<PatchedExecutable, ExePatchRefusal> patched = patchExecutable(exe, patch);

@@ -341,6 +341,27 @@ TEST(PatchExe, PackedExecutableGivesAnMzFileWithTheSavedTablesInTheirSlots) {
   EXPECT_EQ(user.read("KEEN4E.EXE"), game.packed);
 }
 
+TEST(PatchExe, TheDictionaryBesideTheDataGoesInWhereTheSaveWritesNone) {
+  // Data saved uncompressed before, with the pass-through AUDIODCT beside it
+  // (ten bytes longer than a dictionary); the executable still holds the
+  // game's header and dictionary.
+  const PackedKeen4 game;
+  const AudioLoadStep loaded = loadAudio(game.audio.data, game.audio.header, game.audio.dictionary, 4);
+  const AudioSave plain = buildAudioSave(loaded.archive, ArchiveType::AudioPassThrough, 4);
+  const ScratchFolder user;
+  user.write("KEEN4E.EXE", game.packed);
+  user.write("AUDIO.CK4", plain.data);
+  user.write("AUDIOHED.CK4", plain.header);
+  user.write("AUDIODCT.CK4", passThroughDictionary() + "0123456789");
+  const BatchRunResult run = user.runBatch({"patch-exe", "AUDIO.CK4", "OUT.EXE"});
+  ASSERT_EQ(run.exitStatus, 0) << run.stdErr;
+  const Bytes exe = user.read("OUT.EXE");
+  Bytes expected = game.image;
+  expected.replace(kKeen4Header, plain.header.size(), plain.header);
+  expected.replace(kKeen4Dictionary, 1020, passThroughDictionary());
+  EXPECT_EQ(exe.substr(size_t{readU16(exe, 8)} * 16), expected);
+}
+
 TEST(PatchExe, AHeaderThatDoesNotFitIsRefusedAndNothingIsWritten) {
   // The AUDIOHED beside the data lists one chunk more than the executable's
   // header, which ends at the same data length.
