@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kDictionaryNodeBytes = 1020;  // 255 nodes of two 16-bit children
 constexpr size_t kDictionaryFileBytes = 1024;  // as the games keep it, four zero bytes after the nodes
-const char kListStart[] = "::Ombrelix COSMO-type archive file list to reconstruct ";
 
 TrialRefusal refusal(TrialFault fault, const std::string& path, const std::string& cause = "") {
   TrialRefusal r;
@@ -131,10 +130,14 @@ struct CosmoList {
 std::optional<CosmoList> cosmoListNaming(const std::string& folder, const std::string& target) {
   for (const std::string& name : folderFileNames(hostFolder(folder))) {
     if (name.size() <= 4 || upperCase(name.substr(name.size() - 4)) != ".TXT") continue;
+    // ARCHIVE.TXT whose first line names ARCHIVE, as unpacking writes it.
+    const std::string archive = name.substr(0, name.size() - 4);
+    const std::string header = cosmoListHeader(archive);
+    const size_t firstLine = header.find('\r');
     const std::optional<Bytes> text = readFileBytes(folder + name);
-    if (!text || text->compare(0, sizeof kListStart - 1, kListStart) != 0) continue;
+    if (!text || upperCase(text->substr(0, firstLine)) != upperCase(header.substr(0, firstLine))) continue;
     for (const std::string& member : cosmoListMembers(*text))
-      if (upperCase(member) == upperCase(target)) return CosmoList{name.substr(0, name.size() - 4), *text};
+      if (upperCase(member) == upperCase(target)) return CosmoList{archive, *text};
   }
   return std::nullopt;
 }
