@@ -99,6 +99,26 @@ TEST(PatchExecutable, TheFoundPlacesWinOverTheTablesAndOnlyGivenSlotsChange) {
   EXPECT_EQ(patched.value().unpackedFrom, LzexeVersion::NotPacked);
 }
 
+TEST(PatchExecutable, KeenDreamsDictionaryLiesPastTheMarkTheSearchFinds) {
+  // Row 7 keeps the 6 bytes the search looks for 1026 bytes before its
+  // dictionary, which lies at the game table's offset.
+  const AudiotFiles audio = buildCompressedAudio(keen4ShapedChunks());
+  constexpr size_t kDreamsDictionary = 0x2A042;
+  MzProgram p;
+  p.image = loadImageWith(kDreamsDictionary + 2000, {{0x22880, audio.header},
+                                                     {kDreamsDictionary - 1026, Bytes("\xFD\x01\x00\x00\x00\x00", 6)},
+                                                     {kDreamsDictionary, audio.dictionary}});
+  ExecutablePatch patch;
+  patch.gameIndex = 7;
+  patch.dictionary = passThroughDictionary();
+  const Result<PatchedExecutable, ExePatchRefusal> patched = patchExecutable(buildMzExecutable(p, 16), patch);
+  ASSERT_TRUE(patched) << exePatchRefusalText(patched.error());
+  Bytes expected = p.image;
+  expected.replace(kDreamsDictionary, 1020, passThroughDictionary());
+  EXPECT_EQ(loadImageOf(patched.value().exe), expected);
+  EXPECT_TRUE(patched.value().slots[0].atTableOffset);
+}
+
 TEST(PatchExecutable, AHeaderSavedBesideADataFileOfAnotherLengthGoesToTheTablePlace) {
   const Keen4Game game;
   const Bytes newHeader = changedHeader(game.audio.header);
