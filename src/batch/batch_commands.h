@@ -55,3 +55,4 @@ BatchResult runPack(const CommandArguments& arguments);
 BatchResult runRender(const CommandArguments& arguments);
 BatchResult runMidi(const CommandArguments& arguments);
 BatchResult runMidiToImf(const CommandArguments& arguments);
+BatchResult runPicture(const CommandArguments& arguments);
