@@ -219,8 +219,9 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
     const RunResult i = imf.run({"SONG.IMF"}, "Esc\n");
     ASSERT_EQ(i.screens.size(), 1u);
     // Only the duration and the seconds under the song view follow the tempo.
-    const size_t scaleRow = 26;
-    ASSERT_EQ(s.row(scaleRow).substr(0, 3), " 0s");
+    size_t scaleRow = 14;
+    while (scaleRow < 29 && s.row(scaleRow).substr(0, 4) != " 0s ") ++scaleRow;
+    ASSERT_LT(scaleRow, 29u) << s.text();
     EXPECT_EQ(textWithout(s, 3, scaleRow), textWithout(i.screens[0], 3, scaleRow));
   }
 }

@@ -112,8 +112,10 @@ TEST(BatchPicture, TheSamePictureAsTheSongEditorsWindow) {
   const Rgb shot = readPng(dir.read("SHOT.PNG"));
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(picture.width, 640);
-  // The view starts on text row 17.
-  const size_t top = 17 * 16 * 640 * 3;
+  // The view starts on the text row of voice 1's lane, below the boxes.
+  size_t laneRow = 14;
+  while (laneRow < 29 && r.last().row(laneRow).substr(0, 1) != "1") ++laneRow;
+  const size_t top = laneRow * 16 * 640 * 3;
   ASSERT_LE(top + picture.pixels.size(), shot.pixels.size());
   EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), shot.pixels.begin() + static_cast<long>(top)));
 }

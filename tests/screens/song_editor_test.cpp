@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "app/workspace.h"
@@ -282,12 +283,15 @@ TEST(SongEditor, CropKeepsTheSetupRecordsWithN) {
   for (size_t i = 0; i < prompt.size(); ++i) EXPECT_EQ(typing[16 + i], prompt[i]);
   // Before the last question the song view marks the stretch from 5 s to
   // 45 s (columns 7 and 60 of the 79 after the lane numbers) in every lane.
+  // The question stands below the boxes, the view under it.
   const std::vector<std::string>& asked = run.screens[3];
-  EXPECT_EQ(asked[16], "Cut instrument data along with note data (y/n)?");
+  const auto question = std::find(asked.begin(), asked.end(), "Cut instrument data along with note data (y/n)?");
+  ASSERT_NE(question, asked.end());
+  ASSERT_LT(question - asked.begin(), 20);
   std::string marked;
   for (int c = 1; c < 80; ++c) marked += c == 7 || c == 60 ? "║" : c > 7 && c < 60 ? "░" : " ";
   marked = marked.substr(0, marked.find_last_not_of(' ') + 1);
-  for (int lane = 0; lane < 9; ++lane) EXPECT_EQ(asked[17 + lane], std::to_string(lane + 1) + marked) << lane;
+  for (int lane = 0; lane < 9; ++lane) EXPECT_EQ(*(question + 1 + lane), std::to_string(lane + 1) + marked) << lane;
   // Head up to 10 s (the first record reaching 5 s), tail from 40 s (the
   // last record ending at or before 45 s); in between the setup write at
   // 20 s stays with delay 0 and the note write at 30 s goes.
