@@ -68,6 +68,30 @@ const std::vector<BatchCommand> kCommands = {
      "IN.MID (what the AUDIO games and AdPlug read), --type 0 the records alone (what Cosmo and\n"
      "Duke Nukem II read); the default is 0 at 280 ticks a second, else 1.\n",
      {"--rate", "--type"}, {}, 2, 2, runMidiToImf},
+    {"dro", "FILE INDEX OUT.DRO | SONG OUT.DRO [--exe EXE]", "a song or an AdLib sound as a DOSBox capture",
+     "Writes song or AdLib sound INDEX of FILE, or the song file SONG, as a DOSBox Raw OPL capture\n"
+     "(DRO version 2.0) as the editor's O export does: the register writes the game makes, each at\n"
+     "its time rounded to the millisecond (songs at the game's tempo, an AdLib sound on one voice\n"
+     "with a note every 1/140 s), after the game's own start-up write (waveform select on).\n",
+     {"--exe"}, {}, 2, 3, runDro},
+    {"vgm", "FILE INDEX OUT.VGM | SONG OUT.VGM [--exe EXE]", "a song or an AdLib sound as a VGM file",
+     "Writes song or AdLib sound INDEX of FILE, or the song file SONG, as a VGM 1.51 file for the\n"
+     "YM3812 (OPL2) at 3579545 Hz, as the editor's O export does: every write at its sample (44100 a\n"
+     "second), the total sample count, no loop, and a GD3 tag naming the entry and the game.\n",
+     {"--exe"}, {}, 2, 3, runVgm},
+    {"instrument", "FILE INDEX OUT.SBI [--exe EXE]", "an AdLib sound's instrument as an SBI file",
+     "Writes the instrument of AdLib sound INDEX of FILE as a Sound Blaster instrument file (SBI),\n"
+     "named after the sound, as the editor's O export does: the eleven register bytes and the five\n"
+     "bytes after them (voice, mode, three unused) in SBI's order; the block stays with the notes.\n",
+     {"--exe"}, {}, 3, 3, runInstrument},
+    {"dro2imf", "IN.DRO OUT.IMF [--rate 560|700|280]", "a DOSBox capture converted into an IMF song",
+     "Converts the DOSBox capture IN.DRO (version 2.0 or 0.1) into an IMF song as the editor's I\n"
+     "does, and prints the line that says what was converted. Every write of the first register\n"
+     "bank becomes a record at its time rounded to the game's ticks (each time rounded on its own,\n"
+     "so the song does not drift); writes to an OPL3's second bank are dropped and counted. --rate\n"
+     "is the game's IMF rate as for midi2imf; at 280 the song is written as bare records (type 0),\n"
+     "else with the length word and a tag naming IN.DRO.\n",
+     {"--rate"}, {}, 2, 2, runDroToImf},
 };
 
 std::string usageOf(const BatchCommand& c) { return std::string(kProgram) + " " + c.name + " " + c.arguments; }

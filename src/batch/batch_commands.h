@@ -55,3 +55,7 @@ BatchResult runPack(const CommandArguments& arguments);
 BatchResult runRender(const CommandArguments& arguments);
 BatchResult runMidi(const CommandArguments& arguments);
 BatchResult runMidiToImf(const CommandArguments& arguments);
+BatchResult runDro(const CommandArguments& arguments);
+BatchResult runVgm(const CommandArguments& arguments);
+BatchResult runInstrument(const CommandArguments& arguments);
+BatchResult runDroToImf(const CommandArguments& arguments);

@@ -45,6 +45,7 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
   boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
   boxLine(con, " (5) Change song tags      (6) Play song", 80, BoxMode::Top);
   boxLine(con, " (7) Export as MIDI        Ctrl+Z undoes a change, Ctrl+Y redoes it.", 80, BoxMode::Top);
+  boxLine(con, " (8) Export as DRO         (9) Export as VGM", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
@@ -146,6 +147,12 @@ void exportMidi(Workspace& ws, const ImfSong& song) {
   const std::optional<std::string> basePath = askLine(ws.console, "Save MIDI file as:", false);
   if (!basePath || basePath->empty()) return;
   writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
+}
+
+// The song's name for a VGM's tag: its name tag, or "IMF song".
+std::string songTrackName(const ImfSong& song) {
+  const Bytes name = tagText(song.songName);
+  return name.empty() ? "IMF song" : name;
 }
 
 // An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
@@ -280,6 +287,15 @@ void editSong(Workspace& ws, SongEditorEnd end) {
         case ' ': playEditedSong(ws, song, wolfTag); break;
         case '7':
         case 'M': exportMidi(ws, song); break;
+        case '8':
+        case '9':
+          if (!songFits(song)) {
+            showNotice(ws.console, kTooLongToExport);
+            break;
+          }
+          exportSongCapture(ws, songBytes(song, wolfTag, true), key == '8' ? CaptureFormat::Dro : CaptureFormat::Vgm,
+                            songTrackName(song));
+          break;
         default: break;
       }
     });
