@@ -44,13 +44,14 @@ const std::vector<BatchCommand> kCommands = {
      "Packs the members that LISTFILE names (from LISTFILE's folder, in list order) into the\n"
      "COSMO-type archive OUT, as the editor does for a list file.\n",
      {}, {}, 2, 2, runPack},
-    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", "entries as heard, standard 16-bit WAV files",
+    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]", "entries as heard, standard 16-bit WAV files",
      "Writes entry INDEX of FILE as the editor's L export does: what Space plays, as a standard\n"
      "16-bit mono WAV at 44100 Hz (songs at the game's tempo). With --all, every sound and song\n"
      "into the folder DIR (created when missing) as REC000.WAV, REC001.WAV ... (the number is the\n"
      "entry's index), as the editor's export of all does with (L)istening recordings; a song of\n"
-     "more than 20 minutes is left out with a warning.\n",
-     {"--exe"}, {"--all"}, 2, 3, runRender},
+     "more than 20 minutes is left out with a warning. The entries are rendered N at a time (--jobs;\n"
+     "one per core of the machine by default), each file whole; the files are the same for any N.\n",
+     {"--exe", "--jobs"}, {"--all"}, 2, 3, runRender},
     {"midi", "FILE INDEX OUT.MID | SONG OUT.MID [--exe EXE]", "a song as a format-1 MIDI file",
      "Writes song INDEX of FILE, or the song file SONG (.IMF, .WLF or a song by its content), as\n"
      "the song editor's MIDI export does: one track per OPL voice, each key-on a note at the pitch\n"

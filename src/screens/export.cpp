@@ -45,13 +45,16 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
 // has said so).
 bool recordAll(Workspace& ws, const std::string& exportFolder,
                const std::function<bool(const std::string&, const Bytes&)>& add) {
-  for (int i = 0; i <= lastRecordedIndex(ws.archive); ++i) {
-    const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, i, ws.file.soundForm, ws.file.songTempo);
+  // Rendered on every core at once; written in the order of the entries.
+  const std::vector<Result<Bytes, RecordingFault>> all =
+      allEntryRecordings(ws.archive, ws.file.soundForm, ws.file.songTempo);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Result<Bytes, RecordingFault>& wav = all[i];
     if (!wav) {
       if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
       continue;
     }
-    if (!add(exportFolder + "\\" + recordingBaseName(i) + ".WAV", wav.value())) return false;
+    if (!add(exportFolder + "\\" + recordingBaseName(static_cast<int>(i)) + ".WAV", wav.value())) return false;
   }
   return true;
 }
