@@ -11,7 +11,6 @@
 #include "exchange/dro_file.h"
 #include "exchange/exchange_formats.h"
 #include "exchange/sbi_file.h"
-#include "music/imf_song.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ BatchResult writeCapture(const CommandArguments& arguments, CaptureFormat format
     Result<LoneSongFile, BatchError> lone = openLoneSong(p[0]);
     if (!lone) return failure(lone.error());
     shown = p[0];
-    const ImfSong song = parseSong(lone.value().data);
-    track = song.songName.empty() ? fileNameOf(p[0]) : textOf(song.songName);
+    track = songTrackName(lone.value().data, fileNameOf(p[0]));
     writes = songWrites(lone.value().data, lone.value().songTempo);
   } else {
     Result<OpenedSoundFile, BatchError> opened = openLoadedSoundFile(p[0], arguments.option("--exe"));
@@ -48,6 +46,7 @@ BatchResult writeCapture(const CommandArguments& arguments, CaptureFormat format
     writes = entryWrites(file.archive, index.value(), file.soundForm, file.songTempo);
     if (!writes) return batchFailure(shown, "Entry" + numberText(index.value()) + " is empty");
     track = entryName(file, index.value());
+    if (kind == SoundKind::ImfSong) track = songTrackName(file.archive.entries[static_cast<size_t>(index.value())].data, track);
     game = gameRow(file.gameIndex).name;
   }
   if (!writes) return batchFailure(shown, "The song cannot be read");

@@ -5,6 +5,8 @@
 #include "exchange/dro_file.h"
 #include "exchange/entry_recording.h"
 #include "exchange/vgm_file.h"
+#include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
 
 std::optional<OplWrites> entryWrites(const SoundArchive& archive, int index, SoundForm soundForm, int songTempo) {
   const std::optional<EntryToRender> entry = entryToRender(archive, index, soundForm, songTempo);
@@ -30,6 +32,16 @@ Result<Bytes, std::string> captureFile(const OplWrites& writes, CaptureFormat fo
   Result<Bytes, DroFault> dro = writeDroFile(writes);
   if (!dro) return failure(dro.error().text);
   return std::move(dro).value();
+}
+
+std::string songTrackName(const Bytes& songData, const std::string& fallback) {
+  Bytes name;
+  if (const std::optional<WolfSongChunk> chunk = parseWolfSongChunk(songData))
+    name = chunk->fields.name;
+  else
+    name = parseSong(songData).songName;
+  name = name.substr(0, name.find('\0'));
+  return name.empty() ? fallback : name;
 }
 
 std::string captureExtension(CaptureFormat format) { return format == CaptureFormat::Vgm ? ".VGM" : ".DRO"; }

@@ -22,5 +22,8 @@ std::optional<OplWrites> entryWrites(const SoundArchive& archive, int index, Sou
 // The cause as a sentence when the writes do not fit the format.
 Result<Bytes, std::string> captureFile(const OplWrites& writes, CaptureFormat format, const std::string& track,
                                        const std::string& game);
+// The name a capture of song data carries: the song's name tag (a
+// Wolfenstein 3-D chunk's own name), else `fallback`.
+std::string songTrackName(const Bytes& songData, const std::string& fallback);
 // ".DRO" or ".VGM".
 std::string captureExtension(CaptureFormat format);

@@ -182,7 +182,8 @@ void exportCaptureOrInstrument(Workspace& ws) {
   printText(ws.console, "\n");
   const std::string key = upperCase(ws.lastKey);
   if (key == "D" || key == "V") {
-    writeCaptureFile(ws, *writes, key == "D" ? CaptureFormat::Dro : CaptureFormat::Vgm, shownName(ws, row));
+    const std::string track = adLib ? shownName(ws, row) : songTrackName(ws.archive.entries[row].data, shownName(ws, row));
+    writeCaptureFile(ws, *writes, key == "D" ? CaptureFormat::Dro : CaptureFormat::Vgm, track);
   } else if (key == "I" && adLib) {
     const std::optional<std::string> typed = askLine(ws.console, "Save SBI instrument as:", false);
     if (!typed || typed->empty()) return;
@@ -190,7 +191,8 @@ void exportCaptureOrInstrument(Workspace& ws) {
   }
 }
 
-void exportSongCapture(Workspace& ws, const Bytes& songData, CaptureFormat format, const std::string& track) {
+void exportSongCapture(Workspace& ws, const Bytes& songData, CaptureFormat format, bool loneSong) {
   const std::optional<OplWrites> writes = songWrites(songData, ws.file.songTempo);
-  if (writes) writeCaptureFile(ws, *writes, format, track);
+  const std::string fallback = loneSong ? ws.file.shownName : shownName(ws, ws.selection.selectedRow);
+  if (writes) writeCaptureFile(ws, *writes, format, songTrackName(songData, fallback));
 }

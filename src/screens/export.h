@@ -19,5 +19,6 @@ bool exportSounds(Workspace& ws, ExportMode mode);
 // after the sound; asks for the format and the file name.
 void exportCaptureOrInstrument(Workspace& ws);
 // A song's data (as the song editor holds it) as a DRO or VGM file at the
-// file's tempo, asking for the file name; `track` names it in a VGM's tag.
-void exportSongCapture(Workspace& ws, const Bytes& songData, CaptureFormat format, const std::string& track);
+// file's tempo, asking for the file name; a VGM's tag names it by its name
+// tag, else as the list does (a lone song file by the file's name).
+void exportSongCapture(Workspace& ws, const Bytes& songData, CaptureFormat format, bool loneSong);

@@ -149,12 +149,6 @@ void exportMidi(Workspace& ws, const ImfSong& song) {
   writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
 }
 
-// The song's name for a VGM's tag: its name tag, or "IMF song".
-std::string songTrackName(const ImfSong& song) {
-  const Bytes name = tagText(song.songName);
-  return name.empty() ? "IMF song" : name;
-}
-
 // An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
 bool changeTags(Console& con, ImfSong& song) {
   printText(con, "Enter song name:\nMax length:---v\n");
@@ -294,7 +288,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
             break;
           }
           exportSongCapture(ws, songBytes(song, wolfTag, true), key == '8' ? CaptureFormat::Dro : CaptureFormat::Vgm,
-                            songTrackName(song));
+                            end == SongEditorEnd::EndsRun);
           break;
         default: break;
       }
