@@ -78,7 +78,8 @@ void importCapture(Workspace& ws, const std::string& path, const std::string& na
                                    " seconds. Take it as an AdLib sound (y/n)")) {
         ws.clips.soundClip = sound->data;
         ws.clips.instrumentClip = sound->instrument;
-        showNotice(ws.console, captureSummaryText(sound->summary));
+        showNotice(ws.console, captureSummaryText(sound->summary) +
+                                   "\nV pastes its notes, V in the AdLib panel its instrument.");
         return;
       }
     }
