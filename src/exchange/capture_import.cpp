@@ -36,7 +36,10 @@ int voicesKeyedOn(const OplWrites& capture) {
   return n;
 }
 
-// Records with the delay split so no record waits more than kMaxDelay.
+// How many records a write with this delay takes: the write, then extra
+// records of register 0 so that none waits more than kMaxDelay.
+uint64_t recordsFor(uint64_t delay) { return delay <= kMaxDelay ? 1 : 1 + (delay - 1) / kMaxDelay; }
+
 void appendRecord(Bytes& out, uint8_t reg, uint8_t value, uint64_t delay) {
   const uint64_t first = std::min<uint64_t>(delay, kMaxDelay);
   appendImfRecord(out, {reg, value, static_cast<int16_t>(first)});
@@ -82,9 +85,8 @@ CaptureSong convertCaptureToSong(const OplWrites& capture, const CaptureImportOp
   std::array<uint8_t, kVoices> keyed{};
   for (size_t i = 0; i < kept.size(); ++i) {
     const uint64_t next = i + 1 < kept.size() ? kept[i + 1].tick : std::max(endTick, kept[i].tick);
-    Bytes record;
-    appendRecord(record, kept[i].reg, kept[i].value, next - kept[i].tick);
-    if ((song.songRecords.size() + record.size()) / kImfRecordBytes > maxRecords) {
+    const uint64_t delay = next - kept[i].tick;
+    if (song.songRecords.size() / kImfRecordBytes + recordsFor(delay) > maxRecords) {
       s.cutToFit = true;
       // The last record kept waits no longer; every voice still sounding is released.
       for (int v = 0; v < kVoices; ++v)
@@ -93,7 +95,7 @@ CaptureSong convertCaptureToSong(const OplWrites& capture, const CaptureImportOp
       s.seconds = static_cast<double>(kept[i].tick) / static_cast<double>(rate);
       return song;
     }
-    song.songRecords += record;
+    appendRecord(song.songRecords, kept[i].reg, kept[i].value, delay);
     ++s.writes;
     if (kept[i].reg >= kBlockKeyOn && kept[i].reg < kBlockKeyOn + kVoices) keyed[kept[i].reg - kBlockKeyOn] = kept[i].value;
   }
