@@ -71,18 +71,13 @@ struct AudioArchiveCounts {
   int32_t pcCount = 0;
   int32_t songCount = 0;  // before empty leading song chunks are skipped
 };
-// How the chunks divide into sounds and songs.
-enum class ChunkCounting {
-  FirstEmptyChunk,  // the sounds end at the first empty chunk, the songs lie past its offset
-  SoundPairsOnly,   // half PC speaker, half AdLib sounds, no songs (holdsSoundPairsOnly)
-};
 // The counts the header gives: chunks, PC sounds (from the first empty chunk)
 // and songs (offsets past that chunk, counted from the end).
-AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
+AudioArchiveCounts countAudioChunks(const Bytes& header);
 // Fills the archive from the data file and header (entryCount must fit the
 // archive). `tables` is used for AudioHuffman only.
 void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& archive, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
+                       SoundArchive& archive);
 // The header found inside an executable by the backward scan from the data
 // length, or NoHeaderInExecutable (the length is not there) or
 // HeaderUnreadable (the scan ran too low).
@@ -146,7 +141,7 @@ struct AudioLoadStep {
 // their chunks raw and need no dictionary; every other row reads AUDIODCT
 // beside the data, or from the executable (which has none when the data is
 // uncompressed, as Wolfenstein 3-D's), then AUDIOHED beside the data, or from
-// the executable. Duke Nukem II's row counts its chunks as sound pairs.
+// the executable.
 AudioLoadStep assembleAudioArchive(const AudioSources& sources);
 
 // ---- Saving ----
