@@ -24,6 +24,8 @@ std::optional<OplWrites> entryWrites(const SoundArchive& archive, int index, Sou
 Result<Bytes, std::string> captureFile(const OplWrites& writes, CaptureFormat format, const std::string& track,
                                        const std::string& game) {
   if (format == CaptureFormat::Vgm) {
+    if (writes.perSecond == 0 || writes.length > UINT32_MAX / kVgmSampleRate * writes.perSecond)
+      return failure(std::string("The sound lasts longer than a VGM file can count (27 hours)."));
     VgmTags tags;
     tags.track = track;
     tags.game = game;

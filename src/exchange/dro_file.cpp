@@ -208,6 +208,8 @@ Result<Bytes, DroFault> writeDroFile(const OplWrites& writes) {
   }
   const uint64_t end = std::max(now, millisecondsOf(writes.length, writes.perSecond));
   appendDelay(pairs, pairCount, end - now, shortCode, longCode);
+  if (end > UINT32_MAX || pairCount > UINT32_MAX)
+    return fault(DroFaultKind::TooLong, "The sound lasts longer than a DRO file can count (49 days).");
 
   Bytes out(kSignature, 8);
   appendU16(out, 2);

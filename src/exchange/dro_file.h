@@ -14,7 +14,7 @@ struct DroCapture {
   DroHardware hardware = DroHardware::Opl2;
 };
 
-enum class DroFaultKind { NotDro, UnknownVersion, Unsupported, Damaged, TooManyRegisters };
+enum class DroFaultKind { NotDro, UnknownVersion, Unsupported, Damaged, TooManyRegisters, TooLong };
 struct DroFault {
   DroFaultKind kind = DroFaultKind::Damaged;
   std::string text;  // the cause as a sentence
@@ -29,7 +29,7 @@ Result<DroCapture, DroFault> readDroFile(const Bytes& file);
 // goes to the second bank): each write at its time rounded to the nearest
 // millisecond, the rounding carried so the times never drift, and a closing
 // delay up to the end. TooManyRegisters when more registers are written than
-// the codemap can name (126).
+// the codemap can name (126), TooLong beyond the 32-bit count of milliseconds.
 Result<Bytes, DroFault> writeDroFile(const OplWrites& writes);
 
 // A time in units of perSecond as whole milliseconds, rounded to the nearest.

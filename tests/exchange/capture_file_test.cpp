@@ -7,6 +7,7 @@
 
 #include "audio/song_render.h"
 #include "audio/sound_render.h"
+#include "exchange/capture_export.h"
 #include "exchange/capture_import.h"
 #include "exchange/capture_reader.h"
 #include "exchange/dro_file.h"
@@ -323,6 +324,25 @@ TEST(DroFile, MoreRegistersThanTheCodemapNamesAreRefused) {
   EXPECT_EQ(dro.error().text, "The sound writes more than 126 different registers, more than a DRO file can name.");
   writes.writes.pop_back();
   EXPECT_TRUE(writeDroFile(writes).ok());
+}
+
+TEST(CaptureExport, SoundsTooLongForTheCountsAreRefused) {
+  // 50 days: beyond DRO's 32-bit milliseconds and VGM's 32-bit samples; 27
+  // hours fit the first and not the second.
+  OplWrites writes;
+  writes.perSecond = 1000;
+  writes.writes = {{0, 0xB0, 0x31}};
+  writes.length = 50ull * 24 * 3600 * 1000;
+  const Result<Bytes, std::string> dro = captureFile(writes, CaptureFormat::Dro, "", "");
+  ASSERT_FALSE(dro.ok());
+  EXPECT_EQ(dro.error(), "The sound lasts longer than a DRO file can count (49 days).");
+  writes.length = 28ull * 3600 * 1000;
+  EXPECT_TRUE(captureFile(writes, CaptureFormat::Dro, "", "").ok());
+  const Result<Bytes, std::string> vgm = captureFile(writes, CaptureFormat::Vgm, "", "");
+  ASSERT_FALSE(vgm.ok());
+  EXPECT_EQ(vgm.error(), "The sound lasts longer than a VGM file can count (27 hours).");
+  writes.length = 26ull * 3600 * 1000;
+  EXPECT_TRUE(captureFile(writes, CaptureFormat::Vgm, "", "").ok());
 }
 
 TEST(VgmFile, ASongsWritesComeAtTheirSamples) {
