@@ -7,6 +7,9 @@ namespace {
 
 constexpr uint8_t kTestWaveSelect = 0x01;
 constexpr uint8_t kGameWaveSelect = 0x20;
+// Timer 1, timer 2 and their control: the games' AdLib detection, no sound.
+constexpr uint8_t kFirstTimerRegister = 0x02;
+constexpr uint8_t kTimerControl = 0x04;
 constexpr uint8_t kFNumberLow = 0xA0;
 constexpr uint8_t kBlockKeyOn = 0xB0;
 constexpr uint8_t kKeyOn = 0x20;
@@ -71,6 +74,7 @@ CaptureSong convertCaptureToSong(const OplWrites& capture, const CaptureImportOp
       ++s.secondBank;
       continue;
     }
+    if (w.reg >= kFirstTimerRegister && w.reg <= kTimerControl) continue;
     if (w.reg == kTestWaveSelect) {
       if (w.value == waveSelect) continue;
       waveSelect = w.value;

@@ -10,7 +10,9 @@
 //   Writes to the second bank (an OPL3's registers 100-1FF, a dual OPL2's
 //   second chip) have no place in a song and are dropped and counted; writes
 //   of waveform select (register 01) that leave it as the game keeps it
-//   (20) repeat what the game has done before any song and are left out.
+//   (20) repeat what the game has done before any song and are left out, as
+//   are the writes to the timers (registers 02-04: the AdLib detection of a
+//   game's start, which makes no sound).
 //   The records stop at kMaxSongBytes, every voice released at the end.
 // - AdLib sound: one voice keyed on, for at most kMaxCapturedSoundSeconds.
 //   The instrument is the voice's registers at its first key-on (the block

@@ -259,6 +259,8 @@ TEST(DroImport, TheSecondBankIsDroppedAndCounted) {
   steps.push_back({0, 0x1A0, 0x44});
   steps.push_back({0, 0x1B0, 0x31});
   steps.push_back({0, 0x01, 0x20});  // what the game keeps: left out
+  steps.push_back({0, 0x04, 0x80});  // the timers: left out
+  steps.push_back({0, 0x02, 0xFF});
   steps.push_back({500, 0xB0, 0x00});
   const Result<DroCapture, DroFault> capture = readDroFile(droOf(steps, 2));
   ASSERT_TRUE(capture.ok());
