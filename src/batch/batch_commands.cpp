@@ -44,7 +44,8 @@ const std::vector<BatchCommand> kCommands = {
      "Packs the members that LISTFILE names (from LISTFILE's folder, in list order) into the\n"
      "COSMO-type archive OUT, as the editor does for a list file.\n",
      {}, {}, 2, 2, runPack},
-    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]", "entries as heard, standard 16-bit WAV files",
+    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]",
+     "entries as heard, standard 16-bit WAV files",
      "Writes entry INDEX of FILE as the editor's L export does: what Space plays, as a standard\n"
      "16-bit mono WAV at 44100 Hz (songs at the game's tempo). With --all, every sound and song\n"
      "into the folder DIR (created when missing) as REC000.WAV, REC001.WAV ... (the number is the\n"

@@ -46,7 +46,8 @@ BatchResult writeCapture(const CommandArguments& arguments, CaptureFormat format
     writes = entryWrites(file.archive, index.value(), file.soundForm, file.songTempo);
     if (!writes) return batchFailure(shown, "Entry" + numberText(index.value()) + " is empty");
     track = entryName(file, index.value());
-    if (kind == SoundKind::ImfSong) track = songTrackName(file.archive.entries[static_cast<size_t>(index.value())].data, track);
+    if (kind == SoundKind::ImfSong)
+      track = songTrackName(file.archive.entries[static_cast<size_t>(index.value())].data, track);
     game = gameRow(file.gameIndex).name;
   }
   if (!writes) return batchFailure(shown, "The song cannot be read");

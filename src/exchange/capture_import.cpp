@@ -94,14 +94,16 @@ CaptureSong convertCaptureToSong(const OplWrites& capture, const CaptureImportOp
       s.cutToFit = true;
       // The last record kept waits no longer; every voice still sounding is released.
       for (int v = 0; v < kVoices; ++v)
-        if (keyed[v] & kKeyOn) appendImfRecord(song.songRecords, {static_cast<uint8_t>(kBlockKeyOn + v),
-                                                                  static_cast<uint8_t>(keyed[v] & ~kKeyOn), 0});
+        if (keyed[v] & kKeyOn)
+          appendImfRecord(song.songRecords,
+                          {static_cast<uint8_t>(kBlockKeyOn + v), static_cast<uint8_t>(keyed[v] & ~kKeyOn), 0});
       s.seconds = static_cast<double>(kept[i].tick) / static_cast<double>(rate);
       return song;
     }
     appendRecord(song.songRecords, kept[i].reg, kept[i].value, delay);
     ++s.writes;
-    if (kept[i].reg >= kBlockKeyOn && kept[i].reg < kBlockKeyOn + kVoices) keyed[kept[i].reg - kBlockKeyOn] = kept[i].value;
+    if (kept[i].reg >= kBlockKeyOn && kept[i].reg < kBlockKeyOn + kVoices)
+      keyed[kept[i].reg - kBlockKeyOn] = kept[i].value;
   }
   s.seconds = static_cast<double>(kept.empty() ? 0 : std::max(endTick, kept.back().tick)) / static_cast<double>(rate);
   return song;
@@ -140,7 +142,8 @@ std::optional<CapturedSound> captureAsAdLibSound(const OplWrites& capture) {
     if (!keyedAtEnd) lastKeyOff = std::max(lastKeyOff, w.at);
   }
   const uint64_t end = keyedAtEnd ? std::max(capture.length, start) : lastKeyOff;
-  const double seconds = static_cast<double>(end - start) / static_cast<double>(std::max<uint64_t>(capture.perSecond, 1));
+  const double seconds =
+      static_cast<double>(end - start) / static_cast<double>(std::max<uint64_t>(capture.perSecond, 1));
   if (seconds > kMaxCapturedSoundSeconds) return std::nullopt;
 
   // The chip's first bank as the writes leave it, up to a time.
@@ -166,7 +169,8 @@ std::optional<CapturedSound> captureAsAdLibSound(const OplWrites& capture) {
 
   // A note at the start of each step from the first key-on, up to the step
   // that holds the last key-off.
-  const uint64_t steps = std::max<uint64_t>(1, rescale(end - start, capture.perSecond, kNotesPerSecond) + (keyedAtEnd ? 0 : 1));
+  const uint64_t steps =
+      std::max<uint64_t>(1, rescale(end - start, capture.perSecond, kNotesPerSecond) + (keyedAtEnd ? 0 : 1));
   for (uint64_t k = 0; k < steps; ++k) {
     const uint64_t at = start + (capture.perSecond * k + kNotesPerSecond / 2) / kNotesPerSecond;
     replayTo(at, true);
@@ -185,8 +189,7 @@ std::string captureSummaryText(const CaptureSummary& summary) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, " %.1f", summary.seconds);
   std::string text = "DRO:" + numberText(static_cast<long long>(summary.writes)) + " writes on" +
-                     numberText(summary.voices) + (summary.voices == 1 ? " voice," : " voices,") + seconds +
-                     " seconds";
+                     numberText(summary.voices) + (summary.voices == 1 ? " voice," : " voices,") + seconds + " seconds";
   if (summary.secondBank > 0)
     text += "," + numberText(static_cast<long long>(summary.secondBank)) + " to the second bank dropped";
   if (summary.cutToFit) text += ", cut short to fit the 64K of a song";

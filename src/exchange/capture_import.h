@@ -36,11 +36,11 @@ struct CaptureImportOptions {
 };
 
 struct CaptureSummary {
-  uint64_t writes = 0;        // register writes the song or sound was made of
-  int voices = 0;             // voices keyed on in the first bank
-  double seconds = 0;         // its length
-  uint64_t secondBank = 0;    // writes to the second bank, dropped
-  bool cutToFit = false;      // the song ends before the capture does
+  uint64_t writes = 0;      // register writes the song or sound was made of
+  int voices = 0;           // voices keyed on in the first bank
+  double seconds = 0;       // its length
+  uint64_t secondBank = 0;  // writes to the second bank, dropped
+  bool cutToFit = false;    // the song ends before the capture does
 };
 
 struct CaptureSong {

@@ -58,8 +58,10 @@ Result<DroCapture, DroFault> readVersion2(const Bytes& file) {
   const uint8_t shortDelay = byteAt(file, 23), longDelay = byteAt(file, 24);
   const size_t mapSize = byteAt(file, 25);
   if (mapSize > kMaxCodemap)
-    return fault(DroFaultKind::Damaged, "The DRO file's codemap of " + count(mapSize) + " registers is longer than 128.");
-  if (file.size() < kV2HeaderBytes + mapSize) return fault(DroFaultKind::Damaged, "The DRO file ends inside its codemap.");
+    return fault(DroFaultKind::Damaged,
+                 "The DRO file's codemap of " + count(mapSize) + " registers is longer than 128.");
+  if (file.size() < kV2HeaderBytes + mapSize)
+    return fault(DroFaultKind::Damaged, "The DRO file ends inside its codemap.");
   const Bytes codemap = file.substr(kV2HeaderBytes, mapSize);
   const size_t dataStart = kV2HeaderBytes + mapSize;
   const uint64_t held = (file.size() - dataStart) / 2;

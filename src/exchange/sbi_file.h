@@ -12,8 +12,8 @@
 constexpr size_t kSbiInstrumentBytes = 16;
 
 struct SbiInstrument {
-  std::string name;   // up to 31 characters
-  Bytes instrument;   // kSbiInstrumentBytes, in the game's order
+  std::string name;  // up to 31 characters
+  Bytes instrument;  // kSbiInstrumentBytes, in the game's order
 };
 
 // The 52-byte file: the signature, the name (cut to 31 characters,

@@ -12,7 +12,7 @@ constexpr uint32_t kVgmSampleRate = 44100;
 
 // The texts of the GD3 tag (English fields; the Japanese ones stay empty).
 struct VgmTags {
-  std::string track;   // the song's or sound's name
+  std::string track;  // the song's or sound's name
   std::string game;
   std::string system = "IBM PC (AdLib)";
   std::string author;

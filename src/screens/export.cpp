@@ -183,7 +183,8 @@ void exportCaptureOrInstrument(Workspace& ws) {
   printText(ws.console, "\n");
   const std::string key = upperCase(ws.lastKey);
   if (key == "D" || key == "V") {
-    const std::string track = adLib ? shownName(ws, row) : songTrackName(ws.archive.entries[row].data, shownName(ws, row));
+    const std::string track =
+        adLib ? shownName(ws, row) : songTrackName(ws.archive.entries[row].data, shownName(ws, row));
     writeCaptureFile(ws, *writes, key == "D" ? CaptureFormat::Dro : CaptureFormat::Vgm, track);
   } else if (key == "I" && adLib) {
     const std::optional<std::string> typed = askLine(ws.console, "Save SBI instrument as:", false);

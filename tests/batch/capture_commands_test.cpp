@@ -25,10 +25,9 @@ TEST(BatchMatchesEditor, CapturesAndInstrumentsOfTheList) {
   makeDemo(dir);
   // Row 6 is the first AdLib sound, the last row a song; 8 and 9 in the
   // song editor export the song as the list's O does.
-  const RunResult editor = dir.run(
-      {"GAME\\AUDIO.CK4"},
-      "Down\nDown\nDown\nDown\nDown\nDown\nO\nD\n> ADL\nO\nV\n> ADL\nO\nI\n> INS\n"
-      "End\nO\nD\n> SNG\nO\nV\n> SNG\nEnter\n8\n> EDIT\n9\n> EDIT\nEsc\nEsc\n");
+  const RunResult editor = dir.run({"GAME\\AUDIO.CK4"},
+                                   "Down\nDown\nDown\nDown\nDown\nDown\nO\nD\n> ADL\nO\nV\n> ADL\nO\nI\n> INS\n"
+                                   "End\nO\nD\n> SNG\nO\nV\n> SNG\nEnter\n8\n> EDIT\n9\n> EDIT\nEsc\nEsc\n");
   ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
   const struct {
     std::vector<std::string> args;
@@ -67,8 +66,7 @@ TEST(BatchMatchesEditor, ACaptureImportedAsASong) {
   ASSERT_EQ(dro.exitStatus, 0) << dro.stdErr;
   // I reads the file from the folder of the opened one and, for a capture
   // of one short voice, asks whether it is an AdLib sound; V on the last song.
-  const RunResult editor =
-      dir.run({"GAME\\AUDIO.CK4"}, "I\n> TUNE.DRO\n> n\nx\nEnd\nV\nR\n> SONG\nEsc\n> y\n");
+  const RunResult editor = dir.run({"GAME\\AUDIO.CK4"}, "I\n> TUNE.DRO\n> n\nx\nEnd\nV\nR\n> SONG\nEsc\n> y\n");
   ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
   const BatchRunResult batch = dir.runBatch({"dro2imf", "GAME/TUNE.DRO", "OUT.IMF"});
   ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;

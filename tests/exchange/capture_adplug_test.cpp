@@ -43,8 +43,14 @@ std::vector<RecordingOpl::Write> playedWrites(CPlayer& player, RecordingOpl& opl
 }
 
 TEST(CapturesInAdPlug, ItsPlayersReadTheSameWritesAtTheSameTimes) {
-  const Bytes records = recordsOf({{0x20, 0x21, 0}, {0x40, 0x10, 0}, {0xA0, 0x98, 1}, {0xB0, 0x31, 150},
-                                   {0xB0, 0x11, 3}, {0xA0, 0x57, 2000}, {0xB0, 0x32, 700}, {0xB0, 0x12, 9}});
+  const Bytes records = recordsOf({{0x20, 0x21, 0},
+                                   {0x40, 0x10, 0},
+                                   {0xA0, 0x98, 1},
+                                   {0xB0, 0x31, 150},
+                                   {0xB0, 0x11, 3},
+                                   {0xA0, 0x57, 2000},
+                                   {0xB0, 0x32, 700},
+                                   {0xB0, 0x12, 9}});
   const AdLibSound sound{bytesOf({0x21, 0x31, 0x1A, 0x05, 0xF0, 0xF4, 0x0F, 0x2F, 0, 0, 0, 0, 0, 0, 0, 0}), 5,
                          bytesOf({0x80, 0x80, 0x90, 0, 0, 0xA0})};
   const struct {

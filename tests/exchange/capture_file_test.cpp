@@ -58,7 +58,7 @@ Bytes droOf(const std::vector<Step>& steps, int hardware = 0) {
   Bytes out("DBRAWOPL\x02\0\0\0", 12);
   appendU32(out, pairCount);
   appendU32(out, total);
-  out += std::string{static_cast<char>(hardware), 0, 0, static_cast<char>(shortCode), static_cast<char>(longCode),
+  out += std::string{static_cast<char>(hardware),      0, 0, static_cast<char>(shortCode), static_cast<char>(longCode),
                      static_cast<char>(codemap.size())};
   return out + codemap + pairs;
 }
@@ -66,9 +66,8 @@ Bytes droOf(const std::vector<Step>& steps, int hardware = 0) {
 // The instrument of voice v with the carrier's multiplier 2, as a capture sets it up.
 std::vector<Step> voiceSetup(int v) {
   const int m = v % 3 + 8 * (v / 3);
-  return {{0, 0x20 + m, 0x01}, {0, 0x23 + m, 0x02}, {0, 0x40 + m, 0x10}, {0, 0x43 + m, 0x00},
-          {0, 0x60 + m, 0xF4}, {0, 0x63 + m, 0xF4}, {0, 0x80 + m, 0x55}, {0, 0x83 + m, 0x55},
-          {0, 0xC0 + v, 0x00}};
+  return {{0, 0x20 + m, 0x01}, {0, 0x23 + m, 0x02}, {0, 0x40 + m, 0x10}, {0, 0x43 + m, 0x00}, {0, 0x60 + m, 0xF4},
+          {0, 0x63 + m, 0xF4}, {0, 0x80 + m, 0x55}, {0, 0x83 + m, 0x55}, {0, 0xC0 + v, 0x00}};
 }
 
 // F-number and block of a note (MIDI key) on a carrier of multiplier 2.
@@ -170,8 +169,14 @@ TEST(DroImport, FiveMinutesDoNotDrift) {
 TEST(DroFile, ASongReadsBackToTheSameWritesAndTicks) {
   // Delays of 0, 1, a long one and one beyond 256 ms; a register written
   // twice; a closing wait.
-  const Bytes records = recordsOf({{0x20, 0x21, 0}, {0x40, 0x10, 0}, {0xA0, 0x98, 1}, {0xB0, 0x31, 150},
-                                   {0xB0, 0x11, 3}, {0xA0, 0x57, 2000}, {0xB0, 0x32, 32767}, {0xB0, 0x12, 9}});
+  const Bytes records = recordsOf({{0x20, 0x21, 0},
+                                   {0x40, 0x10, 0},
+                                   {0xA0, 0x98, 1},
+                                   {0xB0, 0x31, 150},
+                                   {0xB0, 0x11, 3},
+                                   {0xA0, 0x57, 2000},
+                                   {0xB0, 0x32, 32767},
+                                   {0xB0, 0x12, 9}});
   for (int tempo : {560, 700, 280}) {
     SCOPED_TRACE(tempo);
     const std::optional<OplWrites> writes = songWrites(withLengthWord(records), tempo);
@@ -206,20 +211,20 @@ TEST(DroFile, TheBytesOfAShortCapture) {
   const Result<Bytes, DroFault> dro = writeDroFile(writes);
   ASSERT_TRUE(dro.ok());
   EXPECT_EQ(dro.value(), Bytes("DBRAWOPL\x02\0\0\0", 12) +
-                             bytesOf({7, 0, 0, 0, 0x2D, 1, 0, 0,  // pairs, ms
-                                      2, 0, 0, 3, 4, 3,           // OPL3, format, compression, delays, codemap
-                                      0xA0, 0xB0, 0x05,           // the codemap
-                                      0, 0x44, 1, 0x31,           // the writes at 0 ms
-                                      4, 0, 3, 43,                // 256 ms, then 44 ms
-                                      1, 0x11, 0x82, 0x01,        // the key-off, the second bank's write
-                                      3, 0}));                    // the last millisecond
+                             bytesOf({7,    0,    0,    0,    0x2D, 1, 0, 0,  // pairs, ms
+                                      2,    0,    0,    3,    4,    3,  // OPL3, format, compression, delays, codemap
+                                      0xA0, 0xB0, 0x05,                 // the codemap
+                                      0,    0x44, 1,    0x31,           // the writes at 0 ms
+                                      4,    0,    3,    43,             // 256 ms, then 44 ms
+                                      1,    0x11, 0x82, 0x01,           // the key-off, the second bank's write
+                                      3,    0}));                       // the last millisecond
 }
 
 TEST(DroFile, TheOlderLayoutIsReadToo) {
   // Version 0.1: 32-bit hardware field, 00 nn and 01 nnnn delays, the chip
   // switches, the escape for registers 00-04.
-  const Bytes data = bytesOf({0xA0, 0x44, 0x00, 9, 0xB0, 0x31, 0x01, 0xE7, 0x03, 0x03, 0x05, 0x01, 0x02, 0x04,
-                              0x01, 0x20, 0xB0, 0x11});
+  const Bytes data = bytesOf(
+      {0xA0, 0x44, 0x00, 9, 0xB0, 0x31, 0x01, 0xE7, 0x03, 0x03, 0x05, 0x01, 0x02, 0x04, 0x01, 0x20, 0xB0, 0x11});
   Bytes file("DBRAWOPL\0\0\x01\0", 12);
   appendU32(file, 1010);
   appendU32(file, static_cast<uint32_t>(data.size()));
@@ -233,8 +238,11 @@ TEST(DroFile, TheOlderLayoutIsReadToo) {
     uint64_t at;
     int reg, value;
     bool high;
-  } expected[] = {{0, 0xA0, 0x44, false}, {10, 0xB0, 0x31, false}, {1010, 0x05, 0x01, true},
-                  {1010, 0x01, 0x20, false}, {1010, 0xB0, 0x11, false}};
+  } expected[] = {{0, 0xA0, 0x44, false},
+                  {10, 0xB0, 0x31, false},
+                  {1010, 0x05, 0x01, true},
+                  {1010, 0x01, 0x20, false},
+                  {1010, 0xB0, 0x11, false}};
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(w[i].at, expected[i].at) << i;
     EXPECT_EQ(w[i].reg, expected[i].reg) << i;
@@ -348,8 +356,13 @@ TEST(CaptureExport, SoundsTooLongForTheCountsAreRefused) {
 }
 
 TEST(VgmFile, ASongsWritesComeAtTheirSamples) {
-  const Bytes records = recordsOf({{0x20, 0x21, 0}, {0xA0, 0x98, 1}, {0xB0, 0x31, 150}, {0xB0, 0x11, 3},
-                                   {0xA0, 0x57, static_cast<int16_t>(40000)}, {0xB0, 0x32, 7}, {0xB0, 0x12, 9}});
+  const Bytes records = recordsOf({{0x20, 0x21, 0},
+                                   {0xA0, 0x98, 1},
+                                   {0xB0, 0x31, 150},
+                                   {0xB0, 0x11, 3},
+                                   {0xA0, 0x57, static_cast<int16_t>(40000)},
+                                   {0xB0, 0x32, 7},
+                                   {0xB0, 0x12, 9}});
   for (int tempo : {560, 700, 280}) {
     SCOPED_TRACE(tempo);
     const std::optional<OplWrites> writes = songWrites(withLengthWord(records), tempo);
@@ -429,7 +442,10 @@ TEST(SbiFile, TheGamesInstrumentInSbisOrder) {
   Bytes instrument;
   for (int i = 0; i < 17; ++i) instrument.push_back(static_cast<char>(0x10 + i));
   const Bytes file = writeSbiFile(instrument, "JUMP");
-  Bytes expected("SBI\x1A" "JUMP", 8);
+  Bytes expected(
+      "SBI\x1A"
+      "JUMP",
+      8);
   expected += Bytes(28, '\0');
   expected += instrument.substr(0, 16);
   EXPECT_EQ(file, expected);
@@ -457,8 +473,10 @@ TEST(SbiFile, OtherToolsFilesAndDamagedOnes) {
       {"a 51-byte file", file.substr(0, 51), "", file.substr(36, 15) + Bytes(1, '\0')},
       {"only the register bytes", file.substr(0, 47), "", file.substr(36, 11) + Bytes(5, '\0')},
       {"bytes after the instrument", file + "more", "", file.substr(36)},
-      {"one register byte short", file.substr(0, 46), "The SBI file is cut short: it holds 46 bytes, an instrument 47 at least.", ""},
-      {"another file", "IBK\x1A" + file.substr(4), "This is not an SBI instrument file: it does not start with SBI and byte 1A.", ""},
+      {"one register byte short", file.substr(0, 46),
+       "The SBI file is cut short: it holds 46 bytes, an instrument 47 at least.", ""},
+      {"another file", "IBK\x1A" + file.substr(4),
+       "This is not an SBI instrument file: it does not start with SBI and byte 1A.", ""},
       {"an empty file", "", "This is not an SBI instrument file: it does not start with SBI and byte 1A.", ""},
   };
   for (const auto& c : cases) {

@@ -13,8 +13,8 @@ struct VgmRead {
   bool ok = false;
   std::string problem;
   uint32_t version = 0, clock = 0, totalSamples = 0, loopOffset = 0, eofOffset = 0;
-  OplWrites writes;  // at in samples (perSecond 44100)
-  uint64_t endSample = 0;  // the sample the 66 command comes at
+  OplWrites writes;              // at in samples (perSecond 44100)
+  uint64_t endSample = 0;        // the sample the 66 command comes at
   std::vector<std::string> gd3;  // the eleven texts (bytes below 256 only)
 };
 

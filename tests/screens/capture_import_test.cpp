@@ -31,10 +31,12 @@ TEST(InstrumentImport, AnSbiPastedOntoAnotherSoundMakesTheInstrumentsTheSame) {
   makeDemo(dir);
   // Row 6's instrument out as A.SBI; rows 6 and 8 as raw files before; the
   // SBI onto row 8 in the AdLib panel; row 8 out again.
-  const RunResult r = dir.run({"AUDIO.CK4"}, kDown6 + "O\nI\n> A\nR\n> RAW6\nDown\nDown\nR\n> RAW8A\nA\nI\n> A.SBI\nx\nV\n"
-                                                      "O\nI\n> B\nR\n> RAW8B\nEsc\n> y\n");
+  const RunResult r = dir.run({"AUDIO.CK4"}, kDown6 +
+                                                 "O\nI\n> A\nR\n> RAW6\nDown\nDown\nR\n> RAW8A\nA\nI\n> A.SBI\nx\nV\n"
+                                                 "O\nI\n> B\nR\n> RAW8B\nEsc\n> y\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  EXPECT_TRUE(screensShow(r, "SBI: instrument \"JUMP\" on the clipboard; V in the AdLib panel pastes it onto a sound."));
+  EXPECT_TRUE(
+      screensShow(r, "SBI: instrument \"JUMP\" on the clipboard; V in the AdLib panel pastes it onto a sound."));
   const Bytes raw6 = dir.read("RAW6.CK4"), before = dir.read("RAW8A.CK4"), after = dir.read("RAW8B.CK4");
   ASSERT_FALSE(before.empty());
   ASSERT_NE(rawInstrument(raw6).substr(0, 16), rawInstrument(before).substr(0, 16));
@@ -54,8 +56,9 @@ TEST(CaptureImportCommand, ACaptureOfOneShortVoiceBecomesAnAdLibSound) {
   makeDemo(dir);
   // Row 6 as a DOSBox capture, imported again as an AdLib sound and pasted
   // onto row 9: its notes (V), its instrument (V in the AdLib panel).
-  const RunResult r = dir.run({"AUDIO.CK4"}, kDown6 + "O\nD\n> J\nR\n> RAW6\nI\n> J.DRO\n> y\nx\n"
-                                                      "Down\nDown\nDown\nV\nA\nV\nR\n> RAW9\nEsc\n> y\n");
+  const RunResult r = dir.run({"AUDIO.CK4"}, kDown6 +
+                                                 "O\nD\n> J\nR\n> RAW6\nI\n> J.DRO\n> y\nx\n"
+                                                 "Down\nDown\nDown\nV\nA\nV\nR\n> RAW9\nEsc\n> y\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_TRUE(screensShow(r, "The capture plays one voice for"));
   const Bytes raw6 = dir.read("RAW6.CK4"), raw9 = dir.read("RAW9.CK4");
@@ -69,7 +72,9 @@ TEST(CaptureImportCommand, DamagedFilesSayWhy) {
   ScratchFolder dir;
   makeDemo(dir);
   dir.write("CUT.DRO", Bytes("DBRAWOPL\x02\0\0\0", 12) + Bytes(4, '\0'));
-  dir.write("CUT.SBI", "SBI\x1A" "abc");
+  dir.write("CUT.SBI",
+            "SBI\x1A"
+            "abc");
   const RunResult r = dir.run({"AUDIO.CK4"}, "I\n> CUT.DRO\nx\nI\n> CUT.SBI\nx\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_TRUE(screensShow(r, "The DRO file ends inside its header."));
