@@ -59,3 +59,6 @@ BatchResult runDro(const CommandArguments& arguments);
 BatchResult runVgm(const CommandArguments& arguments);
 BatchResult runInstrument(const CommandArguments& arguments);
 BatchResult runDroToImf(const CommandArguments& arguments);
+BatchResult runPatchExe(const CommandArguments& arguments);
+BatchResult runTry(const CommandArguments& arguments);
+BatchResult runPicture(const CommandArguments& arguments);
