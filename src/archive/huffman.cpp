@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "archive/audio_formats.h"
@@ -456,5 +457,107 @@ Bytes decodeChunk(const HuffmanTables& tables, const Bytes& payload, int32_t exp
   if (c.size >= kSplitBytes && cap >= kSplitBytes) decodeInParts(c, k);
   decodeUntil(c, k, c.bits + 1, true);
   out.resize(k.len);
+  return out;
+}
+
+// ---- Coding ----
+//
+// Each byte value's code is the path from the root to its leaf. The paths are
+// found by one walk over the nodes that expands each node once, so a
+// dictionary with loops or shared nodes still gives finite paths (at most one
+// bit per node), each of which the decoder follows back to its byte.
+
+HuffmanCodes huffmanCodesOf(const HuffmanTables& t) {
+  HuffmanCodes codes;
+  struct Pending {
+    int node;
+    HuffmanCode path;
+  };
+  std::array<bool, kNodes> expanded{};
+  std::vector<Pending> stack{{kRoot, {}}};
+  expanded[kRoot] = true;
+  while (!stack.empty()) {
+    const Pending p = stack.back();
+    stack.pop_back();
+    // Bit 1 is pushed first, so that bit 0's side is walked first.
+    for (uint32_t bit = 2; bit-- > 0;) {
+      const int v = bit ? t.right[static_cast<size_t>(p.node)] : t.left[static_cast<size_t>(p.node)];
+      if (!validChild(v)) continue;
+      HuffmanCode c = p.path;
+      c.words[c.bits / 64] |= uint64_t{bit} << (c.bits % 64);
+      ++c.bits;
+      if (v < 256) {
+        if (codes.code[static_cast<size_t>(v)].bits == 0) codes.code[static_cast<size_t>(v)] = c;
+      } else if (!expanded[static_cast<size_t>(v - 256)]) {
+        expanded[static_cast<size_t>(v - 256)] = true;
+        stack.push_back({v - 256, c});
+      }
+    }
+  }
+  return codes;
+}
+
+std::optional<uint8_t> firstUncodedByte(const HuffmanCodes& codes, const Bytes& chunk) {
+  std::array<bool, 256> seen{};
+  for (const char ch : chunk) seen[static_cast<uint8_t>(ch)] = true;
+  for (size_t v = 0; v < 256; ++v)
+    if (seen[v] && codes.code[v].bits == 0) return static_cast<uint8_t>(v);
+  return std::nullopt;
+}
+
+Result<Bytes, uint8_t> encodeChunk(const HuffmanCodes& codes, const Bytes& chunk) {
+  const auto* in = reinterpret_cast<const uint8_t*>(chunk.data());
+  uint64_t bits = 0;
+  for (size_t i = 0; i < chunk.size(); ++i) {
+    const uint32_t n = codes.code[in[i]].bits;
+    if (n == 0) return failure(in[i]);
+    bits += n;
+  }
+  // Whole 32-bit words are stored as they fill; the last, partly filled one
+  // is cut to its bytes. The unused bits of the last byte stay 0.
+  const size_t size = static_cast<size_t>((bits + 7) / 8);
+  Bytes out(size + 4, '\0');
+  char* dst = out.data();
+  uint64_t acc = 0;
+  uint32_t filled = 0;
+  auto flush = [&] {
+    const uint32_t word = static_cast<uint32_t>(acc);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(dst, &word, sizeof word);
+    } else {
+      for (int k = 0; k < 4; ++k) dst[k] = static_cast<char>((word >> (8 * k)) & 0xFF);
+    }
+    dst += 4;
+    acc >>= 32;
+    filled -= 32;
+  };
+  for (size_t i = 0; i < chunk.size(); ++i) {
+    const HuffmanCode& c = codes.code[in[i]];
+    if (c.bits <= 32) [[likely]] {
+      // filled stays below 32, so the code fits in the accumulator.
+      acc |= c.words[0] << filled;
+      filled += c.bits;
+      if (filled >= 32) flush();
+      continue;
+    }
+    // A long code (a deep tree), 32 bits at a time.
+    for (uint32_t done = 0; done < c.bits;) {
+      const uint32_t take = std::min<uint32_t>(32, c.bits - done);
+      const uint32_t at = done % 64;
+      uint64_t part = c.words[done / 64] >> at;
+      if (at + take > 64) part |= c.words[done / 64 + 1] << (64 - at);
+      part &= (uint64_t{1} << take) - 1;
+      acc |= part << filled;
+      filled += take;
+      done += take;
+      if (filled >= 32) flush();
+    }
+  }
+  while (filled > 0) {
+    *dst++ = static_cast<char>(acc & 0xFF);
+    acc >>= 8;
+    filled = filled > 8 ? filled - 8 : 0;
+  }
+  out.resize(size);
   return out;
 }
