@@ -390,3 +390,38 @@ TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A byte the loaded dictionary has no path to (its leaf broken) cannot be
+// coded: the save says so and writes nothing.
+TEST(SaveArchive, AByteTheDictionaryCannotCodeIsRefusedWithNothingWritten) {
+  SaveRun run;
+  AudiotFiles f = buildCompressedAudio(sampleChunks());
+  // 0xEE occurs in no chunk; its leaf becomes a child outside the tables.
+  for (size_t w = 0; w < 510; ++w)
+    if (readS16(f.dictionary, static_cast<int64_t>(2 * w)) == 0xEE) {
+      f.dictionary[2 * w] = static_cast<char>(0x58);
+      f.dictionary[2 * w + 1] = static_cast<char>(0x02);
+    }
+  run.dir.write("AUDIOT.CK4", f.data);
+  run.dir.write("AUDIOHED.CK4", f.header);
+  run.dir.write("AUDIODCT.CK4", f.dictionary);
+  run.open("AUDIOT.CK4");
+  ASSERT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
+  const std::vector<std::string> filesBefore = run.files();
+  run.ws.archive.entries[1].name = Bytes("T\xEEO\0", 4);
+  const SaveReport report = saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
+  EXPECT_FALSE(report);
+  std::string flat;
+  for (char ch : run.screen()) flat += ch == '\n' ? ' ' : ch;  // the lines as one text
+  EXPECT_NE(flat.find("The audio dictionary of AUDIODCT.CK4 has no code for the byte 0xEE in entry 1, so the sounds "
+                      "cannot be saved compressed with it. Nothing was saved."),
+            std::string::npos)
+      << run.screen();
+  EXPECT_EQ(run.files(), filesBefore);
+  EXPECT_EQ(run.dir.read("AUDIOT.CK4"), f.data);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
+}
+
+}  // namespace
