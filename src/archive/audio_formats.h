@@ -74,6 +74,9 @@ struct HuffmanCode {
 // several paths, one of them; every path given decodes to its byte.
 struct HuffmanCodes {
   std::array<HuffmanCode, 256> code;
+  // The same codes of at most 56 bits, for the encoder's fast steps: the
+  // bits shifted up by 8 above their count; 0 for a longer code or none.
+  std::array<uint64_t, 256> packed{};
 };
 HuffmanCodes huffmanCodesOf(const HuffmanTables& tables);
 // The coded bits of a chunk as decodeChunk reads them back: bit 0 of each

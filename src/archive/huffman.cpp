@@ -461,6 +461,13 @@ Bytes decodeChunk(const HuffmanTables& tables, const Bytes& payload, int32_t exp
 }
 
 // ---- Coding ----
+
+namespace {
+
+// The longest code one step of the encoder takes whole.
+constexpr uint32_t kPackedBits = 56;
+
+}  // namespace
 //
 // Each byte value's code is the path from the root to its leaf. The paths are
 // found by one walk over the nodes that expands each node once, so a
@@ -487,7 +494,10 @@ HuffmanCodes huffmanCodesOf(const HuffmanTables& t) {
       c.words[c.bits / 64] |= uint64_t{bit} << (c.bits % 64);
       ++c.bits;
       if (v < 256) {
-        if (codes.code[static_cast<size_t>(v)].bits == 0) codes.code[static_cast<size_t>(v)] = c;
+        if (codes.code[static_cast<size_t>(v)].bits == 0) {
+          codes.code[static_cast<size_t>(v)] = c;
+          if (c.bits <= kPackedBits) codes.packed[static_cast<size_t>(v)] = c.words[0] << 8 | c.bits;
+        }
       } else if (!expanded[static_cast<size_t>(v - 256)]) {
         expanded[static_cast<size_t>(v - 256)] = true;
         stack.push_back({v - 256, c});
@@ -505,59 +515,62 @@ std::optional<uint8_t> firstUncodedByte(const HuffmanCodes& codes, const Bytes& 
   return std::nullopt;
 }
 
+namespace {
+
+// Writes the eight bytes of w at dst, the lowest first.
+void store64(char* dst, uint64_t w) {
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  std::memcpy(dst, &w, sizeof w);
+}
+
+}  // namespace
+
 Result<Bytes, uint8_t> encodeChunk(const HuffmanCodes& codes, const Bytes& chunk) {
   const auto* in = reinterpret_cast<const uint8_t*>(chunk.data());
+  const size_t n = chunk.size();
   uint64_t bits = 0;
-  for (size_t i = 0; i < chunk.size(); ++i) {
-    const uint32_t n = codes.code[in[i]].bits;
-    if (n == 0) return failure(in[i]);
-    bits += n;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t b = codes.code[in[i]].bits;
+    if (b == 0) return failure(in[i]);
+    bits += b;
   }
-  // Whole 32-bit words are stored as they fill; the last, partly filled one
-  // is cut to its bytes. The unused bits of the last byte stay 0.
+  // The codes gather in a 64-bit word; before one would not fit, the word's
+  // eight bytes are stored, the pointer moves on by its whole bytes and the
+  // part byte stays in hand (fewer than 8 bits, so a code of up to 56 bits
+  // fits after it). Bits past the last code stay 0.
   const size_t size = static_cast<size_t>((bits + 7) / 8);
-  Bytes out(size + 4, '\0');
+  Bytes out(size + 8, '\0');
   char* dst = out.data();
   uint64_t acc = 0;
   uint32_t filled = 0;
-  auto flush = [&] {
-    const uint32_t word = static_cast<uint32_t>(acc);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(dst, &word, sizeof word);
-    } else {
-      for (int k = 0; k < 4; ++k) dst[k] = static_cast<char>((word >> (8 * k)) & 0xFF);
+  auto put = [&](uint64_t code, uint32_t length) {
+    if (filled + length > 63) {
+      store64(dst, acc);
+      dst += filled >> 3;
+      acc >>= filled & ~7u;
+      filled &= 7;
     }
-    dst += 4;
-    acc >>= 32;
-    filled -= 32;
+    acc |= code << filled;
+    filled += length;
   };
-  for (size_t i = 0; i < chunk.size(); ++i) {
-    const HuffmanCode& c = codes.code[in[i]];
-    if (c.bits <= 32) [[likely]] {
-      // filled stays below 32, so the code fits in the accumulator.
-      acc |= c.words[0] << filled;
-      filled += c.bits;
-      if (filled >= 32) flush();
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t e = codes.packed[in[i]];
+    if (e != 0) [[likely]] {
+      put(e >> 8, static_cast<uint32_t>(e & 0xFF));
       continue;
     }
-    // A long code (a deep tree), 32 bits at a time.
+    // A code too long for one step (a deep tree), 56 bits at a time.
+    const HuffmanCode& c = codes.code[in[i]];
     for (uint32_t done = 0; done < c.bits;) {
-      const uint32_t take = std::min<uint32_t>(32, c.bits - done);
+      const uint32_t take = std::min<uint32_t>(kPackedBits, c.bits - done);
       const uint32_t at = done % 64;
       uint64_t part = c.words[done / 64] >> at;
       if (at + take > 64) part |= c.words[done / 64 + 1] << (64 - at);
-      part &= (uint64_t{1} << take) - 1;
-      acc |= part << filled;
-      filled += take;
+      put(part & ((uint64_t{1} << take) - 1), take);
       done += take;
-      if (filled >= 32) flush();
     }
   }
-  while (filled > 0) {
-    *dst++ = static_cast<char>(acc & 0xFF);
-    acc >>= 8;
-    filled = filled > 8 ? filled - 8 : 0;
-  }
+  store64(dst, acc);
   out.resize(size);
   return out;
 }
