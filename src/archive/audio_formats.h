@@ -94,18 +94,13 @@ struct AudioArchiveCounts {
   int32_t pcCount = 0;
   int32_t songCount = 0;  // before empty leading song chunks are skipped
 };
-// How the chunks divide into sounds and songs.
-enum class ChunkCounting {
-  FirstEmptyChunk,  // the sounds end at the first empty chunk, the songs lie past its offset
-  SoundPairsOnly,   // half PC speaker, half AdLib sounds, no songs (holdsSoundPairsOnly)
-};
 // The counts the header gives: chunks, PC sounds (from the first empty chunk)
 // and songs (offsets past that chunk, counted from the end).
-AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
+AudioArchiveCounts countAudioChunks(const Bytes& header);
 // Fills the archive from the data file and header (entryCount must fit the
 // archive). `tables` is used for AudioHuffman only.
 void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& archive, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
+                       SoundArchive& archive);
 // The header found inside an executable by the backward scan from the data
 // length, or NoHeaderInExecutable (the length is not there) or
 // HeaderUnreadable (the scan ran too low).
@@ -191,7 +186,7 @@ struct AudioLoadStep {
 // their chunks raw and need no dictionary; every other row reads AUDIODCT
 // beside the data, or from the executable (which has none when the data is
 // uncompressed, as Wolfenstein 3-D's), then AUDIOHED beside the data, or from
-// the executable. Duke Nukem II's row counts its chunks as sound pairs.
+// the executable.
 AudioLoadStep assembleAudioArchive(const AudioSources& sources);
 
 // ---- Saving ----
@@ -207,8 +202,9 @@ struct AudioSave {
 };
 AudioSave buildAudioSave(const SoundArchive& archive, ArchiveType archiveType, int gameIndex);
 // The uncoded chunk a compressed save writes for entry `index` (the record
-// of a sound, the data of a song; empty for a reserved chunk, which is
-// stored as no bytes), and the key it is kept under in a HuffmanForm (the
+// of a sound, the data of a song; empty for a reserved chunk or a song
+// without data, which are stored as no bytes, and for an empty chunk that
+// stays as it was read), and the key it is kept under in a HuffmanForm (the
 // chunk behind its kind, as the same bytes read as another kind give another
 // entry).
 Bytes savedChunk(const SoundArchive& archive, int index);
@@ -224,8 +220,8 @@ std::optional<UncodedByte> firstUncodedByte(const SoundArchive& archive, const H
 std::string uncodedByteText(const UncodedByte& uncoded, const std::string& dictionarySource);
 // The AudioHuffman data file and header: each chunk as its 32-bit unpacked
 // length and its bits coded with the form's dictionary (the bytes it was
-// loaded with when it is unchanged), empty chunks as no bytes, then the
-// trailer of type AudioHuffman. Fails when a byte has no code.
+// loaded with when it is unchanged), empty chunks as no bytes (or, read so,
+// the few bytes they held), then the trailer of type AudioHuffman. Fails when a byte has no code.
 Result<AudioSave, UncodedByte> buildCompressedAudioSave(const SoundArchive& archive, const HuffmanForm& form,
                                                         int gameIndex);
 // What PATCH.TXT puts into the executable besides the header or bank.

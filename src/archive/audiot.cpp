@@ -46,15 +46,10 @@ void parseChunk(const Bytes& chunk, int index, int32_t pcCount, SoundEntry& e) {
 
 }  // namespace
 
-AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting) {
+AudioArchiveCounts countAudioChunks(const Bytes& header) {
   const std::vector<uint32_t> off = offsetsOf(header);
   AudioArchiveCounts c;
   c.entryCount = std::max<int32_t>(0, static_cast<int32_t>(off.size()) - 1);
-  if (counting == ChunkCounting::SoundPairsOnly) {
-    // An odd last chunk lies past the AdLib sounds, a reserved one.
-    c.pcCount = c.entryCount / 2;
-    return c;
-  }
   uint32_t x = 0;
   for (int32_t i = 0; i < c.entryCount; ++i) {
     if (off[static_cast<size_t>(i)] == off[static_cast<size_t>(i) + 1]) {
@@ -80,9 +75,9 @@ AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting)
 }
 
 void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& a, ChunkCounting counting) {
+                       SoundArchive& a) {
   const std::vector<uint32_t> off = offsetsOf(header);
-  const AudioArchiveCounts c = countAudioChunks(header, counting);
+  const AudioArchiveCounts c = countAudioChunks(header);
   a.entryCount = static_cast<int16_t>(c.entryCount);
   a.pcCount = c.pcCount;
   a.songCount = c.songCount;
@@ -97,12 +92,25 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archi
     // Offsets that go backwards or past the end of the file give empty slots.
     if (end - start < kSmallestChunk || end > dataSize) {
       e.name = Bytes("<EMPTY>\0", 8);
+      const int64_t stored = std::max<int64_t>(0, end - (start - prefix));
+      e.shortChunk = end <= dataSize ? sliceBytes(data, start - prefix, stored) : Bytes();
       continue;
     }
     const Bytes payload = data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
     const Bytes chunk =
         archiveType == ArchiveType::AudioHuffman ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
     parseChunk(chunk, i, a.pcCount, e);
+  }
+  a.audioLayout = AudioLayout{};
+  a.audioLayout.read = true;
+  if (archiveType == ArchiveType::AudioPlain && !off.empty()) {
+    uint32_t largest = 0;
+    for (const uint32_t o : off)
+      if (o <= dataSize) largest = std::max(largest, o);
+    // A trailer of this program's own saves is not part of the layout.
+    const int64_t kept = endsWith(data, "MoZa") && data.size() >= 6 ? dataSize - 6 : dataSize;
+    if (largest < kept) a.audioLayout.tail = data.substr(largest, static_cast<size_t>(kept - largest));
+    if (off.back() > 0 && off.back() < largest) a.audioLayout.closingBelowEnd = largest - off.back();
   }
   while (a.firstSong < a.entryCount && a.entries[static_cast<size_t>(a.firstSong)].data.empty()) {
     ++a.firstSong;
@@ -251,16 +259,14 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
     step.fault = AudioLoadFault::HeaderLength;
     return step;
   }
-  const ChunkCounting counting =
-      holdsSoundPairsOnly(sources.gameIndex) ? ChunkCounting::SoundPairsOnly : ChunkCounting::FirstEmptyChunk;
-  step.counts = countAudioChunks(header, counting);
+  step.counts = countAudioChunks(header);
   if (step.counts.entryCount > kMaxEntries) {
     step.fault = AudioLoadFault::TooManyEntries;
     return step;
   }
   const HuffmanTables tables =
       step.archiveType == ArchiveType::AudioHuffman ? loadHuffmanTables(dictionary) : HuffmanTables{};
-  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive, counting);
+  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
   if (step.archiveType == ArchiveType::AudioHuffman) {
     auto form = std::make_shared<HuffmanForm>();
     form->dictionary = dictionary;

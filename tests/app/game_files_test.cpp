@@ -44,7 +44,7 @@ RunResult openWith(const ScratchFolder& dir, const std::string& dataName, const 
 }
 
 const std::string kWolfCounts = "PC Sounds: 87    Adlib Sounds: 87   IMF songs: 27    Total sounds: 288";
-const std::string kDukeCounts = "PC Sounds: 34    Adlib Sounds: 34   IMF songs: 0    Total sounds: 68";
+const std::string kDukeCounts = "PC Sounds: 34    Adlib Sounds: 34   IMF songs: 0    Total sounds: 102";
 
 TEST(GameFiles, AudiotUnderAKeen13ExtensionOpensAsUnderItsUsualName) {
   struct Case {
@@ -117,7 +117,8 @@ TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
   };
   const Case cases[] = {
       {"Wolfenstein", buildWolfensteinAudio(), "AUDIOT.WL1", "AUDIOHED.WL1", 43, 288},
-      {"Duke Nukem II", buildDukeNukem2Audio(), "AUDIOT.MNI", "AUDIOHED.MNI", 21, 68},
+      {"Wolfenstein shareware", buildWolfenstein1Audio(), "AUDIOT.WL1", "AUDIOHED.WL1", 43, 288},
+      {"Duke Nukem II", buildDukeNukem2Audio(), "AUDIOT.MNI", "AUDIOHED.MNI", 21, 102},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +129,10 @@ TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
     ASSERT_EQ(before.exitStatus, 0) << before.stdErr;
     const Bytes saved = dir.read(c.data);
     EXPECT_EQ(lastChars(saved, 6), bytesOf({c.row, 2}) + "MoZa");
+    // The same bytes back, the trailer aside: empty chunks stay empty, the
+    // marks past the chunks and the closing offset stay where they were.
+    EXPECT_TRUE(dropLast(saved, 6) == c.files.data);
+    EXPECT_TRUE(dir.read(c.header) == c.files.header);
     EXPECT_EQ(dir.read(c.header).size(), 4 * (c.chunks + 1));
     EXPECT_FALSE(dir.exists("AUDIODCT" + lastChars(c.data, 4)));  // saved uncompressed, no dictionary
     EXPECT_FALSE(dir.exists("PATCH.TXT"));
@@ -136,6 +141,25 @@ TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
     ASSERT_EQ(after.screens.size(), 2u);
     EXPECT_EQ(after.screens[0].text(), before.screens[0].text());
     EXPECT_EQ(after.screens[1].text(), before.screens[1].text());
+  }
+}
+
+TEST(GameFiles, BanksOpenedAndQuicksavedComeBackByteForByte) {
+  // Keen 1's 22 placeholder records keep their own D0 07 FF FF and flag 1;
+  // Cosmo's bank keeps the 50 at offset 8.
+  const struct {
+    const char* what;
+    const char* name;
+    Bytes bank;
+  } cases[] = {{"Keen 1", "SOUNDS.CK1", buildKeen1ShapedSnd()}, {"Cosmo", "SOUNDS.MNI", buildCosmoShapedSnd()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.name, c.bank);
+    const RunResult r = dir.run({c.name}, "Q\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_EQ(dir.read(c.name).size(), c.bank.size());
+    EXPECT_TRUE(dir.read(c.name) == c.bank);
   }
 }
 
