@@ -3,6 +3,7 @@
 // data, the AUDIODCT Huffman dictionary. Header and dictionary may also sit
 // inside the game's executable.
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,42 @@ void parseChunk(const Bytes& chunk, int index, int32_t pcCount, SoundEntry& e) {
   }
 }
 
+// Whether a chunk read from the data holds what its lengths say: a
+// compressed chunk decodes to its stated length, a pass-through chunk holds
+// as many bytes as its length prefix says, and an uncompressed sound chunk
+// holds the tone or note bytes its 32-bit length counts (real sounds are far
+// shorter than 64 KiB), a song the records its 16-bit length word counts (a
+// song without one starts with the record 00 00 00 00, a length of 0).
+// Reserved chunks carry no length and always fit.
+bool chunkFits(ArchiveType type, const Bytes& chunk, int32_t stated, int index, int32_t pcCount, int32_t firstSong) {
+  const int64_t size = static_cast<int64_t>(chunk.size());
+  if (type == ArchiveType::AudioHuffman) return stated > 0 && size == stated;
+  if (type == ArchiveType::AudioPassThrough) return stated >= 0 && stated <= size;
+  if (index >= firstSong) return 2 + static_cast<int64_t>(readU16(chunk, 0)) <= size;
+  if (index >= 2 * pcCount) return true;
+  const uint32_t length = readU32(chunk, 0);
+  const int64_t needed = (index < pcCount ? 6 : 23) + static_cast<int64_t>(length) + 1;
+  return length < 0x10000 && needed <= size;
+}
+
 }  // namespace
+
+std::string layoutMisfitText(const std::string& fileName, ArchiveType type, const LayoutFit& fit) {
+  const std::string counts = std::to_string(fit.misfits) + " of " + std::to_string(fit.checked);
+  switch (type) {
+    case ArchiveType::Snd:
+      return fileName + " does not read as a Keen 1-3 sound file: " + counts + " sounds start outside its data";
+    case ArchiveType::AudioHuffman:
+      return fileName + " does not read as compressed sound data: " + counts +
+             " chunks do not decode to the lengths they state";
+    case ArchiveType::AudioPassThrough:
+      return fileName + " does not read as sound data with a pass-through dictionary: " + counts +
+             " chunks are shorter than their lengths say";
+    default:
+      return fileName + " does not read as uncompressed sound data: " + counts +
+             " chunks are shorter than their lengths say";
+  }
+}
 
 AudioArchiveCounts countAudioChunks(const Bytes& header) {
   const std::vector<uint32_t> off = offsetsOf(header);
@@ -74,8 +110,9 @@ AudioArchiveCounts countAudioChunks(const Bytes& header) {
   return c;
 }
 
-void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& a) {
+LayoutFit parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
+                            SoundArchive& a) {
+  LayoutFit fit;
   const std::vector<uint32_t> off = offsetsOf(header);
   const AudioArchiveCounts c = countAudioChunks(header);
   a.entryCount = static_cast<int16_t>(c.entryCount);
@@ -97,8 +134,10 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archi
       continue;
     }
     const Bytes payload = data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const Bytes chunk =
-        archiveType == ArchiveType::AudioHuffman ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
+    const int32_t stated = readS32(data, start - 4);
+    const Bytes chunk = archiveType == ArchiveType::AudioHuffman ? decodeChunk(tables, payload, stated) : payload;
+    ++fit.checked;
+    if (!chunkFits(archiveType, chunk, stated, i, a.pcCount, a.firstSong)) ++fit.misfits;
     parseChunk(chunk, i, a.pcCount, e);
   }
   a.audioLayout = AudioLayout{};
@@ -117,6 +156,7 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archi
     --a.songCount;
   }
   for (int32_t i = a.firstSong; i < a.entryCount; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("[IMF SONG]\0", 11);
+  return fit;
 }
 
 std::map<Bytes, Bytes> storedChunksOf(const Bytes& data, const Bytes& header, const HuffmanTables& tables,
@@ -266,7 +306,7 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
   }
   const HuffmanTables tables =
       step.archiveType == ArchiveType::AudioHuffman ? loadHuffmanTables(dictionary) : HuffmanTables{};
-  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
+  step.fit = parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
   if (step.archiveType == ArchiveType::AudioHuffman) {
     auto form = std::make_shared<HuffmanForm>();
     form->dictionary = dictionary;

@@ -57,6 +57,22 @@ int parseSndFile(const Bytes& file, SoundArchive& a) {
   return count;
 }
 
+LayoutFit checkSndFit(const Bytes& file) {
+  LayoutFit fit;
+  int count = readS16(file, 6);
+  if (count == 0) count = 63;
+  if (count < 0 || count > kMaxEntries) return fit;
+  const size_t dataStart = 16 + 16 * static_cast<size_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const int64_t rec = 16 + 16 * static_cast<int64_t>(i);
+    if (byteAt(file, rec + 3) < 2) continue;
+    ++fit.checked;
+    const size_t p = readU16(file, rec);
+    if (p < dataStart || p >= file.size()) ++fit.misfits;
+  }
+  return fit;
+}
+
 int64_t sndSoundsEnd(const Bytes& file) {
   int count = readS16(file, 6);
   if (count == 0) count = 63;
