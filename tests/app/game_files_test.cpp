@@ -190,7 +190,7 @@ Bytes headerCutting(const Bytes& data, size_t size) {
 }
 
 TEST(GameFiles, DataOfAnotherLayoutIsRefusedAndNothingIsWritten) {
-  const AudiotFiles keen4 = buildCompressedAudio(keen4ShapedChunks());
+  const AudiotFiles keen4 = buildKeen4ShapedAudio();
   const Bytes keen1 = buildKeen1ShapedSnd();
   const struct {
     const char* what;
@@ -199,7 +199,7 @@ TEST(GameFiles, DataOfAnotherLayoutIsRefusedAndNothingIsWritten) {
   } cases[] = {
       // Bio Menace's rows read their data uncompressed.
       {"compressed data read as uncompressed", keen4.data, keen4.header,
-       "AUDIOT.BM1 does not read as uncompressed sound data: 110 of 110 chunks are shorter than their lengths say"},
+       "AUDIOT.BM1 does not read as uncompressed sound data: 109 of 110 chunks are shorter than their lengths say"},
       {"an SND bank read as AUDIOT data", keen1, headerCutting(keen1, 40),
        "AUDIOT.BM1 does not read as uncompressed sound data: "},
   };
@@ -333,6 +333,28 @@ TEST(GameFiles, TheGamesOwnFilesAreKeptOnceBesideTheFirstSave) {
   EXPECT_TRUE(dir.read("AUDIOHED.WL1.orig") == wolf.header);
   EXPECT_TRUE(dir.read("SOUNDS.CK1.orig") == keen1);
   EXPECT_FALSE(dir.read("SOUNDS.CK1") == keen1);
+}
+
+TEST(GameFiles, WolfensteinStubsAreEmptyWhateverTheirTagsHold) {
+  ScratchFolder dir;
+  const AudiotFiles wolf = buildWolfenstein1Audio();
+  dir.write("AUDIOT.WL1", wolf.data);
+  dir.write("AUDIOHED.WL1", wolf.header);
+  const BatchRunResult info = dir.runBatch({"info", dir.file("AUDIOT.WL1")});
+  ASSERT_EQ(info.exitStatus, 0) << info.stdErr;
+  // FUNKYOU (276) and TWELFTH (283) break the stubs' tag pattern; ROSTER's
+  // real tag has "F" where the others have "IMF".
+  for (const char* line : {"  276 song            - \"<EMPTY>\"              88\n",
+                           "  283 song            - \"<EMPTY>\"              88\n", "  284 song            - \"ROSTER\""})
+    EXPECT_NE(info.stdOut.find(line), std::string::npos) << line << info.stdOut;
+  for (const char* index : {"276", "283"}) {
+    const BatchRunResult r = dir.runBatch({"render", dir.file("AUDIOT.WL1"), index, dir.file("STUB.WAV")});
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_EQ(dir.read("STUB.WAV").size(), 44u) << index;  // a WAV header and no samples
+  }
+  // The song editor names a stub after its tag.
+  const RunResult r = dir.run({"AUDIOT.WL1"}, "End\nUp\nUp\nUp\nUp\nEnter\nEsc\nEsc\n");
+  EXPECT_TRUE(anyScreenShows(r, "Song name:       TWELFTH")) << r.screens.back().text();
 }
 
 TEST(GameFiles, CountsInTheRefusalAreShownUnsigned) {
