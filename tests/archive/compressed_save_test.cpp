@@ -9,6 +9,7 @@
 
 #include "archive/audio_formats.h"
 #include "fixtures_audiot.h"
+#include "fixtures_games.h"
 #include "support/program_run.h"
 
 namespace {
@@ -207,6 +208,30 @@ TEST(CompressedSave, AQuicksaveWithTheDictionaryInTheExecutableReopens) {
   const BatchRunResult info = dir.runBatch({"info", "AUDIO.CK4"});
   ASSERT_EQ(info.exitStatus, 0) << info.stdErr;
   EXPECT_NE(info.stdOut.find("compressed"), std::string::npos) << info.stdOut;
+}
+
+// The Keen 4 shaped set (52 PC speaker, 52 AdLib, 52 empty and 6 songs, the
+// empty run's offset inside the first song) quicksaved unchanged in the
+// editor: the data file is the game's own behind the trailer.
+TEST(CompressedSave, AKeenFourShapedFileQuicksavesToItsOwnBytes) {
+  const AudiotFiles f = buildKeen4ShapedAudio();
+  ScratchFolder dir;
+  dir.write("AUDIO.CK4", f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+  const RunResult r = dir.run({"AUDIO.CK4"}, "Q\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(dir.read("AUDIO.CK4"), f.data + bytesOf({4, 3}) + "MoZa");
+  EXPECT_EQ(dir.read("AUDIODCT.CK4"), f.dictionary);
+  const Bytes header = dir.read("AUDIOHED.CK4");
+  ASSERT_EQ(header.size(), f.header.size());
+  // Only the empty run moved, to the offset of the chunk after it.
+  for (size_t i = 0; i + 1 < header.size() / 4; ++i)
+    if (readU32(header, static_cast<int64_t>(4 * i)) != readU32(f.header, static_cast<int64_t>(4 * i))) {
+      EXPECT_GE(i, 104u) << i;
+      EXPECT_LT(i, 156u) << i;
+      EXPECT_EQ(readU32(header, static_cast<int64_t>(4 * i)), readU32(header, 4 * 156)) << i;
+    }
 }
 
 }  // namespace
