@@ -28,13 +28,18 @@ const std::vector<BatchCommand> kCommands = {
      "files, .WLF for Wolfenstein 3-D), LIST.TXT, LIST.DAT and LISTMORE.DAT. Either every file is\n"
      "written or, on an error, none.\n",
      {"--format", "--exe"}, {}, 2, 2, runExport},
-    {"rebuild", "LIST.TXT OUTDIR", "a sound file rebuilt from an export's list into OUTDIR",
+    {"rebuild", "LIST.TXT OUTDIR [--exe EXE] [--uncompressed]", "a sound file rebuilt from an export's list into OUTDIR",
      "Rebuilds the sound file set of an export folder (its LIST.TXT with LIST.DAT and, when there,\n"
      "LISTMORE.DAT, or the folder itself) as the editor's rebuild does, and writes it into OUTDIR\n"
      "(created when missing): the sound file named after the game, its AUDIOHED and AUDIODCT\n"
      "where the layout has them, and PATCH.TXT when the game needs one and OUTDIR has none. The\n"
-     "list itself is read, never changed.\n",
-     {}, {}, 2, 2, runRebuild},
+     "list itself is read, never changed.\n"
+     "A compressed game's sounds are coded with the game's own dictionary, so that only the header\n"
+     "needs patching: the one in the executable --exe names, else AUDIODCT or the game's executable\n"
+     "in OUTDIR, else in the folder that holds the export folder (then a copy of it is written into\n"
+     "OUTDIR as AUDIODCT). Without one, and with --uncompressed, the sounds are written uncoded\n"
+     "with a pass-through AUDIODCT, which the executable must then be patched with as well.\n",
+     {"--exe"}, {"--uncompressed"}, 2, 2, runRebuild},
     {"unpack", "ARCHIVE DIR", "every member of a COSMO-type archive into DIR, with the list file",
      "Writes every member of ARCHIVE (a .VOL, .STN, .CMP or VOLUME1A.MS archive) into DIR\n"
      "(created when missing), with the list file ARCHIVE.TXT that `pack` reads. Members whose\n"
