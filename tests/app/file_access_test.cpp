@@ -285,10 +285,20 @@ TEST(Saving, WhenOnlyTheRecordDoesNotFitTheMessageNamesIt) {
   {
     ScratchFolder probe;
     writeDemo(probe);
+    const auto inodes = [&] {
+      std::map<std::string, ino_t> found;
+      for (const auto& e : std::filesystem::directory_iterator(probe.path())) {
+        struct stat st{};
+        if (::stat(e.path().c_str(), &st) == 0) found[e.path().filename().string()] = st.st_ino;
+      }
+      return found;
+    };
+    const std::map<std::string, ino_t> before = inodes();
     ASSERT_EQ(probe.run({"AUDIOT.CK4"}, "Q\nEsc\n").exitStatus, 0);
-    for (const auto& e : std::filesystem::directory_iterator(probe.path())) {
-      const std::string name = e.path().filename().string();
-      if (name[0] != '.' && name != "OMBRELIX.DAT") pages += (std::filesystem::file_size(e.path()) + 4095) / 4096;
+    for (const auto& [name, inode] : inodes()) {
+      const auto old = before.find(name);
+      if (name[0] != '.' && name != "OMBRELIX.DAT" && (old == before.end() || old->second != inode))
+        pages += (std::filesystem::file_size(probe.file(name)) + 4095) / 4096;
     }
   }
   disk.fillLeaving(pages * 4096);
