@@ -100,6 +100,16 @@ double cropStartTick(const std::string& line, int ticksPerSecond) {
   return std::fabs(std::floor(ticks));
 }
 
+bool isCropBound(const std::string& line) {
+  const auto part = [](const std::string& text) {
+    const std::optional<double> v = decimalNumberOf(text);
+    return v && *v >= 0 && text.find_first_of("+-") == std::string::npos;
+  };
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return part(line);
+  return part(line.substr(0, colon)) && part(line.substr(colon + 1));
+}
+
 double cropEndTick(const std::string& line, float totalTicks, int ticksPerSecond) {
   double ticks;
   float minutes, seconds;

@@ -87,6 +87,10 @@ double speedPercent(double typedSpeed);
 // The start tick of a typed crop bound: ticks from 1000 on, seconds below,
 // or minutes:seconds (seconds at ticksPerSecond); rounded down, sign dropped.
 double cropStartTick(const std::string& line, int ticksPerSecond);
+// Whether a typed crop bound is a time the crop reads: a number (seconds
+// below 1000, ticks from 1000 on, decimals allowed) or minutes:seconds, each
+// part a number that is not negative; blanks around the parts are allowed.
+bool isCropBound(const std::string& line);
 // The end tick of a typed crop bound: rounded to the nearest tick (the m:ss
 // form to whole seconds first), sign dropped; 0 or beyond the song means the
 // song's end (totalTicks rounded).
