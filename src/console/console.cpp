@@ -227,6 +227,16 @@ void drawCircle(Console& console, int x, int y, int radius, int colour) {
 
 std::string pollKey(Console& console) { return console.backend->pollKey(console); }
 
+void showScreen(Console& console) {
+  if (console.backend) console.backend->showScreen(console);
+}
+
+void setWindowTitle(Console& console, const std::string& title) {
+  if (title == console.title) return;
+  console.title = title;
+  if (console.backend) console.backend->setTitle(title);
+}
+
 bool keyWaiting(Console& console, int timeoutMs) { return console.backend->keyWaiting(console, timeoutMs); }
 
 std::optional<std::string> readLine(Console& console, size_t maxLength) {

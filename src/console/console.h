@@ -35,6 +35,12 @@ class ConsoleBackend {
   // when it is uncovered). The default suits a backend whose keys are all
   // there beforehand.
   virtual bool keyWaiting(Console&, int) { return true; }
+  // Shows the console as it is now, between keys (the line that tells how
+  // far a song has played). A key script shows nothing until its next key.
+  virtual void showScreen(Console&) {}
+  // Names the window (the terminal and the key script keep the name in the
+  // console's title only).
+  virtual void setTitle(const std::string&) {}
   // Reads one typed line with echo; nothing when Esc (or a key that acts as
   // Esc, see translateKey) cancelled it. The default edits the line with keys.
   virtual std::optional<std::string> readLine(Console& console, size_t maxLength);
@@ -67,6 +73,8 @@ struct Console {
   // The runs that end by themselves leave their log on the screen; the
   // terminal prints it again once it is restored, so it stays readable.
   bool keepLogAfterExit = false;
+  // The window's title, UTF-8.
+  std::string title = "Ombrelix";
   std::unique_ptr<ConsoleBackend> backend;
 };
 
@@ -99,6 +107,10 @@ void drawCircle(Console& console, int x, int y, int radius, int colour);
 
 // One raw key from the backend (see ConsoleBackend::pollKey).
 std::string pollKey(Console& console);
+// Shows the console as it is now (see ConsoleBackend::showScreen).
+void showScreen(Console& console);
+// Gives the window a title (UTF-8); nothing happens when it has it already.
+void setWindowTitle(Console& console, const std::string& title);
 // Whether a key is waiting (see ConsoleBackend::keyWaiting).
 bool keyWaiting(Console& console, int timeoutMs);
 // One typed line from the backend, with echo, or nothing when it was

@@ -85,6 +85,10 @@ class WindowBackend : public ConsoleBackend {
     return !keys_.empty();
   }
 
+  void showScreen(Console& console) override { present(console); }
+
+  void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
   bool showsPixels() const override { return true; }
 
   void shutdown() override {

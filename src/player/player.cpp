@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "app/errors.h"
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
+#include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
 #include "platform/exit_cleanup.h"
 #include "platform/files.h"
 #include "platform/sha256.h"
@@ -375,6 +378,19 @@ void playSound(Console& console, PlayerFiles& files, const PlayRequest& sound) {
   reportPlayerStatus(console, status);
 }
 
+namespace {
+
+// The foot line while a song plays, kept up to date by the second.
+void showSongProgress(Console& console, long long played, long long length) {
+  printFootMessage(console,
+                   "Playing the song: " + std::to_string(played) + " of " + std::to_string(length) +
+                       " seconds. Any key stops it.",
+                   1);
+  showScreen(console);
+}
+
+}  // namespace
+
 void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond) {
   if (songData.empty() || files.folder.empty()) return;
   if (!writeHandOver(console, files, "PLAYSONG.IMF", songData)) return;
@@ -386,7 +402,16 @@ void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int t
     // A scripted run: the recording is whole before the next key is read.
     status = waitForChild(pid);
   } else {
+    const long long length = wholeSeconds(songTotalTicks(songRecordsOf(songData)), ticksPerSecond);
+    const auto started = std::chrono::steady_clock::now();
+    long long shown = -1;
     for (;;) {
+      const long long played = std::min<long long>(
+          length, std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
+      if (played != shown) {
+        showSongProgress(console, played, length);
+        shown = played;
+      }
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid || (done < 0 && errno != EINTR)) break;
       if (keyWaiting(console, kSongPollMilliseconds)) {

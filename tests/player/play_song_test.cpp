@@ -100,6 +100,33 @@ TEST(PlaySong, AKeyStopsTheSongAndIsConsumed) {
   EXPECT_EQ(r.last().waitFor, "key 5");
 }
 
+TEST(PlaySong, ALineTellsHowFarTheSongHasPlayed) {
+  // A minute of song on the disk audio driver, from the list and from the
+  // song editor: 1.5 s after Space (or 6) the foot line says a second of
+  // sixty has played; the key then stops the song.
+  const struct {
+    const char* where;
+    const char* keys;
+    const char* waitFor;
+  } cases[] = {
+      {"list", "End\nSpace\nWait 1500\nEsc\nEsc\n", "key 4"},
+      {"song editor", "End\nEnter\n6\nWait 1500\nEsc\nEsc\nEsc\n", "key 5"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    const std::string target = writeSongArchive(dir, SongGame::Keen4, chunksWithSong(noteRecords(60, 560)));
+    const RunResult r = dir.run({target}, c.keys, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.file("device.raw")});
+    ASSERT_EQ(r.exitStatus, 0) << c.where << r.stdErr;
+    const ScreenDump* during = nullptr;
+    for (const ScreenDump& s : r.screens)
+      if (s.waitFor == c.waitFor) during = &s;
+    ASSERT_NE(during, nullptr) << c.where;
+    EXPECT_EQ(during->row(29), "Playing the song: 1 of 60 seconds. Any key stops it.") << c.where;
+    // Once stopped, the screen is drawn again without the line.
+    EXPECT_EQ(r.last().row(29), "") << c.where;
+  }
+}
+
 TEST(PlaySong, ItStopsByItselfAtTheEnd) {
   // Half a second of song on the disk driver, then the list reads its next
   // key without one being pressed for the song.
