@@ -129,10 +129,11 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
     for (const std::string& name : report.written)
       if (sameName(name, c.fileName)) *c.belongsTo = savedName;
   // The game reads the files only from its executable, once PATCH.TXT is put in.
+  report.notice = writtenFilesLine(report, file.shownFolder);
   if (patchScriptWanted(file.archiveType, file.gameIndex, false)) {
     report.patchNote = file.exeName + " needs the patch in PATCH.TXT (apply it with CKPatch) to use " +
                        (report.written.size() == 1 ? "it." : "them.");
-    report.notice = writtenFilesLine(report) + " " + report.patchNote;
+    report.notice += " " + report.patchNote;
   }
   file.archiveType = planned.value().savedType;
   // A quicksave keeps the target as it was typed (its case included).

@@ -58,6 +58,7 @@ namespace {
   const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
   ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
   startHistory(ws.history, a);
+  setWindowTitle(ws.console, windowTitle(ws.file.shownName, false));
   editSong(ws, SongEditorEnd::EndsRun);
   exitProgram();
 }

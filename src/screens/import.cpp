@@ -32,30 +32,37 @@ void reportImportFault(Console& console, const std::string& folder, const std::s
 
 namespace {
 
-void importRecording(Workspace& ws, const Bytes& file) {
+// True when the clipboard took the converted sound.
+bool importRecording(Workspace& ws, const Bytes& file) {
   const WavRecording recording = readWavFile(file);
   if (recording.error != WavError::None) {
     showNotice(ws.console, "The recording cannot be read: " + recording.detail);
-    return;
+    return false;
   }
   const ConvertedRecording sound = convertRecording(recording.samples, recording.rate,
                                                     recordingOptionsFor(static_cast<int>(ws.file.soundForm)));
   ws.clips.soundClip = sound.data;
+  ws.clips.lastFilled = ClipKind::Sound;
+  ws.clips.importedPriority = ws.clips.importedName = ws.clips.importedInstrument = false;
   showNotice(ws.console, describeRecording(sound.summary));
+  return true;
 }
 
 // A MIDI file becomes a song at the game's tempo, in the layout the game
 // reads, tagged with the file's name.
-void importMidi(Workspace& ws, const std::string& path, const std::string& name, const Bytes& file) {
+// True when the clipboard took the converted song.
+bool importMidi(Workspace& ws, const std::string& path, const std::string& name, const Bytes& file) {
   const MidiImportOptions options =
       midiImportOptionsFor(name, ws.file.songTempo, readsBareSongs(ws.file.gameIndex));
   const MidiImportResult converted = convertMidiToImf(file, options);
   if (converted.error != MidiImportError::None) {
     showNotice(ws.console, "\nError with " + path + "\n" + midiImportErrorText(converted.error));
-    return;
+    return false;
   }
   ws.clips.songClip = importedSongData(converted, options);
+  ws.clips.lastFilled = ClipKind::Song;
   showNotice(ws.console, midiImportSummaryText(converted.summary));
+  return true;
 }
 
 }  // namespace
@@ -86,24 +93,35 @@ void importSound(Workspace& ws) {
   Clipboards& clips = ws.clips;
   if (isSongFileName(name)) {
     clips.songClip = file;
+    clips.lastFilled = ClipKind::Song;
+    ws.notice = "Imported " + path + " as a song: V pastes it on a song row or on a reserved row.";
     return;
   }
   if (isMidiFile(name, file)) {
-    importMidi(ws, path, name, file);
+    if (importMidi(ws, path, name, file)) ws.notice = "Imported " + path + " as a song: V pastes it on a song row.";
     return;
   }
   // The program's own sound wave carries its mark at bytes 44-45; any other
   // standard WAV is a recording, turned into PC speaker tones.
   if (sliceBytes(file, 44, 2) != "^^" && isStandardWav(file)) {
-    importRecording(ws, file);
+    if (importRecording(ws, file)) ws.notice = "Imported " + path + " as a sound: V pastes it on a sound row.";
     return;
   }
   SoundEntry clip{clips.soundClip, clips.priorityClip, clips.nameClip, clips.instrumentClip};
   // The clipboard takes an AdLib record's instrument, as the AdLib section of a list does.
   reportImportFault(ws.console, ws.file.folder, name,
                     readSoundFile(name, file, ws.file.soundForm, ListSection::AdLib, clip));
+  // Read once more into an empty record to learn which fields the file
+  // brings with the sound: V pastes those with it.
+  SoundEntry own;
+  (void)readSoundFile(name, file, ws.file.soundForm, ListSection::AdLib, own);
+  clips.importedPriority = own.priority != 0;
+  clips.importedName = !own.name.empty();
+  clips.importedInstrument = !own.instrument.empty();
   clips.soundClip = clip.data;
   clips.priorityClip = clip.priority;
   clips.nameClip = clip.name;
   clips.instrumentClip = clip.instrument;
+  clips.lastFilled = ClipKind::Sound;
+  ws.notice = "Imported " + path + " as a sound: V pastes it on a sound row.";
 }

@@ -161,7 +161,8 @@ void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<Wolf
 void exportMidi(Workspace& ws, const ImfSong& song) {
   const std::optional<std::string> basePath = askLine(ws.console, "Save MIDI file as:", false);
   if (!basePath || basePath->empty()) return;
-  writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
+  if (writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo)))
+    ws.notice = "Wrote " + *basePath + ".MID.";
 }
 
 // An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
@@ -295,6 +296,9 @@ void editSong(Workspace& ws, SongEditorEnd end) {
         default: break;
       }
     });
+    // The line of an export (in the list it would show under the list).
+    if (stepLine.empty()) stepLine = ws.notice;
+    ws.notice.clear();
     if (!done) {
       restoreEditedState(ws, std::move(before));
       state = stateBefore;

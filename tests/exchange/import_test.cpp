@@ -193,10 +193,14 @@ struct Demo {
 
 TEST(ImportCommand, ImportedSoundIsPastedIntoTheSelectedRow) {
   Demo demo;
-  // SOUND005 gets the loaded file's extension; then V pastes data, name and priority.
+  // SOUND005 gets the loaded file's extension; then V, on whichever column,
+  // pastes the sound with the name and priority its file holds.
   demo.dir.write("SOUND005.CK4", rawFile(3, bytesOf({9, 9, 9, 0}), 77, Bytes("PASTED\0", 7)));
-  const RunResult r = demo.dir.run({"AUDIO.CK4"}, "I\n> SOUND005\nV\nRight\nV\nRight\nV\nQ\nEsc\n");
+  const RunResult r = demo.dir.run({"AUDIO.CK4"}, "I\n> SOUND005\nRight\nRight\nV\nQ\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 5u);
+  EXPECT_EQ(r.screens[2].row(29), "Imported SOUND005.CK4 as a sound: V pastes it on a sound row.");
+  EXPECT_EQ(r.screens[5].row(29), "Pasted the sound into entry 0.");
   EXPECT_NE(r.exitScreen.text().find("  77│ PASTED"), std::string::npos) << r.exitScreen.text();
   // Saved as length, 16-bit priority, data and name.
   const Bytes record = le32(3) + bytesOf({77, 0, 9, 9, 9, 0}) + Bytes("PASTED\0", 7);
