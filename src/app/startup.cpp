@@ -55,7 +55,8 @@ namespace {
   a.songCount = 1;
   ws.selection.selectedRow = 3;
   a.entries[3].data = ws.file.fileBytes;
-  const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
+  bool dukeNukem2 = false;
+  for (const char* name : kDukeNukem2Files) dukeNukem2 = dukeNukem2 || fileExists(ws.file.folder + name);
   ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
   startHistory(ws.history, a);
   setWindowTitle(ws.console, windowTitle(ws.file.shownName, false));

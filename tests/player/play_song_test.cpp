@@ -38,6 +38,8 @@ TEST(PlaySong, AtTheGamesTempoWithTheDurationTheEditorShows) {
       {"Wolfenstein 3-D style archive", 700},
       {"lone IMF beside NUKEM2.CMP", 280},
       {"lone IMF beside NUKEM2.EXE", 280},
+      {"lone IMF beside AUDIOHED.MNI", 280},
+      {"lone IMF beside AUDIOT.MNI", 280},
       {"lone WLF", 700},
       {"lone IMF", 560},
   };
@@ -57,6 +59,9 @@ TEST(PlaySong, AtTheGamesTempoWithTheDurationTheEditorShows) {
       dir.write(target, song + kSongRecords);
       if (what.find("NUKEM2.CMP") != std::string::npos) dir.write("NUKEM2.CMP", "archive");
       if (what.find("NUKEM2.EXE") != std::string::npos) dir.write("NUKEM2.EXE", "MZ");
+      // Members unpacked from NUKEM2.CMP, without the archive itself.
+      if (what.find("AUDIOHED.MNI") != std::string::npos) dir.write("AUDIOHED.MNI", Bytes(412, '\0'));
+      if (what.find("AUDIOT.MNI") != std::string::npos) dir.write("AUDIOT.MNI", Bytes(16, '\0'));
       keys = "6\nEsc\n";
     }
     const RunResult r = dir.run({target}, keys, {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
