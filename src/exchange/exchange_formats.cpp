@@ -8,6 +8,7 @@
 #include "archive/game_table.h"
 #include "exchange/list_more.h"
 #include "exchange/list_rebuild.h"
+#include "music/imf_song.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -212,6 +213,14 @@ std::optional<ExportedFile> exportedFile(const SoundArchive& a, int index, Expor
       return ExportedFile{".WAV", buildSoundWave(byteFormOf(data, s.soundForm),
                                                  buildRawSoundFile(a, index, s.archiveType, s.soundForm))};
     case ExportFormat::Raw: break;
+  }
+  if (index >= a.firstSong && exportKindOf(a, index, s.soundForm) == SoundKind::ImfSong) {
+    // A song file names its song in the tag it may need: the entry's name,
+    // or its number among the songs.
+    const Bytes& name = a.entries[static_cast<size_t>(index)].name;
+    const std::string shown = name.substr(0, name.find('\0'));
+    return ExportedFile{s.songExtension,
+                        playableSongFile(data, shown.empty() ? "Song " + std::to_string(index - a.firstSong) : shown)};
   }
   return ExportedFile{index < a.firstSong ? s.extension : s.songExtension,
                       buildRawSoundFile(a, index, s.archiveType, s.soundForm)};

@@ -114,3 +114,15 @@ Bytes exportedSongData(const ImfSong& song);
 // records alone, led by the record 00 00 00 00 when they do not start with
 // two zero bytes (which is what makes them read as Bare).
 Bytes storedSongData(const ImfSong& song);
+
+// The tag an exported song file gets when nothing follows its records, so
+// that players which read a length word only with a tag after the records
+// (AdPlug's IMF player) take the file: a footer in the form AdPlug reads,
+// 0x1A, the song's name, an empty author and the remark below, each ended by
+// a zero byte. The import takes it off again.
+inline constexpr char kExportTagRemark[] = "tag added by the Ombrelix export";
+// Song data as an exported file: data with a length word and nothing after
+// its records gets the tag naming `name`; any other data is returned as it is.
+Bytes playableSongFile(const Bytes& data, const std::string& name);
+// Song data read from a file: the tag playableSongFile adds is taken off.
+Bytes songWithoutExportTag(const Bytes& file);

@@ -8,6 +8,7 @@
 #include "console/dialogs.h"
 #include "audio/wav_file.h"
 #include "exchange/recording_import.h"
+#include "music/imf_song.h"
 #include "music/midi_file.h"
 #include "music/midi_import.h"
 #include "platform/files.h"
@@ -92,7 +93,7 @@ void importSound(Workspace& ws) {
   const Bytes file = readWholeFile(ws.console, path);
   Clipboards& clips = ws.clips;
   if (isSongFileName(name)) {
-    clips.songClip = file;
+    clips.songClip = songWithoutExportTag(file);
     clips.lastFilled = ClipKind::Song;
     ws.notice = "Imported " + path + " as a song: V pastes it on a song row or on a reserved row.";
     return;
