@@ -469,6 +469,12 @@ TEST(BatchInfo, GameTypeCountsAndEveryEntry) {
     EXPECT_NE(line.find(std::string(" ") + row.name + " "), std::string::npos) << line;
   }
 
+  // A file whose extension is not its game row's: both are named.
+  const std::string wolf = writeSongArchive(dir, SongGame::Wolfenstein, keen4DemoChunks());
+  const BatchRunResult shared = dir.runBatch({"info", wolf});
+  ASSERT_EQ(shared.exitStatus, 0) << shared.stdErr;
+  EXPECT_NE(shared.stdOut.find("\ngame:    43 WOLF3D (.WL3; this file .WL6)\n"), std::string::npos) << shared.stdOut;
+
   // No layout recognised: the editor's table opens empty.
   dir.write("A.XYZ", Bytes("\x10\0\0\0zz", 6));
   const BatchRunResult none = dir.runBatch({"info", "A.XYZ"});
