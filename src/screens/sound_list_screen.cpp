@@ -8,6 +8,7 @@
 
 #include "app/workspace.h"
 #include "console/dialogs.h"
+#include "music/wolf_song_chunk.h"
 
 namespace {
 
@@ -114,7 +115,10 @@ void drawSoundList(Workspace& ws) {
         pnum = "---";
       else
         pnum = "$" + hexText(i - a.firstSong);
-      printText(con, "\xB3 " + field3(i) + "\xB3 " + padCut(pnum, 3) + "\xB3 " + field3(e.priority) + "\xB3 ");
+      // A song row without a song (a stub) has no priority to show.
+      const bool noPriority = i >= a.firstSong && isEmptySong(e.data);
+      printText(con, "\xB3 " + field3(i) + "\xB3 " + padCut(pnum, 3) + "\xB3 " +
+                         (noPriority ? std::string(3, ' ') : field3(e.priority)) + "\xB3 ");
       const ShownName name = shownEntryName(ws.gameNames, static_cast<int>(i), a);
       const uint8_t colour = con.textColour;
       if (name.fromGame) con.textColour = kGameNameColour;
