@@ -87,9 +87,11 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
       given = last;
     }
     if (ws.file.target.size() < 4) {
-      printText(ws.console, "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file\n");
-      printText(ws.console, "or LIST.TXT file containing sound data) onto Ombrelix. You CAN use .BAT files\n");
-      acknowledgeAndExit(ws.console, "as well, or write something in OMBRELIX.TXT. For help see included help file.");
+      printText(ws.console, "No file to open. Start Ombrelix with the file's name: ombrelix AUDIO.CK4\n");
+      printText(ws.console, "(a sound file, an export's LIST.TXT, a COSMO-type archive, a game's .EXE or a\n");
+      printText(ws.console, "song), or choose \"Open with Ombrelix\" on the file in the desktop's file\n");
+      printText(ws.console, "manager. The last line of an OMBRELIX.TXT in this folder can name the file too.\n");
+      acknowledgeAndExit(ws.console, "HELP.md tells more. Press Enter to leave.");
     }
   }
   if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') {
