@@ -65,11 +65,17 @@ std::string writtenFilesLine(const SaveReport& report, const std::string& folder
 SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& archive, SaveMode mode) {
   SaveReport report;
   SaveRequest request;
-  request.name = saveNameOf(file.target, file.extension);
+  // The name keeps the case the user typed or the file has on the disk.
+  const std::string fileExtension = lastChars(file.shownName, file.extension.size());
+  request.name = dropLast(file.shownName, file.extension.size());
+  if (upperCase(request.name + fileExtension) != upperCase(file.target))
+    request.name = saveNameOf(file.target, file.extension);
+  request.nameExtension = savedNameExtension(file.shownName, file.extension, fileExtension);
   if (mode == SaveMode::SaveAs) {
     const std::optional<std::string> typed = askLine(console, "Save sound(s) as: ", true);
     if (!typed || typed->empty()) return report;
     request.name = typedSaveName(*typed, file.extension);
+    request.nameExtension = savedNameExtension(*typed, file.extension, fileExtension);
   }
   request.archiveType = file.archiveType;
   request.gameIndex = file.gameIndex;
@@ -89,7 +95,7 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
   }
   const std::vector<std::pair<std::string, Bytes>>& files = planned.value().files;
 
-  const std::string savedName = request.name + file.extension;
+  const std::string savedName = request.name + request.nameExtension;
   Companion companions[] = {
       {"AUDIOHED" + file.extension, &file.headerFor, file.headerInExecutable, "header"},
       {"AUDIODCT" + file.extension, &file.dictionaryFor, file.dictionaryInExecutable, "dictionary"},

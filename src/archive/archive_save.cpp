@@ -3,10 +3,13 @@
 // loaded compressed), plus PATCH.TXT where the game keeps its tables in the
 // executable. All files of one save are staged and replaced together.
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
 #include "archive/audio_formats.h"
+
+#include <cctype>
 
 namespace {
 
@@ -97,6 +100,20 @@ std::string typedSaveName(const std::string& typed, const std::string& extension
   return typed;
 }
 
+std::string savedNameExtension(const std::string& typed, const std::string& extension,
+                               const std::string& fileExtension) {
+  if (!extension.empty() && typed.size() > extension.size() && endsWith(upperCase(typed), upperCase(extension)))
+    return typed.substr(typed.size() - extension.size());
+  const bool lower = typed.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
+                     typed.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+  if (lower) {
+    std::string out = extension;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  return upperCase(fileExtension) == upperCase(extension) ? fileExtension : extension;
+}
+
 Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& r) {
   if (r.archiveType < ArchiveType::Snd || r.archiveType > ArchiveType::AudioPassThrough)
     return failure(SaveRefusal::LayoutNotWritable);
@@ -108,14 +125,15 @@ Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const
   if (r.archiveType == ArchiveType::Snd) {
     Bytes snd = buildSndSave(archive);
     if (snd.size() > kSndMaxLength) return failure(SaveRefusal::SndTooLong);
-    out.files.emplace_back(r.folder + r.name + r.extension, std::move(snd));
+    out.files.emplace_back(r.folder + r.name + (r.nameExtension.empty() ? r.extension : r.nameExtension), std::move(snd));
   } else {
     if (r.archiveType == ArchiveType::AudioHuffman) {
       out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, passThroughDictionary());
       out.savedType = ArchiveType::AudioPassThrough;
     }
     AudioSave s = buildAudioSave(archive, out.savedType, r.gameIndex);
-    out.files.emplace_back(r.folder + r.name + r.extension, std::move(s.data));
+    out.files.emplace_back(r.folder + r.name + (r.nameExtension.empty() ? r.extension : r.nameExtension),
+                           std::move(s.data));
     out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.header));
   }
   return out;

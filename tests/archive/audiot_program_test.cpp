@@ -91,7 +91,7 @@ TEST(AudiotProgram, SaveAsAsksBeforeReplacingTheFilesOfAnotherDataFile) {
       {"Esc to the dictionary", false, "S\n> MYMOD\n> y\nEsc\nEsc\n", {hedQuestion, dctQuestion}, nullptr},
       {"yes to both", false, "S\n> MYMOD\n> y\n> y\nEsc\n", {hedQuestion, dctQuestion}, "MYMOD.CK4"},
       {"the extension typed too", false, "S\n> audio2.ck4\n> y\n> Y\nEsc\n", {hedQuestion, dctQuestion},
-       "audio2.CK4"},
+       "audio2.ck4"},  // as typed
       {"the files this run wrote are its own", false, "S\n> MYMOD\n> y\n> y\nS\n> MYMOD\nEsc\n",
        {hedQuestion, dctQuestion}, "MYMOD.CK4"},
       {"the same name as the opened file", false, "S\n> AUDIO\nEsc\n", {}, "AUDIO.CK4"},
