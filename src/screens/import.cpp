@@ -108,7 +108,11 @@ void importSound(Workspace& ws) {
     if (importRecording(ws, file)) ws.notice = "Imported " + path + " as a sound: V pastes it on a sound row.";
     return;
   }
-  SoundEntry clip{clips.soundClip, clips.priorityClip, clips.nameClip, clips.instrumentClip};
+  SoundEntry clip;
+  clip.data = clips.soundClip;
+  clip.priority = clips.priorityClip;
+  clip.name = clips.nameClip;
+  clip.instrument = clips.instrumentClip;
   // The clipboard takes an AdLib record's instrument, as the AdLib section of a list does.
   reportImportFault(ws.console, ws.file.folder, name,
                     readSoundFile(name, file, ws.file.soundForm, ListSection::AdLib, clip));
