@@ -68,9 +68,11 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
   // The name keeps the case the user typed or the file has on the disk.
   const std::string fileExtension = lastChars(file.shownName, file.extension.size());
   request.name = dropLast(file.shownName, file.extension.size());
-  if (upperCase(request.name + fileExtension) != upperCase(file.target))
-    request.name = saveNameOf(file.target, file.extension);
   request.nameExtension = savedNameExtension(file.shownName, file.extension, fileExtension);
+  if (upperCase(request.name + fileExtension) != upperCase(file.target)) {
+    request.name = saveNameOf(file.target, file.extension);
+    request.nameExtension = file.extension;
+  }
   if (mode == SaveMode::SaveAs) {
     const std::optional<std::string> typed = askLine(console, "Save sound(s) as: ", true);
     if (!typed || typed->empty()) return report;

@@ -107,7 +107,5 @@ Bytes songRecordsOf(const Bytes& songData) {
 
 bool isEmptySong(const Bytes& songData) {
   const std::optional<WolfSongChunk> wolf = parseWolfSongChunk(songData);
-  if (wolf) return wolf->kind == WolfChunkKind::Stub;
-  // Too short for a record, or a length word of 0 and nothing after it.
-  return songData.size() < kImfRecordBytes;
+  return wolf && wolf->kind == WolfChunkKind::Stub;
 }

@@ -53,6 +53,6 @@ Bytes songRecordsOf(const Bytes& songData);
 Bytes wolfSongDisplayName(const WolfSongChunk& chunk);
 
 // Whether song data holds no song: a Wolfenstein 3-D stub (a length word of
-// 0 and the tag), or data too short for one record. Such a row shows no
-// priority: the bytes a priority would be read from are the stub's tag.
+// 0 and the tag). Such a row shows no priority: the bytes a priority would be
+// read from are the stub's tag.
 bool isEmptySong(const Bytes& songData);

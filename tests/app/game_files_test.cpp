@@ -268,8 +268,9 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
       {"a type-0 song under .WLF", "CORNER.WLF", records, false, " 0", "  6 seconds at 700"},
       {"in lower case", "corner.wlf", records, false, " 0", "  6 seconds at 700"},
       {"beside Duke Nukem II", "ZOLOOP.IMF", records, true, " 0", "  15 seconds at 280"},
-      // The header beside is that of AUDIOT.MNI, not of the song.
-      {"beside Duke Nukem II's sound data", "MSONG.MNI", records, false, " 0", "  7 seconds at 560", true},
+      // The header beside is that of AUDIOT.MNI, not of the song; the files
+      // unpacked from NUKEM2.CMP make it a Duke Nukem II song.
+      {"beside Duke Nukem II's sound data", "MSONG.MNI", records, false, " 0", "  15 seconds at 280", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

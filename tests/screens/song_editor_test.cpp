@@ -288,7 +288,7 @@ TEST(SongEditor, TypedNumbersThatAreNoneAreRefusedWithALine) {
       if (sc.row(29) == c.line) after = &sc;
     ASSERT_NE(after, nullptr) << c.keys << r.last().text();
     EXPECT_EQ(after->row(3), framed(" Duration:         60 seconds at 560 ticks\\second")) << c.keys;
-    EXPECT_EQ(dir.read("OUT.IMF"), withLengthWord(kCropSong)) << c.keys;
+    EXPECT_EQ(songWithoutExportTag(dir.read("OUT.IMF")), withLengthWord(kCropSong)) << c.keys;
   }
 }
 
