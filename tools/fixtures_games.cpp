@@ -147,6 +147,34 @@ AudiotFiles buildDukeNukem2Audio() {
   return f;
 }
 
+AudiotFiles buildCatacombAbyssAudio() {
+  constexpr int kSounds = 34;
+  std::vector<Bytes> chunks;
+  for (int i = 0; i < kSounds; ++i) chunks.push_back(pcSoundChunk(tones(6 + i % 8, i + 3), 5 + i % 40, {}));
+  for (int i = 0; i < kSounds; ++i)
+    chunks.push_back(adlibSoundChunk(instrumentOf(i + 5), 4, tones(5 + i % 6, i + 70), 5 + i % 40, {}));
+  for (int i = 0; i < kSounds; ++i) chunks.emplace_back();
+  chunks.push_back(withSongLength(shortSongRecords(30, 40)));
+  AudiotFiles f = buildCompressedAudio(chunks);
+  moveEmptyRunIntoNextChunk(f, 68, 101);
+  return f;
+}
+
+void moveEmptyRunIntoNextChunk(AudiotFiles& f, int first, int last) {
+  // The empty chunks share an offset inside the chunk after them, past its
+  // own start: the last of them has a negative length.
+  const uint32_t nextStart = readU32(f.header, 4 * (static_cast<int64_t>(last) + 1));
+  const uint32_t nextEnd = readU32(f.header, 4 * (static_cast<int64_t>(last) + 2));
+  for (int i = first; i <= last; ++i)
+    putU32(f.header, 4 * static_cast<size_t>(i), nextStart + (nextEnd - nextStart) / 2);
+}
+
+AudiotFiles buildKeen4ShapedAudio() {
+  AudiotFiles f = buildCompressedAudio(keen4ShapedChunks());
+  moveEmptyRunIntoNextChunk(f, 104, 155);
+  return f;
+}
+
 std::vector<Bytes> keen4ShapedChunks() {
   constexpr int kSounds = 52, kSongs = 6;
   std::vector<Bytes> chunks;

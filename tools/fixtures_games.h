@@ -45,9 +45,21 @@ AudiotFiles buildWolfenstein1Audio();
 // more "!ID!" past every chunk, the file's last four bytes.
 AudiotFiles buildDukeNukem2Audio();
 
+// Catacomb Abyss's AUDIO.ABS: 34 PC speaker and 34 AdLib sounds, 34 empty
+// digitised-sound chunks and one song, compressed; the empty chunks share an
+// offset that lies inside the song, so the last of them has a negative
+// length. Its header and dictionary live in CATABYSS.EXE.
+AudiotFiles buildCatacombAbyssAudio();
+
 // Keen 4's layout: 52 PC speaker, 52 AdLib, 52 empty digitised slots and 6
 // songs, compressed; the chunks carry no names.
 std::vector<Bytes> keen4ShapedChunks();
+// Those chunks compressed as the game ships them: the run of empty
+// digitised-sound chunks shares an offset that lies inside the first song.
+AudiotFiles buildKeen4ShapedAudio();
+// Gives the empty chunks `first` to `last` one offset inside the chunk after
+// them, as the compressed games' headers do.
+void moveEmptyRunIntoNextChunk(AudiotFiles& files, int first, int last);
 
 // A Keen 1 shaped SND bank of 63 records: sounds with 12-byte names, and
 // slots without a sound named "__UnNamed__" with priority 1, among them the
