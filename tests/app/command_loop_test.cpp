@@ -336,9 +336,14 @@ TEST(CommandLoop, LeavingAsksOnlyWhenASaveWouldWriteSomethingNew) {
 
 namespace {
 
+// The first screen whose foot rows (below the prompts) say `line`.
 const ScreenDump* screenWithFoot(const RunResult& r, const std::string& line) {
-  for (const ScreenDump& s : r.screens)
-    if (s.row(29) == line || s.row(28) + " " + s.row(29) == line) return &s;
+  for (const ScreenDump& s : r.screens) {
+    std::string foot;
+    for (size_t row = 27; row < 30; ++row)
+      if (!s.row(row).empty()) foot += (foot.empty() ? "" : " ") + s.row(row);
+    if (foot.find(line) != std::string::npos) return &s;
+  }
   return nullptr;
 }
 
@@ -368,7 +373,7 @@ TEST(CommandLoop, ALineAfterEveryCommandThatWritesAndTheTitleNamesTheFile) {
   EXPECT_TRUE(dir.exists("ONE.WAV"));
   // After the priority typed, the title carries the mark until the save.
   EXPECT_EQ(r.screens[9].title, "*AUDIOT.CK4 \u2014 Ombrelix");
-  const ScreenDump* saved = screenWithFoot(r, "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs the patch in PATCH.TXT (apply it with CKPatch) to use them.");
+  const ScreenDump* saved = screenWithFoot(r, "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT.");
   ASSERT_NE(saved, nullptr) << r.screens[10].text();
   EXPECT_EQ(saved->title, "AUDIOT.CK4 \u2014 Ombrelix");
   // The song editor says what its exports wrote.

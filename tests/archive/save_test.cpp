@@ -354,7 +354,7 @@ TEST(SaveArchive, SavedNamesKeepTheCaseTypedOrOnTheDisk) {
     ASSERT_EQ(r.exitStatus, 0) << c.opened << " " << c.keys << r.stdErr;
     std::vector<std::string> files;
     for (const std::string& f : folderEntries(dir.path()))
-      if (f[0] != '.' && f != "OMBRELIX.DAT") files.push_back(f);
+      if (f[0] != '.' && f != "OMBRELIX.DAT" && !endsWith(f, ".orig")) files.push_back(f);  // the game's own kept
     EXPECT_EQ(files, c.files) << c.opened << " " << c.keys;
   }
 }
