@@ -91,6 +91,14 @@ const std::vector<BatchCommand> kCommands = {
      "goes into DIR/game (DIR new or empty) and the configuration into DIR/dosbox.conf, and\n"
      "DOSBox is not started.\n",
      {"--exe", "--prepare"}, {}, 1, 1, runTry},
+    {"picture", "FILE INDEX OUT.PNG | SONG OUT.PNG [--width N] [--exe EXE]", "a song's notes over time as a PNG",
+     "Draws song INDEX of FILE, or the song file SONG, as the song editor's view shows it: one lane\n"
+     "per OPL voice (1 to 9) and one for the rhythm-mode drums (R) when the song uses them, each\n"
+     "note a bar at its pitch (F-number, block and the carrier's multiplier) in the voice's colour,\n"
+     "time from left to right over the whole song with a scale in seconds at the game's tempo.\n"
+     "The PNG is N pixels wide (640 by default, 80 to 16384) and 16 pixels high per lane plus 16\n"
+     "for the scale, in the 16 colours of the editor.\n",
+     {"--width", "--exe"}, {}, 2, 3, runPicture},
 };
 
 std::string usageOf(const BatchCommand& c) { return std::string(kProgram) + " " + c.name + " " + c.arguments; }

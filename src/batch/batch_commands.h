@@ -57,3 +57,4 @@ BatchResult runMidi(const CommandArguments& arguments);
 BatchResult runMidiToImf(const CommandArguments& arguments);
 BatchResult runPatchExe(const CommandArguments& arguments);
 BatchResult runTry(const CommandArguments& arguments);
+BatchResult runPicture(const CommandArguments& arguments);

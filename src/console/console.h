@@ -35,8 +35,10 @@ class ConsoleBackend {
   // when it is uncovered). The default suits a backend whose keys are all
   // there beforehand.
   virtual bool keyWaiting(Console&, int) { return true; }
-  // Shows the console as it is now, between keys (the line that tells how
-  // far a song has played). A key script shows nothing until its next key.
+  // Shows the screen as it is now without waiting for a key (what changes
+  // while a song plays: the song view's marker, the line that tells how far
+  // it has played); quick enough to be called many times a second. A key
+  // script shows nothing until its next key.
   virtual void showScreen(Console&) {}
   // Names the window (the terminal and the key script keep the name in the
   // console's title only).
@@ -109,6 +111,11 @@ void printMessage(Console& console, const std::string& text);
 void paintCells(Console& console, int row, int column, int count, uint8_t colours);
 // An unfilled circle in a palette colour at pixel coordinates.
 void drawCircle(Console& console, int x, int y, int radius, int colour);
+
+// Copies palette indexes (width x height, row by row) into the pixel layer
+// at pixel coordinates, over whatever the text drew there; nothing without a
+// pixel layer.
+void drawPixels(Console& console, int x, int y, int width, int height, const std::vector<uint8_t>& indexes);
 
 // One raw key from the backend (see ConsoleBackend::pollKey).
 std::string pollKey(Console& console);

@@ -391,7 +391,8 @@ void showSongProgress(Console& console, long long played, long long length) {
 
 }  // namespace
 
-void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond) {
+void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond,
+              const std::function<void(double seconds)>& whilePlaying) {
   if (songData.empty() || files.folder.empty()) return;
   if (!writeHandOver(console, files, "PLAYSONG.IMF", songData)) return;
   const pid_t pid = startPlayer(console, files, {"--song", "PLAYSONG.IMF", "--rate", std::to_string(ticksPerSecond)});
@@ -404,16 +405,24 @@ void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int t
   } else {
     const long long length = wholeSeconds(songTotalTicks(songRecordsOf(songData)), ticksPerSecond);
     const auto started = std::chrono::steady_clock::now();
-    long long shown = -1;
+    auto shown = started - std::chrono::milliseconds(kPlayUpdateMilliseconds);
+    long long shownSeconds = -1;
     for (;;) {
-      const long long played = std::min<long long>(
-          length, std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
-      if (played != shown) {
-        showSongProgress(console, played, length);
-        shown = played;
-      }
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid || (done < 0 && errno != EINTR)) break;
+      const auto now = std::chrono::steady_clock::now();
+      const bool redrawn = whilePlaying && now - shown >= std::chrono::milliseconds(kPlayUpdateMilliseconds);
+      if (redrawn) {
+        whilePlaying(std::chrono::duration<double>(now - started).count());
+        shown = now;
+      }
+      // The foot line follows by the second, and over whatever was redrawn.
+      const long long played =
+          std::min<long long>(length, std::chrono::duration_cast<std::chrono::seconds>(now - started).count());
+      if (redrawn || played != shownSeconds) {
+        showSongProgress(console, played, length);
+        shownSeconds = played;
+      }
       if (keyWaiting(console, kSongPollMilliseconds)) {
         ::kill(pid, SIGTERM);
         pollKey(console);

@@ -1,5 +1,6 @@
 #include "screens/song_editor.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "music/wolf_song_chunk.h"
 #include "player/player.h"
 #include "screens/export.h"
+#include "screens/song_view.h"
 
 namespace {
 
@@ -90,8 +92,10 @@ std::string notATimeText(const std::string& typed) {
   return shown + " is not a time: seconds, ticks from 1000 on, or minutes:seconds";
 }
 
-// The line to show when a bound typed is refused (empty otherwise).
-std::string cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
+// The line to show when a bound typed is refused (empty otherwise);
+// markCrop shows the stretch to remove before the last question.
+std::string cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo,
+                         const std::function<void(double start, double end)>& markCrop) {
   printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks, tempo)) +
                      " seconds long at" + numberText(tempo) + " ticks per sec\n"
                      "Values larger than 1000 are in ticks, values less than 1000 are in seconds\n"
@@ -114,6 +118,7 @@ std::string cropSongData(Console& con, ImfSong& song, float totalTicks, int temp
   if (!isCropBound(*endLine)) return notATimeText(*endLine);
   const double end = cropEndTick(*endLine, totalTicks, tempo);
   if (start >= end) reportError(con, song.songName, ErrorCode::SegmentStartAfterEnd);
+  markCrop(start, end);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
   return "";
@@ -145,14 +150,21 @@ bool exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSong
   return written;
 }
 
-// The song as it is being edited, from its start.
-void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
+// The song as it is being edited, from its start, its position marked in the view.
+void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag,
+                    const SongView& view) {
   if (!fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToPlay);
     return;
   }
+  const auto showPosition = [&](double seconds) {
+    SongMarks marks;
+    marks.playTick = seconds * view.ticksPerSecond;
+    drawSongView(ws.console, view, marks);
+  };
   playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : songBytes(song, wolfTag, true),
-           ws.file.songTempo);
+           ws.file.songTempo, showPosition);
+  drawSongView(ws.console, view);
 }
 
 // The song as edited, a MIDI file that lasts as long as the song at the
@@ -256,6 +268,9 @@ void editSong(Workspace& ws, SongEditorEnd end) {
   std::string stepLine;
   for (;;) {
     drawSongScreen(ws.console, song, state.totalTicks, ws.file.songTempo);
+    // The view lies below the row where the commands begin to write.
+    const SongView view = songViewAt(song.songRecords, ws.file.songTempo, ws.console.cursorRow + 1);
+    drawSongView(ws.console, view);
     if (!stepLine.empty()) printFootMessage(ws.console, stepLine);
     stepLine.clear();
     readKey(ws);
@@ -268,6 +283,8 @@ void editSong(Workspace& ws, SongEditorEnd end) {
       stepLine = takeSongStep(ws, state, key == kKeyUndo);
       continue;
     }
+    // Commands but play write below the boxes as on an empty screen.
+    if (key != '6' && key != ' ') eraseSongView(ws.console, view);
     // A mistake leaves the song, and the archive, as before the key.
     EditedState before = editedState(ws);
     const SongEditorState stateBefore = state;
@@ -275,7 +292,17 @@ void editSong(Workspace& ws, SongEditorEnd end) {
       switch (key) {
         case '1': changeSongType(ws.console, song); break;
         case '2': stepLine = changeSpeed(ws.console, song); break;
-        case '3': stepLine = cropSongData(ws.console, song, state.totalTicks, ws.file.songTempo); break;
+        case '3': {
+          const auto markCrop = [&](double start, double end) {
+            drawSongScreen(ws.console, song, state.totalTicks, ws.file.songTempo);
+            SongMarks marks;
+            marks.cropStart = start;
+            marks.cropEnd = end;
+            drawSongView(ws.console, view, marks);
+          };
+          stepLine = cropSongData(ws.console, song, state.totalTicks, ws.file.songTempo, markCrop);
+          break;
+        }
         case '4':
         case 'B':
         case 'R':
@@ -290,7 +317,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
           if (changeTags(ws.console, song)) wolfTag.reset();
           break;
         case '6':
-        case ' ': playEditedSong(ws, song, wolfTag); break;
+        case ' ': playEditedSong(ws, song, wolfTag, view); break;
         case '7':
         case 'M': exportMidi(ws, song); break;
         default: break;

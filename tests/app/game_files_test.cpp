@@ -3,6 +3,7 @@
 // do not say so, and the songs and names of the games' own layouts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 
 #include "archive/audio_formats.h"
@@ -17,10 +18,10 @@
 namespace {
 
 // The screen's text with one row left out (the row that names the file).
-std::string textWithout(const ScreenDump& d, size_t row) {
+std::string textWithout(const ScreenDump& d, size_t row, size_t otherRow = SIZE_MAX) {
   std::string s;
   for (size_t i = 0; i < d.rows.size(); ++i)
-    if (i != row) s += d.rows[i] + "\n";
+    if (i != row && i != otherRow) s += d.rows[i] + "\n";
   return s;
 }
 
@@ -411,7 +412,11 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
     imf.write("SONG.IMF", c.song);
     const RunResult i = imf.run({"SONG.IMF"}, "Esc\n");
     ASSERT_EQ(i.screens.size(), 1u);
-    EXPECT_EQ(textWithout(s, 3), textWithout(i.screens[0], 3));
+    // Only the duration and the seconds under the song view follow the tempo.
+    size_t scaleRow = 14;
+    while (scaleRow < 29 && s.row(scaleRow).substr(0, 4) != " 0s ") ++scaleRow;
+    ASSERT_LT(scaleRow, 29u) << s.text();
+    EXPECT_EQ(textWithout(s, 3, scaleRow), textWithout(i.screens[0], 3, scaleRow));
   }
 }
 
