@@ -113,7 +113,18 @@ std::string paste(Workspace& ws) {
       break;
     case ClipKind::Priority: e.priority = clips.priorityClip; break;
     case ClipKind::Name: e.name = clips.nameClip; break;
-    default: e.instrument = clips.instrumentClip; break;
+    default:
+      if (clips.instrumentClip.size() >= kInstrumentBytes) {
+        e.instrument = clips.instrumentClip;
+      } else {
+        // An instrument file's bytes (SBI has no block): the entry keeps the
+        // bytes the clipboard does not hold, its block among them.
+        Bytes merged = e.instrument;
+        merged.resize(std::max(merged.size(), static_cast<size_t>(kInstrumentBytes)), '\0');
+        merged.replace(0, clips.instrumentClip.size(), clips.instrumentClip);
+        e.instrument = merged;
+      }
+      break;
   }
   return "Pasted the " + clipFieldName(kind) + entry;
 }
@@ -252,6 +263,7 @@ void carryOut(Workspace& ws, char k) {
     case 'L':
       if (soundRow || songRow) exportSounds(ws, ExportMode::RecordingFile);
       break;
+    case 'O': exportCaptureOrInstrument(ws); break;
     case 'C': copy(a, ws.gameNames, sel, ws.clips); break;
     case 'E': exportSounds(ws, ExportMode::AskAll); break;
     case 'I': importSound(ws); break;

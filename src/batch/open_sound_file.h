@@ -25,6 +25,9 @@ struct OpenedSoundFile : SoundFileIdentity {
   std::string path() const { return folder + target; }
 };
 
+// The game's executable as the searches read it: unpacked in memory when it
+// is LZEXE-packed.
+Result<Bytes, BatchError> readGameExecutable(const std::string& path);
 // `executable` stands in for the game's executable where the loader needs it
 // (the editor's question for another one).
 Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,

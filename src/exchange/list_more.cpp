@@ -128,16 +128,22 @@ std::optional<ListMore> parseListMore(const Bytes& f) {
   if (byteAt(f, 4) >= 2) {
     Reader r{f, at};
     m.fileName = r.bytes(r.u8());
+    // A yes-or-no byte is 0 or 1; anything else is not this layout.
+    auto flag = [&r]() {
+      const uint32_t v = r.u8();
+      if (v > 1) r.ok = false;
+      return v == 1;
+    };
     for (ListMoreEntry& e : m.entries) {
       e.placeholderFlag = static_cast<uint8_t>(r.u8());
       e.placeholderBytes = r.block();
-      if (r.u8() == 1) e.shortChunk = r.block();
+      if (flag()) e.shortChunk = r.block();
     }
-    m.sndLayout.read = r.u8() == 1;
+    m.sndLayout.read = flag();
     m.sndLayout.header = r.bytes(r.u8());
     m.sndLayout.lengthAfterEnd = static_cast<int32_t>(r.u32());
     m.sndLayout.tail = r.block();
-    m.audioLayout.read = r.u8() == 1;
+    m.audioLayout.read = flag();
     m.audioLayout.tail = r.block();
     m.audioLayout.closingBelowEnd = r.u32();
     if (!r.ok) return std::nullopt;

@@ -250,9 +250,15 @@ TEST(ImportCommand, ImportedSoundIsPastedIntoTheSelectedRow) {
   EXPECT_EQ(r.screens[2].row(29), "Imported SOUND005.CK4 as a sound: V pastes it on a sound row.");
   EXPECT_EQ(r.screens[5].row(29), "Pasted the sound into entry 0.");
   EXPECT_NE(r.exitScreen.text().find("  77│ PASTED"), std::string::npos) << r.exitScreen.text();
-  // Saved as length, 16-bit priority, data and name.
+  // Saved, coded with the demo's dictionary, as length, 16-bit priority, data
+  // and name.
   const Bytes record = le32(3) + bytesOf({77, 0, 9, 9, 9, 0}) + Bytes("PASTED\0", 7);
-  EXPECT_NE(demo.dir.read("AUDIO.CK4").find(record), std::string::npos);
+  const Bytes data = demo.dir.read("AUDIO.CK4"), header = demo.dir.read("AUDIOHED.CK4");
+  const uint32_t start = readU32(header, 0), end = readU32(header, 4);
+  EXPECT_EQ(readU32(data, start), record.size());
+  EXPECT_EQ(decodeChunk(loadHuffmanTables(demo.dir.read("AUDIODCT.CK4")), data.substr(start + 4, end - start - 4),
+                        static_cast<int32_t>(record.size())),
+            record);
 }
 
 TEST(ImportCommand, Messages) {

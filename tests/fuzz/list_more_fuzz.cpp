@@ -1,5 +1,6 @@
-// LISTMORE.DAT: a file the reader takes must be exactly what the writer makes
-// of what it read.
+// LISTMORE.DAT: a file of the current version that the reader takes must be
+// exactly what the writer makes of what it read (an older version is written
+// back in the current one).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes file(reinterpret_cast<const char*>(data), size);
   const std::optional<ListMore> more = parseListMore(file);
-  if (more && listMoreBytes(*more) != file) std::abort();
+  if (more && more->hasLayout && listMoreBytes(*more) != file) std::abort();
   return 0;
 }
