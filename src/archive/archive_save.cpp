@@ -227,6 +227,8 @@ Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const
   if (r.archiveType < ArchiveType::Snd || r.archiveType > ArchiveType::AudioPassThrough)
     return failure(SaveRefusal::LayoutNotWritable);
   SaveFiles out;
+  // The data file's name as it is written.
+  const std::string dataName = r.name + (r.nameExtension.empty() ? r.extension : r.nameExtension);
   const bool coded = r.archiveType == ArchiveType::AudioHuffman && r.huffman;
   if (patchScriptWanted(r.archiveType, r.gameIndex, r.patchPresent))
     out.files.emplace_back(r.folder + "PATCH.TXT",
@@ -236,21 +238,20 @@ Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const
   if (coded) {
     Result<AudioSave, UncodedByte> s = buildCompressedAudioSave(archive, *r.huffman, r.gameIndex);
     if (!s) return failure(SaveRefusal::ByteNotCoded);
-    out.files.emplace_back(r.folder + r.name + r.extension, std::move(s.value().data));
+    out.files.emplace_back(r.folder + dataName, std::move(s.value().data));
     out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.value().header));
     if (r.writeDictionary) out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, r.huffman->dictionary);
   } else if (r.archiveType == ArchiveType::Snd) {
     Bytes snd = buildSndSave(archive);
     if (snd.size() > kSndMaxLength) return failure(SaveRefusal::SndTooLong);
-    out.files.emplace_back(r.folder + r.name + (r.nameExtension.empty() ? r.extension : r.nameExtension), std::move(snd));
+    out.files.emplace_back(r.folder + dataName, std::move(snd));
   } else {
     if (r.archiveType == ArchiveType::AudioHuffman) {
       out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, passThroughDictionary());
       out.savedType = ArchiveType::AudioPassThrough;
     }
     AudioSave s = buildAudioSave(archive, out.savedType, r.gameIndex);
-    out.files.emplace_back(r.folder + r.name + (r.nameExtension.empty() ? r.extension : r.nameExtension),
-                           std::move(s.data));
+    out.files.emplace_back(r.folder + dataName, std::move(s.data));
     out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.header));
   }
   return out;

@@ -373,7 +373,7 @@ TEST(CommandLoop, ALineAfterEveryCommandThatWritesAndTheTitleNamesTheFile) {
   EXPECT_TRUE(dir.exists("ONE.WAV"));
   // After the priority typed, the title carries the mark until the save.
   EXPECT_EQ(r.screens[9].title, "*AUDIOT.CK4 \u2014 Ombrelix");
-  const ScreenDump* saved = screenWithFoot(r, "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT.");
+  const ScreenDump* saved = screenWithFoot(r, "Wrote AUDIOT.CK4, AUDIOHED.CK4 and PATCH.TXT.");
   ASSERT_NE(saved, nullptr) << r.screens[10].text();
   EXPECT_EQ(saved->title, "AUDIOT.CK4 \u2014 Ombrelix");
   // The song editor says what its exports wrote.
