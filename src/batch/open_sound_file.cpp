@@ -94,6 +94,7 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
     if (step.fit.refused())
       return batchFailure(file.path(), layoutMisfitText(file.target, step.archiveType, step.fit));
     file.damagedChunks = step.fit.misfits;
+    file.huffman = step.huffman;
     file.archive = std::move(step.archive);
     return {};
   }
