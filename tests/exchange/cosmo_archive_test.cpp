@@ -47,15 +47,17 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
       "Extracting files from SUB\\COSMO1.VOL...",
       "",
       "done.",
-      "ExtractingA.MNI...done.",
-      "ExtractingEMPTY.MNI...done.",
+      "Extracting A.MNI...done.",
+      "Extracting EMPTY.MNI...done.",
       "Skipping ../evil (not a plain file name)...done.",
       "Skipping ..\\evil2 (not a plain file name)...done.",
       "Skipping C:evil3 (not a plain file name)...done.",
       "Skipping COSMO1.VOL (not a plain file name)...done.",
       // The name field holds no zero byte: the name ends with its 12 characters.
-      "ExtractingTWELVECHARSX...done.",
-      "ExtractingSHORT.MNI...done.",
+      "Extracting TWELVECHARSX...done.",
+      "Extracting SHORT.MNI...done.",
+      // Empty members give no file; the skipped ones count as members too.
+      "Extracted 3 of 8 members into SUB\\, with the list COSMO1.VOL.TXT.",
       "Press any key.",
       "",
   };
@@ -85,7 +87,8 @@ TEST(CosmoExtract, FirstOffsetZeroExtractsNothing) {
   EXPECT_EQ(r.exitScreen.row(0), "Extracting files from NUKEM2.CMP...");
   EXPECT_EQ(r.exitScreen.row(1), "");
   EXPECT_EQ(r.exitScreen.row(2), "done.");
-  EXPECT_EQ(r.exitScreen.row(3), "Press any key.");
+  EXPECT_EQ(r.exitScreen.row(3), "Extracted 0 of 0 members into this folder, with the list NUKEM2.CMP.TXT.");
+  EXPECT_EQ(r.exitScreen.row(4), "Press any key.");
   EXPECT_EQ(dir.read("NUKEM2.CMP.TXT"), "::Ombrelix COSMO-type archive file list to reconstruct NUKEM2.CMP\r\n\r\n");
   EXPECT_FALSE(dir.exists("A.MNI"));
   EXPECT_FALSE(dir.exists("B.MNI"));
