@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/batch_files.h"
+
 #ifndef OMBRELIX_VERSION
 #define OMBRELIX_VERSION "unknown"
 #endif
@@ -152,7 +154,10 @@ int runBatch(const std::vector<std::string>& arguments) {
   if (arguments.empty())
     return finish(batchFailure("", std::string("No command given (") + kProgram + " --help lists them)"));
   const std::string& first = arguments[0];
-  if (first == "--help" || first == "-h") return finish(printOutput(programHelp()));
+  const bool help = first == "--help" || first == "-h";
+  if ((help || first == "--version") && arguments.size() > 1)
+    return finish(batchFailure("", first + " takes no arguments (" + kProgram + " COMMAND --help explains one command)"));
+  if (help) return finish(printOutput(programHelp()));
   if (first == "--version") return finish(printOutput(std::string(kProgram) + " " + OMBRELIX_VERSION + "\n"));
   for (const BatchCommand& c : kCommands) {
     if (first != c.name) continue;
@@ -164,6 +169,11 @@ int runBatch(const std::vector<std::string>& arguments) {
     }
     const Result<CommandArguments, BatchError> parsed = parseArguments(c, rest);
     if (!parsed) return finish(failure(parsed.error()));
+    // An executable named is read whether or not the file turns out to need it.
+    if (const std::optional<std::string> exe = parsed.value().option("--exe")) {
+      const Result<Bytes, BatchError> read = readInputFile(*exe);
+      if (!read) return finish(failure(read.error()));
+    }
     return finish(c.run(parsed.value()));
   }
   return finish(batchFailure("", "No command " + first + " (" + kProgram + " --help lists them)"));

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 Failure<BatchError> systemFailure(const std::string& file) {
@@ -27,5 +28,19 @@ Failure<BatchError> fileFailure(const std::string& file, const FileError& error)
 std::string errorLine(const BatchError& error) {
   std::string line = "ombrelix-batch: ";
   if (!error.file.empty()) line += error.file + ": ";
-  return line + error.cause;
+  line += error.cause;
+  // A control byte in a name the user gave or a file holds would act on the
+  // terminal: it is shown as \xNN.
+  std::string shown;
+  for (const char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c != 127) {
+      shown += ch;
+      continue;
+    }
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    shown += hex;
+  }
+  return shown;
 }

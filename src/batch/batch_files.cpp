@@ -48,6 +48,9 @@ void recoverBatchFolder(const std::string& folder) {
 }
 
 BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
+  // A folder where a file is wanted ("." or "..", too) is named as one.
+  if (const FileKind kind = fileStatus(path).kind; kind == FileKind::Folder)
+    return fileFailure(path, FileError{FileProblem::NotRegular, 0, kind});
   recoverBatchFolder(splitFolder(path).first);
   const Result<void, FileError> written = writeFileAtomic(path, content);
   if (!written) return fileFailure(path, written.error());
