@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "exchange/cosmo_format.h"
 #include "support/program_run.h"
 #include "exchange/cosmo_entry.h"
@@ -218,6 +221,33 @@ TEST(CosmoCreate, NamesOutsideTheListsFolderAreRefusedBeforeAnyMemberIsRead) {
               std::string::npos)
         << r.last().text();
     EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive") << line;
+  }
+}
+
+// A member is taken only as a regular file of the list's folder: a symbolic
+// link (to a file outside it, say) or a FIFO is refused, saying what it is.
+TEST(CosmoCreate, MembersThatAreLinksOrNoRegularFilesAreRefused) {
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"LINK.MNI", "SUB\\LINK.MNI is not a regular file: it is a symbolic link."},
+      {"PIPE.MNI", "SUB\\PIPE.MNI is not a regular file: it is a FIFO (named pipe)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    dir.write("SUB/COSMO1.VOL", "old archive");
+    dir.write("SUB/A.MNI", "a");
+    dir.write("UP.TXT", "outside");
+    ASSERT_EQ(::symlink("../UP.TXT", dir.file("SUB/LINK.MNI").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("SUB/PIPE.MNI").c_str(), 0600), 0);
+    dir.write("SUB/COSMO1.VOL.TXT", "::\r\n\r\nA.MNI\r\n" + std::string(c.name) + "\r\n");
+    const RunResult r = dir.run({"sub\\cosmo1.vol.txt"}, "x\n");
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
+    EXPECT_EQ(r.last().row(1), std::string("ERROR WITH FILE SUB\\") + c.name);
+    EXPECT_NE(r.last().flowing().find(c.message), std::string::npos) << r.last().text();
+    EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive");
   }
 }
 
