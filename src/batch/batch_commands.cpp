@@ -39,12 +39,16 @@ const std::vector<BatchCommand> kCommands = {
      {}, {}, 2, 2, runRebuild},
     {"unpack", "ARCHIVE DIR", "every member of a COSMO-type archive into DIR, with the list file",
      "Writes every member of ARCHIVE (a .VOL, .STN, .CMP or VOLUME1A.MS archive) into DIR\n"
-     "(created when missing), with the list file ARCHIVE.TXT that `pack` reads. Members whose\n"
-     "names could reach outside DIR are skipped with a warning; empty members give no file.\n",
+     "(created when missing), with the list file ARCHIVE.TXT that `pack` reads; empty members\n"
+     "give no file. Only an archive of the games' shape (a 4000-byte directory of 200 slots, the\n"
+     "members inside the file behind it) is unpacked, and a member name with a control byte, a\n"
+     "folder, a drive or \"..\", the name of ARCHIVE or of its list file, or a name two members\n"
+     "share refuses the whole archive before anything is written.\n",
      {}, {}, 2, 2, runUnpack},
     {"pack", "LISTFILE OUT", "a COSMO-type archive packed from a list file",
      "Packs the members that LISTFILE names (from LISTFILE's folder, in list order) into the\n"
-     "COSMO-type archive OUT, as the editor does for a list file.\n",
+     "COSMO-type archive OUT, as the editor does for a list file. A member that is a symbolic\n"
+     "link or no regular file is refused.\n",
      {}, {}, 2, 2, runPack},
     {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", "entries as heard, standard 16-bit WAV files",
      "Writes entry INDEX of FILE as the editor's L export does: what Space plays, as a standard\n"
