@@ -28,11 +28,12 @@ Failure<BatchError> fileFailure(const std::string& file, const FileError& error)
 std::string errorLine(const BatchError& error) {
   std::string line = "ombrelix-batch: ";
   if (!error.file.empty()) line += error.file + ": ";
-  line += error.cause;
-  // A control byte in a name the user gave or a file holds would act on the
-  // terminal: it is shown as \xNN.
+  return shownOnTerminal(line + error.cause);
+}
+
+std::string shownOnTerminal(const std::string& text) {
   std::string shown;
-  for (const char ch : line) {
+  for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c >= 32 && c != 127) {
       shown += ch;

@@ -44,7 +44,7 @@ void recoverBatchFolder(const std::string& folder) {
   if (!recovered.insert(folder).second) return;
   const std::string report = recoveryReport(recoverFolder(folder), folder);
   for (const std::string& line : splitTextLines(report))
-    std::fprintf(stderr, "ombrelix-batch: %s\n", line.c_str());
+    std::fprintf(stderr, "ombrelix-batch: %s\n", shownOnTerminal(line).c_str());
 }
 
 BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
