@@ -4,7 +4,10 @@
 
 Bytes buildSndFile(const std::vector<SndSound>& sounds) {
   const size_t count = sounds.size();
-  Bytes records, data("\0\0\xFF\xFF", 4);
+  // Records without a sound share one empty sound at the start of the data.
+  bool shared = false;
+  for (const auto& s : sounds) shared = shared || s.words.empty();
+  Bytes records, data = shared ? Bytes("\0\0\xFF\xFF", 4) : Bytes();
   const uint32_t dataStart = static_cast<uint32_t>(16 + 16 * count);
   for (const auto& s : sounds) {
     if (s.words.empty()) {

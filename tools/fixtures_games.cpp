@@ -29,6 +29,21 @@ Bytes sndWords(int length, int seed) {
   return w;
 }
 
+// A stub whose 86 bytes after the length word 0 do not follow the tag pattern.
+Bytes oddStub(const Bytes& text) {
+  Bytes stub(2, '\0');
+  stub += text;
+  stub.resize(88, '\0');
+  return stub;
+}
+
+Bytes rosterTag() {
+  Bytes tag("\x01\x00ROSTER\0F\0", 11);
+  tag += Bytes("\x07\x01", 2) + "\\sound\\ROSTER.IMF" + Bytes(1, '\0');
+  tag.resize(88, '\0');
+  return tag;
+}
+
 }  // namespace
 
 Bytes shortSongRecords(int notes, int delay) {
@@ -66,6 +81,21 @@ Bytes wolfSongChunk(const Bytes& records, const std::string& name) {
 }
 
 std::vector<Bytes> wolfensteinChunks(int songs) {
+  std::vector<bool> real(27, false);
+  for (int i = 0; i < songs && i < 27; ++i) real[static_cast<size_t>(i)] = true;
+  return wolfensteinChunksWith(real);
+}
+
+std::vector<Bytes> wolfenstein1Chunks() {
+  // The shareware file's 11 songs; the other 16 music chunks are stubs.
+  std::vector<bool> real(27, false);
+  for (const int i : {0, 1, 2, 3, 8, 9, 11, 12, 17, 18, 23}) real[static_cast<size_t>(i)] = true;
+  return wolfensteinChunksWith(real);
+}
+
+AudiotFiles buildWolfenstein1Audio() { return buildPlainAudio(wolfenstein1Chunks()); }
+
+std::vector<Bytes> wolfensteinChunksWith(const std::vector<bool>& real) {
   constexpr int kSounds = 87, kSongs = 27;
   static const char* const kMusic[kSongs] = {
       "CORNER",   "DUNGEON",  "WARMARCH", "GETTHEM",  "HEADACHE", "HITLWLTZ", "INTROCW3", "NAZI_NOR", "NAZI_OMI",
@@ -79,8 +109,20 @@ std::vector<Bytes> wolfensteinChunks(int songs) {
                                      i == kSounds - 1 ? Bytes("!ID!") : Bytes()));
   for (int i = 0; i < kSounds - 1; ++i) chunks.emplace_back();
   chunks.emplace_back("!ID!");
-  for (int i = 0; i < kSongs; ++i)
-    chunks.push_back(i < songs ? wolfSongChunk(shortSongRecords(6 + i, 35 + i), kMusic[i]) : wolfSongTag(0, kMusic[i]));
+  for (int i = 0; i < kSongs; ++i) {
+    const std::string name = kMusic[i];
+    if (real[static_cast<size_t>(i)]) {
+      // ROSTER's tag breaks the pattern: "F" where the others have "IMF".
+      chunks.push_back(name == "ROSTER" ? withSongLength(shortSongRecords(6 + i, 35 + i), rosterTag())
+                                        : wolfSongChunk(shortSongRecords(6 + i, 35 + i), name));
+    } else if (name == "FUNKYOU") {
+      chunks.push_back(oddStub(name + Bytes("\0\0IMF\0", 6) + "\\sound\\FUNKYOU!.IMF" + Bytes(1, '\0')));
+    } else if (name == "TWELFTH") {
+      chunks.push_back(oddStub(name + Bytes(9, '\0') + "\\sound\\12TH.IMF" + Bytes(1, '\0')));
+    } else {
+      chunks.push_back(wolfSongTag(0, name));
+    }
+  }
   return chunks;
 }
 
@@ -89,11 +131,19 @@ AudiotFiles buildWolfensteinAudio(int songs) { return buildPlainAudio(wolfenstei
 AudiotFiles buildDukeNukem2Audio() {
   constexpr int kSounds = 34;
   std::vector<Bytes> chunks;
-  for (int i = 0; i < kSounds; ++i) chunks.push_back(pcSoundChunk(tones(5 + i % 6, i + 7), 1 + i % 30, {}));
   for (int i = 0; i < kSounds; ++i)
-    chunks.push_back(adlibSoundChunk(instrumentOf(i + 3), 3, tones(4 + i % 5, i + 50), 1 + i % 30, {}));
+    chunks.push_back(pcSoundChunk(tones(5 + i % 6, i + 7), 1 + i % 30, i == kSounds - 1 ? Bytes("!ID!") : Bytes()));
+  for (int i = 0; i < kSounds; ++i)
+    chunks.push_back(adlibSoundChunk(instrumentOf(i + 3), 3, tones(4 + i % 5, i + 50), 1 + i % 30,
+                                     i == kSounds - 1 ? Bytes("!ID!") : Bytes()));
+  // The 34 digitised-sound slots are empty and share the offset past the
+  // last AdLib sound; the closing offset stands 4 bytes lower, before that
+  // sound's "!ID!", and one more "!ID!" ends the file past every chunk.
+  for (int i = 0; i < kSounds; ++i) chunks.emplace_back();
   AudiotFiles f = buildPlainAudio(chunks);
-  f.data += "!ID!!ID!";
+  const uint32_t end = static_cast<uint32_t>(f.data.size());
+  putU32(f.header, f.header.size() - 4, end - 4);
+  f.data += "!ID!";
   return f;
 }
 
@@ -109,19 +159,34 @@ std::vector<Bytes> keen4ShapedChunks() {
 }
 
 Bytes buildKeen1ShapedSnd() {
-  std::vector<SndSound> sounds;
-  for (int i = 0; i < 63; ++i) {
-    const bool unnamed = i % 5 == 3 || i >= 60;
-    if (unnamed)
-      sounds.push_back({{}, 1, "__UnNamed__"});
-    else
-      sounds.push_back({sndWords(4 + i % 11, i), i % 70, "KEENSND" + std::to_string(i)});
+  // 41 sounds, then 22 placeholder records (41 to 62): priority 1, flag byte
+  // 1, "__UnNamed__", each at an offset of its own holding D0 07 FF FF; the
+  // last one ends the file.
+  constexpr int kRecords = 63, kSounds = 41;
+  Bytes records, area;
+  const uint32_t dataStart = 16 + 16 * kRecords;
+  for (int i = 0; i < kRecords; ++i) {
+    const bool placeholder = i >= kSounds;
+    appendU16(records, dataStart + static_cast<uint32_t>(area.size()));
+    appendU8(records, placeholder ? 1 : static_cast<uint32_t>(i % 70));
+    appendU8(records, placeholder ? 1 : 8);
+    Bytes name = placeholder ? Bytes("__UnNamed__") : "KEENSND" + std::to_string(i);
+    name.resize(12, '\0');
+    records += name;
+    area += placeholder ? Bytes("\xD0\x07\xFF\xFF", 4) : sndWords(4 + i % 11, i);
   }
-  return buildSndFile(sounds);
+  Bytes file("SND\0", 4);
+  appendU16(file, static_cast<uint32_t>(16 + records.size() + area.size()));
+  appendU16(file, kRecords);
+  appendU32(file, 60);
+  appendU32(file, 0);
+  return file + records + area;
 }
-
 Bytes buildCosmoShapedSnd() {
   std::vector<SndSound> sounds;
   for (int i = 0; i < 24; ++i) sounds.push_back({sndWords(6 + i % 7, i + 40), 1 + i % 9, "SFX" + std::to_string(i)});
-  return buildSndFile(sounds);
+  Bytes bank = buildSndFile(sounds);
+  // The value at offset 8 is 50 in the Cosmo and Duke banks, not the count less 3.
+  putU32(bank, 8, 50);
+  return bank;
 }

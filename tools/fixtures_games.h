@@ -30,9 +30,19 @@ Bytes wolfSongChunk(const Bytes& records, const std::string& name);
 // songs and the others 88-byte stubs.
 std::vector<Bytes> wolfensteinChunks(int songs = 3);
 AudiotFiles buildWolfensteinAudio(int songs = 3);
+// The same layout with the songs where `real` says (27 flags). The stubs of
+// FUNKYOU and TWELFTH break the tag pattern as the shareware file's do, and
+// ROSTER's real tag has "F" where the others have "IMF".
+std::vector<Bytes> wolfensteinChunksWith(const std::vector<bool>& real);
+// The shareware AUDIOT.WL1: 11 real songs (ROSTER among them) and 16 stubs,
+// the music chunks 276 (FUNKYOU) and 283 (TWELFTH) among them.
+std::vector<Bytes> wolfenstein1Chunks();
+AudiotFiles buildWolfenstein1Audio();
 
-// Duke Nukem II's AUDIOT.MNI: 34 PC speaker and 34 AdLib sounds, no empty
-// chunk, two "!ID!" marks after the last chunk that the header does not count.
+// Duke Nukem II's AUDIOT.MNI: 34 PC speaker sounds (the last one's bytes end
+// with "!ID!"), 34 AdLib sounds (likewise), 34 empty digitised-sound chunks
+// sharing the offset past them, a closing offset 4 bytes below that, and one
+// more "!ID!" past every chunk, the file's last four bytes.
 AudiotFiles buildDukeNukem2Audio();
 
 // Keen 4's layout: 52 PC speaker, 52 AdLib, 52 empty digitised slots and 6

@@ -7,12 +7,6 @@
 
 namespace {
 
-void putU16(Bytes& b, size_t at, uint32_t v) {
-  if (b.size() < at + 2) b.resize(at + 2, '\0');
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
 uint32_t linearOf(const MzRelocation& r) { return uint32_t{r.segment} * 16 + r.offset; }
 
 std::vector<uint32_t> sortedLinear(const std::vector<MzRelocation>& relocations) {

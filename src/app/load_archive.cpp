@@ -54,15 +54,24 @@ void printNote(Console& console, const OpenedFile& file, AudioLoadNote note) {
   }
 }
 
+// A file most of whose chunks do not fit the layout it was read with is not
+// of that layout: it is refused before anything is shown, and nothing is written.
+[[noreturn]] void refuseMisfit(Console& console, const OpenedFile& file, ArchiveType type, const LayoutFit& fit) {
+  reportProblem(console, file.folder + file.target, layoutMisfitText(file.target, type, fit) + ".\n");
+}
+
 }  // namespace
 
-void loadSndFile(Console& console, const OpenedFile& file, SoundArchive& archive) {
+void loadSndFile(Console& console, OpenedFile& file, SoundArchive& archive) {
   const int count = parseSndFile(file.fileBytes, archive);
   // The count field is 16 bits; a value the loader reads as negative is shown as stored.
   if (count < 0 || count > kMaxEntries)
     reportProblem(console, file.folder + file.target,
                   "The file lists" + numberText(static_cast<uint16_t>(count)) + " sounds; this editor holds at most" +
                       numberText(kMaxEntries) + ".\n");
+  const LayoutFit fit = checkSndFit(file.fileBytes);
+  if (fit.refused()) refuseMisfit(console, file, ArchiveType::Snd, fit);
+  file.damagedChunks = fit.misfits;
   printText(console, "Keen 1-3 type sound detected\nNumber of sounds:" + numberText(count) + "\n");
 }
 
@@ -107,6 +116,8 @@ void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive)
                             " sounds; this editor holds at most" + numberText(kMaxEntries) + ".\n");
       }
     }
+    if (step.fit.refused()) refuseMisfit(console, file, step.archiveType, step.fit);
+    file.damagedChunks = step.fit.misfits;
     printText(console, "Keen 4-6 type sound detected\nNumber of sounds:" + numberText(step.counts.entryCount) + "\n");
     printText(console, "Which are" + numberText(step.counts.pcCount) + " PC\\Adlib sounds and" +
                            numberText(step.counts.songCount) + " IMF songs\n");

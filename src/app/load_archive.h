@@ -4,7 +4,7 @@
 #include "app/workspace.h"
 
 // The opened file as an SND file.
-void loadSndFile(Console& console, const OpenedFile& file, SoundArchive& archive);
+void loadSndFile(Console& console, OpenedFile& file, SoundArchive& archive);
 // The opened file as AUDIOT data, with its header and dictionary from the
 // folder or the game's executable; decides the archive type.
 void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive);

@@ -90,6 +90,19 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
   const std::vector<std::pair<std::string, Bytes>>& files = planned.value().files;
 
   const std::string savedName = request.name + file.extension;
+  // A file with chunks that did not read right is written only when the
+  // user says so (once a run): those chunks go back as they were read.
+  if (file.damagedChunks > 0) {
+    const std::string count = std::to_string(file.damagedChunks);
+    if (!askYesNo(console,
+                  file.target + " has " + count + (file.damagedChunks == 1 ? " chunk" : " chunks") +
+                      " that did not read right; they are saved as they were read. Save anyway? (y/n)",
+                  false)) {
+      report.notice = "Nothing was saved.";
+      return report;
+    }
+    file.damagedChunks = 0;
+  }
   Companion companions[] = {
       {"AUDIOHED" + file.extension, &file.headerFor, file.headerInExecutable, "header"},
       {"AUDIODCT" + file.extension, &file.dictionaryFor, file.dictionaryInExecutable, "dictionary"},

@@ -35,30 +35,39 @@ Bytes lengthPrefixed(const Bytes& b) {
 Bytes buildSndSave(const SoundArchive& a) {
   const int count = std::max<int>(0, a.entryCount);
   const uint32_t dataStart = static_cast<uint32_t>(16 + 16 * count);
-  Bytes records;
-  Bytes area("\x00\x00\xFF\xFF", 4);  // the empty sound every record without data points at
+  // Records without bytes of their own point at one shared empty sound at
+  // the start of the data, written only when some record needs it.
+  bool shared = false;
   for (int i = 0; i < count; ++i) {
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
-    if (!e.data.empty()) {
-      appendU16(records, dataStart + static_cast<uint32_t>(area.size()));
-      appendU8(records, static_cast<uint32_t>(e.priority));
-      appendU8(records, 8);
-      area += e.data;
-    } else {
-      appendU16(records, dataStart);
-      appendU8(records, static_cast<uint32_t>(e.priority));
-      appendU8(records, 1);
-    }
+    shared = shared || (e.data.empty() && e.placeholderBytes.empty());
+  }
+  Bytes records;
+  Bytes area = shared ? Bytes("\x00\x00\xFF\xFF", 4) : Bytes();
+  for (int i = 0; i < count; ++i) {
+    const SoundEntry& e = a.entries[static_cast<size_t>(i)];
+    const Bytes& bytes = e.data.empty() ? e.placeholderBytes : e.data;
+    appendU16(records, bytes.empty() ? dataStart : dataStart + static_cast<uint32_t>(area.size()));
+    appendU8(records, static_cast<uint32_t>(e.priority));
+    appendU8(records, !e.data.empty() ? 8u : bytes.empty() ? 1u : e.placeholderFlag);
+    area += bytes;
     Bytes name = e.name.substr(0, 12);
     name.resize(12, '\0');
     records += name;
   }
-  Bytes file("SND\0", 4);
-  appendU16(file, static_cast<uint32_t>(16 + records.size() + area.size()));
-  appendU16(file, static_cast<uint32_t>(count));
-  appendU32(file, static_cast<uint32_t>(count - 3));
-  appendU32(file, 0);
-  return file + records + area;
+  const SndLayout& layout = a.sndLayout;
+  const int64_t soundsEnd = 16 + static_cast<int64_t>(records.size() + area.size());
+  // The header as read, with the count and (where the game keeps it so) the
+  // count less 3 brought up to date; the length keeps its distance from the
+  // end of the sounds.
+  Bytes file = layout.read && layout.header.size() == 16 ? layout.header : Bytes("SND\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+  const int readCount = readS16(file, 6) == 0 ? 63 : readS16(file, 6);
+  const int64_t length = std::clamp<int64_t>(soundsEnd + (layout.read ? layout.lengthAfterEnd : 0), 0, 0xFFFF);
+  putU16(file, 4, static_cast<uint32_t>(length));
+  if (!(layout.read && readS16(file, 6) == 0 && count == 63)) putU16(file, 6, static_cast<uint32_t>(count));
+  if (!layout.read || readU32(file, 8) == static_cast<uint32_t>(readCount - 3))
+    putU32(file, 8, static_cast<uint32_t>(count - 3));
+  return file + records + area + layout.tail;
 }
 
 AudioSave buildAudioSave(const SoundArchive& a, ArchiveType archiveType, int gameIndex) {
@@ -67,18 +76,36 @@ AudioSave buildAudioSave(const SoundArchive& a, ArchiveType archiveType, int gam
   for (int i = 0; i < a.entryCount; ++i) {
     appendU32(s.header, static_cast<uint32_t>(s.data.size()));
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
-    if (i < 2 * a.pcCount) {
+    const bool untouched = e.priority == 0 && (e.name.empty() || e.name == Bytes("<EMPTY>\0", 8));
+    if (i < 2 * a.pcCount && e.data.empty() && e.shortChunk && untouched) {
+      // An empty sound chunk stays empty as it was read.
+      if (raw) s.data += *e.shortChunk;
+    } else if (i < 2 * a.pcCount) {
       const Bytes r = soundRecord(e);
       s.data += raw ? r : lengthPrefixed(r);
     } else if (i < a.firstSong) {
       // Reserved chunks are written empty; the uncompressed layout marks the
-      // end of them with "!ID!".
-      if (raw && i == a.firstSong - 1) s.data += "!ID!";
+      // end of them with "!ID!", a chunk of its own before the songs.
+      if (raw && e.shortChunk && !e.shortChunk->empty())
+        s.data += *e.shortChunk;
+      else if (raw && i == a.firstSong - 1 && a.firstSong < a.entryCount)
+        s.data += "!ID!";
     } else {
       s.data += raw ? e.data : lengthPrefixed(e.data);
     }
   }
-  appendU32(s.header, static_cast<uint32_t>(s.data.size()));
+  AudioLayout layout = a.audioLayout;
+  if (raw && !layout.read && a.firstSong == a.entryCount && a.firstSong > 2 * a.pcCount) {
+    // Reserved chunks and no song after them (Duke Nukem II's layout): the
+    // mark stands past every chunk, and the closing offset before the mark
+    // that ends the last sound.
+    layout.tail = "!ID!";
+    layout.closingBelowEnd = 4;
+  }
+  const uint32_t end = static_cast<uint32_t>(s.data.size());
+  const uint32_t below = raw ? std::min(layout.closingBelowEnd, end) : 0;
+  appendU32(s.header, end - below);
+  if (raw) s.data += layout.tail;
   appendU8(s.data, static_cast<uint32_t>(gameIndex));
   appendU8(s.data, archiveTypeByte(archiveType));
   s.data += "MoZa";

@@ -17,12 +17,34 @@
 #include "platform/bytes.h"
 #include "platform/result.h"
 
+// ---- Whether a file fits the layout it was read with ----
+
+// How many chunks (or SND records) that hold data were checked, and how many
+// of them do not fit the layout: a compressed file read as uncompressed, or
+// an SND bank read as AUDIOT data, gives lengths that run past their chunks.
+struct LayoutFit {
+  int checked = 0;
+  int misfits = 0;
+  // Most of them do not fit: the file is not of this layout, and showing or
+  // saving it would show garbage and destroy it.
+  bool refused() const { return misfits > 0 && 2 * misfits > checked; }
+  // A few do not fit in a file that otherwise does: it opens, damaged.
+  bool damaged() const { return misfits > 0 && !refused(); }
+};
+// The sentence that says which layout was tried and what does not fit, e.g.
+// "AUDIO.ABS does not read as uncompressed sound data: 61 of 69 chunks are
+// shorter than their lengths say".
+std::string layoutMisfitText(const std::string& fileName, ArchiveType archiveType, const LayoutFit& fit);
+
 // ---- Keen 1-3 sound files ----
 
 // Fills the archive from an SND file. Returns the count of records the header
 // announces (0 read as 63); entries are filled only when the count fits the
 // archive (the caller refuses the file otherwise).
 int parseSndFile(const Bytes& file, SoundArchive& archive);
+// Every record the game reads data for (flag 2 or more) must point into the
+// file's data area, after the records.
+LayoutFit checkSndFit(const Bytes& file);
 // Where the last sound of SND data ends (just after its FF FF), for data
 // that may be followed by other bytes; 0 when no sound ends inside it.
 int64_t sndSoundsEnd(const Bytes& file);
@@ -71,18 +93,16 @@ struct AudioArchiveCounts {
   int32_t pcCount = 0;
   int32_t songCount = 0;  // before empty leading song chunks are skipped
 };
-// How the chunks divide into sounds and songs.
-enum class ChunkCounting {
-  FirstEmptyChunk,  // the sounds end at the first empty chunk, the songs lie past its offset
-  SoundPairsOnly,   // half PC speaker, half AdLib sounds, no songs (holdsSoundPairsOnly)
-};
 // The counts the header gives: chunks, PC sounds (from the first empty chunk)
 // and songs (offsets past that chunk, counted from the end).
-AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
+AudioArchiveCounts countAudioChunks(const Bytes& header);
 // Fills the archive from the data file and header (entryCount must fit the
-// archive). `tables` is used for AudioHuffman only.
-void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& archive, ChunkCounting counting = ChunkCounting::FirstEmptyChunk);
+// archive). `tables` is used for AudioHuffman only. Gives how the chunks fit
+// the layout: compressed chunks must decode to their stated lengths,
+// pass-through ones hold what their length says, and the sound chunks of
+// uncompressed data hold the tone or note bytes their length word counts.
+LayoutFit parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
+                       SoundArchive& archive);
 // The header found inside an executable by the backward scan from the data
 // length, or NoHeaderInExecutable (the length is not there) or
 // HeaderUnreadable (the scan ran too low).
@@ -141,12 +161,13 @@ struct AudioLoadStep {
   ArchiveType archiveType = ArchiveType::Unknown;
   AudioArchiveCounts counts;  // from the header, once it is known
   SoundArchive archive;       // filled when nothing is wanted and nothing is wrong
+  LayoutFit fit;              // of the filled archive
 };
 // One step of loading: the rows 34 to 36 and data saved uncompressed store
 // their chunks raw and need no dictionary; every other row reads AUDIODCT
 // beside the data, or from the executable (which has none when the data is
 // uncompressed, as Wolfenstein 3-D's), then AUDIOHED beside the data, or from
-// the executable. Duke Nukem II's row counts its chunks as sound pairs.
+// the executable.
 AudioLoadStep assembleAudioArchive(const AudioSources& sources);
 
 // ---- Saving ----

@@ -3,6 +3,7 @@
 // data, the AUDIODCT Huffman dictionary. Header and dictionary may also sit
 // inside the game's executable.
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,17 +45,47 @@ void parseChunk(const Bytes& chunk, int index, int32_t pcCount, SoundEntry& e) {
   }
 }
 
+// Whether a chunk read from the data holds what its lengths say: a
+// compressed chunk decodes to its stated length, a pass-through chunk holds
+// as many bytes as its length prefix says, and an uncompressed sound chunk
+// holds the tone or note bytes its 32-bit length counts (real sounds are far
+// shorter than 64 KiB), a song the records its 16-bit length word counts (a
+// song without one starts with the record 00 00 00 00, a length of 0).
+// Reserved chunks carry no length and always fit.
+bool chunkFits(ArchiveType type, const Bytes& chunk, int32_t stated, int index, int32_t pcCount, int32_t firstSong) {
+  const int64_t size = static_cast<int64_t>(chunk.size());
+  if (type == ArchiveType::AudioHuffman) return stated > 0 && size == stated;
+  if (type == ArchiveType::AudioPassThrough) return stated >= 0 && stated <= size;
+  if (index >= firstSong) return 2 + static_cast<int64_t>(readU16(chunk, 0)) <= size;
+  if (index >= 2 * pcCount) return true;
+  const uint32_t length = readU32(chunk, 0);
+  const int64_t needed = (index < pcCount ? 6 : 23) + static_cast<int64_t>(length) + 1;
+  return length < 0x10000 && needed <= size;
+}
+
 }  // namespace
 
-AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting) {
+std::string layoutMisfitText(const std::string& fileName, ArchiveType type, const LayoutFit& fit) {
+  const std::string counts = std::to_string(fit.misfits) + " of " + std::to_string(fit.checked);
+  switch (type) {
+    case ArchiveType::Snd:
+      return fileName + " does not read as a Keen 1-3 sound file: " + counts + " sounds start outside its data";
+    case ArchiveType::AudioHuffman:
+      return fileName + " does not read as compressed sound data: " + counts +
+             " chunks do not decode to the lengths they state";
+    case ArchiveType::AudioPassThrough:
+      return fileName + " does not read as sound data with a pass-through dictionary: " + counts +
+             " chunks are shorter than their lengths say";
+    default:
+      return fileName + " does not read as uncompressed sound data: " + counts +
+             " chunks are shorter than their lengths say";
+  }
+}
+
+AudioArchiveCounts countAudioChunks(const Bytes& header) {
   const std::vector<uint32_t> off = offsetsOf(header);
   AudioArchiveCounts c;
   c.entryCount = std::max<int32_t>(0, static_cast<int32_t>(off.size()) - 1);
-  if (counting == ChunkCounting::SoundPairsOnly) {
-    // An odd last chunk lies past the AdLib sounds, a reserved one.
-    c.pcCount = c.entryCount / 2;
-    return c;
-  }
   uint32_t x = 0;
   for (int32_t i = 0; i < c.entryCount; ++i) {
     if (off[static_cast<size_t>(i)] == off[static_cast<size_t>(i) + 1]) {
@@ -79,10 +110,11 @@ AudioArchiveCounts countAudioChunks(const Bytes& header, ChunkCounting counting)
   return c;
 }
 
-void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
-                       SoundArchive& a, ChunkCounting counting) {
+LayoutFit parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archiveType, const HuffmanTables& tables,
+                            SoundArchive& a) {
+  LayoutFit fit;
   const std::vector<uint32_t> off = offsetsOf(header);
-  const AudioArchiveCounts c = countAudioChunks(header, counting);
+  const AudioArchiveCounts c = countAudioChunks(header);
   a.entryCount = static_cast<int16_t>(c.entryCount);
   a.pcCount = c.pcCount;
   a.songCount = c.songCount;
@@ -97,18 +129,34 @@ void parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType archi
     // Offsets that go backwards or past the end of the file give empty slots.
     if (end - start < kSmallestChunk || end > dataSize) {
       e.name = Bytes("<EMPTY>\0", 8);
+      const int64_t stored = std::max<int64_t>(0, end - (start - prefix));
+      e.shortChunk = end <= dataSize ? sliceBytes(data, start - prefix, stored) : Bytes();
       continue;
     }
     const Bytes payload = data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const Bytes chunk =
-        archiveType == ArchiveType::AudioHuffman ? decodeChunk(tables, payload, readS32(data, start - 4)) : payload;
+    const int32_t stated = readS32(data, start - 4);
+    const Bytes chunk = archiveType == ArchiveType::AudioHuffman ? decodeChunk(tables, payload, stated) : payload;
+    ++fit.checked;
+    if (!chunkFits(archiveType, chunk, stated, i, a.pcCount, a.firstSong)) ++fit.misfits;
     parseChunk(chunk, i, a.pcCount, e);
+  }
+  a.audioLayout = AudioLayout{};
+  a.audioLayout.read = true;
+  if (archiveType == ArchiveType::AudioPlain && !off.empty()) {
+    uint32_t largest = 0;
+    for (const uint32_t o : off)
+      if (o <= dataSize) largest = std::max(largest, o);
+    // A trailer of this program's own saves is not part of the layout.
+    const int64_t kept = endsWith(data, "MoZa") && data.size() >= 6 ? dataSize - 6 : dataSize;
+    if (largest < kept) a.audioLayout.tail = data.substr(largest, static_cast<size_t>(kept - largest));
+    if (off.back() > 0 && off.back() < largest) a.audioLayout.closingBelowEnd = largest - off.back();
   }
   while (a.firstSong < a.entryCount && a.entries[static_cast<size_t>(a.firstSong)].data.empty()) {
     ++a.firstSong;
     --a.songCount;
   }
   for (int32_t i = a.firstSong; i < a.entryCount; ++i) a.entries[static_cast<size_t>(i)].name = Bytes("[IMF SONG]\0", 11);
+  return fit;
 }
 
 Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength) {
@@ -215,15 +263,13 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
     step.fault = AudioLoadFault::HeaderLength;
     return step;
   }
-  const ChunkCounting counting =
-      holdsSoundPairsOnly(sources.gameIndex) ? ChunkCounting::SoundPairsOnly : ChunkCounting::FirstEmptyChunk;
-  step.counts = countAudioChunks(header, counting);
+  step.counts = countAudioChunks(header);
   if (step.counts.entryCount > kMaxEntries) {
     step.fault = AudioLoadFault::TooManyEntries;
     return step;
   }
   const HuffmanTables tables =
       step.archiveType == ArchiveType::AudioHuffman ? loadHuffmanTables(dictionary) : HuffmanTables{};
-  parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive, counting);
+  step.fit = parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
   return step;
 }

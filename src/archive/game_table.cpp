@@ -125,6 +125,4 @@ int audiotTwinRow(int row) {
   return 0;
 }
 
-bool holdsSoundPairsOnly(int row) { return row == 21; }
-
 bool readsBareSongs(int row) { return (row >= 12 && row <= 14) || row == 21; }

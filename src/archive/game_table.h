@@ -55,10 +55,6 @@ int rowOfLetters(const std::string& letters);
 // extensions (row 43), .MNI (the COSMO rows 12 to 14) also Duke Nukem II's
 // (row 21). 0 for every other row.
 int audiotTwinRow(int row);
-// Duke Nukem II's AUDIOT holds as many AdLib sounds as PC speaker sounds and
-// nothing else: no empty chunk marks the end of the sounds, and there are no
-// songs.
-bool holdsSoundPairsOnly(int row);
 // Whether the game reads its songs as bare IMF records (type 0, without a
 // length word): Cosmo's Cosmic Adventure (rows 12 to 14) and Duke Nukem II
 // (row 21).

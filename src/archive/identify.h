@@ -18,6 +18,9 @@ struct SoundFileIdentity {
   int32_t songTempo = 560;   // IMF ticks per second of the file's songs (archiveSongTempo)
   bool fromTrailer = false;  // gameIndex and archiveType are those the data file's trailer names
   bool audiotTwin = false;   // AUDIOT data under a Keen 1-3 type extension (identifyGame)
+  // Chunks or records that did not fit the layout in a file that otherwise
+  // did: a save asks before it writes them back as they were read.
+  int damagedChunks = 0;
 };
 
 struct GameIdentity {

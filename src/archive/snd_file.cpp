@@ -6,6 +6,23 @@
 #include "archive/audio_formats.h"
 #include "platform/numbers.h"
 
+namespace {
+
+// The bytes of a sound from `p` up to and including its FF FF end marker (or
+// to the end of the file when it has none); empty when p lies outside the file.
+Bytes soundAt(const Bytes& file, size_t p) {
+  if (p >= file.size()) return {};
+  size_t end = file.size();
+  for (size_t k = p; k + 1 < file.size(); ++k)
+    if (static_cast<uint8_t>(file[k]) == 0xFF && static_cast<uint8_t>(file[k + 1]) == 0xFF) {
+      end = k + 2;
+      break;
+    }
+  return file.substr(p, end - p);
+}
+
+}  // namespace
+
 int parseSndFile(const Bytes& file, SoundArchive& a) {
   int count = readS16(file, 6);
   if (count == 0) count = 63;
@@ -14,27 +31,46 @@ int parseSndFile(const Bytes& file, SoundArchive& a) {
   a.pcCount = count;
   a.songCount = 0;
   a.firstSong = kNoSongs;
+  int64_t soundsEnd = std::min<int64_t>(16 + 16 * static_cast<int64_t>(count), static_cast<int64_t>(file.size()));
   for (int i = 0; i < count; ++i) {
     const int64_t rec = 16 + 16 * static_cast<int64_t>(i);
     SoundEntry& e = a.entries[i];
     e = SoundEntry{};
-    if (byteAt(file, rec + 3) >= 2) {
-      // The offset is read unsigned, so files up to 64 KiB load whole.
-      const size_t p = readU16(file, rec);
-      if (p < file.size()) {
-        size_t end = file.size();
-        for (size_t k = p; k + 1 < file.size(); ++k)
-          if (static_cast<uint8_t>(file[k]) == 0xFF && static_cast<uint8_t>(file[k + 1]) == 0xFF) {
-            end = k + 2;
-            break;
-          }
-        e.data = file.substr(p, end - p);
-      }
+    // The offset is read unsigned, so files up to 64 KiB load whole.
+    const size_t p = readU16(file, rec);
+    const Bytes bytes = soundAt(file, p);
+    if (!bytes.empty()) soundsEnd = std::max<int64_t>(soundsEnd, static_cast<int64_t>(p + bytes.size()));
+    const uint8_t flag = byteAt(file, rec + 3);
+    if (flag >= 2) {
+      e.data = bytes;
+    } else {
+      e.placeholderBytes = bytes;
+      e.placeholderFlag = flag;
     }
     e.name = sliceBytes(file, rec + 4, 12);
     e.priority = byteAt(file, rec + 2);
   }
+  a.sndLayout.read = true;
+  a.sndLayout.header = sliceBytes(file, 0, 16);
+  a.sndLayout.lengthAfterEnd = static_cast<int64_t>(readU16(file, 4)) - soundsEnd;
+  a.sndLayout.tail = sliceFrom(file, soundsEnd);
   return count;
+}
+
+LayoutFit checkSndFit(const Bytes& file) {
+  LayoutFit fit;
+  int count = readS16(file, 6);
+  if (count == 0) count = 63;
+  if (count < 0 || count > kMaxEntries) return fit;
+  const size_t dataStart = 16 + 16 * static_cast<size_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const int64_t rec = 16 + 16 * static_cast<int64_t>(i);
+    if (byteAt(file, rec + 3) < 2) continue;
+    ++fit.checked;
+    const size_t p = readU16(file, rec);
+    if (p < dataStart || p >= file.size()) ++fit.misfits;
+  }
+  return fit;
 }
 
 int64_t sndSoundsEnd(const Bytes& file) {

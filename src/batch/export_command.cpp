@@ -24,7 +24,8 @@ BatchResult runExport(const CommandArguments& arguments) {
       openLoadedSoundFile(arguments.positional[0], arguments.option("--exe"));
   if (!opened) return failure(opened.error());
   const OpenedSoundFile& file = opened.value();
-  const ExportSettings settings = exportSettingsOf(file, chosen);
+  ExportSettings settings = exportSettingsOf(file, chosen);
+  settings.fileName = file.target;
 
   const ExportListing listing = planExport(file.archive, settings);
   std::vector<std::pair<std::string, Bytes>> files = {

@@ -103,6 +103,9 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
                                               " sounds; at most" + numberText(kMaxEntries) + " fit");
       }
     }
+    if (step.fit.refused())
+      return batchFailure(file.path(), layoutMisfitText(file.target, step.archiveType, step.fit));
+    file.damagedChunks = step.fit.misfits;
     file.archive = std::move(step.archive);
     return {};
   }
@@ -141,6 +144,10 @@ Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
       if (count < 0 || count > kMaxEntries)
         return batchFailure(shown, "The file lists" + numberText(static_cast<uint16_t>(count)) + " sounds; at most" +
                                       numberText(kMaxEntries) + " fit");
+      if (const LayoutFit fit = checkSndFit(content); fit.refused())
+        return batchFailure(shown, layoutMisfitText(file.target, ArchiveType::Snd, fit));
+      else
+        file.damagedChunks = fit.misfits;
       file.loaded = true;
       break;
     }

@@ -6,6 +6,18 @@
 
 #include "platform/files.h"
 
+namespace {
+
+// The name of a list line that keeps a name-only slot; empty for any other line.
+std::string nameOnlyMember(const std::string& line) {
+  if (!endsWith(line, kNameOnlySuffix)) return {};
+  const std::string name = dropLast(line, std::string(kNameOnlySuffix).size());
+  if (name.empty() || name.size() > kCosmoNameSize || !isPlainFileName(name) || containsText(name, "..")) return {};
+  return name;
+}
+
+}  // namespace
+
 std::vector<CosmoDirectoryEntry> readCosmoDirectory(const Bytes& archive) {
   std::vector<CosmoDirectoryEntry> entries;
   // Entry starts at or past the end of the archive hold nothing, whatever
@@ -68,7 +80,16 @@ void addCosmoMember(Bytes& archive, int index, const std::string& name, const By
 
 Bytes buildCosmoArchive(const std::vector<CosmoMember>& members) {
   Bytes archive = emptyCosmoArchive();
-  for (size_t i = 0; i < members.size(); ++i) addCosmoMember(archive, static_cast<int>(i), members[i].name, members[i].data);
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (members[i].nameOnly) {
+      const size_t at = i * kCosmoEntrySize;
+      if (i < static_cast<size_t>(kCosmoMaxMembers))
+        std::copy_n(members[i].name.begin(), std::min<size_t>(members[i].name.size(), kCosmoNameSize),
+                    archive.begin() + static_cast<std::ptrdiff_t>(at));
+      continue;
+    }
+    addCosmoMember(archive, static_cast<int>(i), members[i].name, members[i].data);
+  }
   return archive;
 }
 
@@ -140,9 +161,12 @@ Result<CosmoUnpack, CosmoUnpackFault> unpackCosmoArchive(const Bytes& archive, c
     m.entryName = entry.name;
     m.fileName = cosmoFileName(entry.name);
     m.written = entry.size > 0;
+    m.nameOnly = entry.size == 0;
     if (m.written) {
       m.data = cosmoMemberData(archive, entry);
       out.listText += m.fileName + "\r\n";
+    } else if (m.nameOnly) {
+      out.listText += m.fileName + kNameOnlySuffix + "\r\n";
     }
     out.members.push_back(std::move(m));
   }
@@ -199,7 +223,7 @@ Result<std::vector<CosmoMember>, CosmoPackFault> packCosmoList(const Bytes& list
   // member's data. Lines that are refused anyway do not count.
   long long count = 0;
   for (const std::string& line : lines)
-    if (line.size() <= kCosmoNameSize) ++count;
+    if (line.size() <= kCosmoNameSize || !nameOnlyMember(line).empty()) ++count;
   if (count > kCosmoMaxMembers) {
     fault.kind = CosmoPackFault::Kind::TooManyMembers;
     fault.count = count;
@@ -208,6 +232,7 @@ Result<std::vector<CosmoMember>, CosmoPackFault> packCosmoList(const Bytes& list
   // Members are read from the list's own folder only; the whole list is
   // looked through before any member is read.
   for (const std::string& line : lines) {
+    if (!nameOnlyMember(line).empty()) continue;
     if (line.size() <= kCosmoNameSize && (!isPlainFileName(line) || containsText(line, ".."))) {
       fault.line = line;
       fault.kind = CosmoPackFault::Kind::NotPlainFileName;
@@ -217,6 +242,10 @@ Result<std::vector<CosmoMember>, CosmoPackFault> packCosmoList(const Bytes& list
   std::vector<CosmoMember> members;
   for (const std::string& line : lines) {
     fault.line = line;
+    if (const std::string name = nameOnlyMember(line); !name.empty()) {
+      members.push_back({name, {}, true});
+      continue;
+    }
     if (line.size() > kCosmoNameSize) {
       fault.kind = CosmoPackFault::Kind::NameTooLong;
       return failure(fault);

@@ -65,7 +65,12 @@ void addCosmoMember(Bytes& archive, int index, const std::string& name, const By
 struct CosmoMember {
   std::string name;
   Bytes data;
+  // A directory slot that holds a name and nothing else (offset 0, size 0),
+  // as COSMO1.VOL's slot 36 and COSMO1.STN's slot 21 do.
+  bool nameOnly = false;
 };
+// How the list file keeps such a slot: its name and this, on a line of its own.
+constexpr char kNameOnlySuffix[] = " (name only)";
 // An archive of the members in order, as creation builds it (at most 200 members).
 Bytes buildCosmoArchive(const std::vector<CosmoMember>& members);
 
@@ -75,7 +80,8 @@ Bytes buildCosmoArchive(const std::vector<CosmoMember>& members);
 struct UnpackedMember {
   Bytes entryName;       // the name as the directory holds it
   std::string fileName;  // its first 12 characters
-  bool written = false;  // not empty: a file of its own and a line of the list
+  bool written = false;   // not empty: a file of its own and a line of the list
+  bool nameOnly = false;  // empty: a line of the list that keeps the slot, no file
   Bytes data;
 };
 struct CosmoUnpack {

@@ -196,8 +196,11 @@ ExportListing planExport(const SoundArchive& a, const ExportSettings& s) {
   more.extension = s.extension;
   for (int i = 0; i < count; ++i) {
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
-    more.entries.push_back({e.priority, e.name});
+    more.entries.push_back({e.priority, e.name, e.placeholderBytes, e.placeholderFlag, e.shortChunk});
   }
+  more.fileName = s.fileName;
+  more.sndLayout = a.sndLayout;
+  more.audioLayout = a.audioLayout;
   out.listMore = listMoreBytes(more);
   return out;
 }

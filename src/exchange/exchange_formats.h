@@ -75,6 +75,8 @@ struct ExportSettings {
   // The extension of exported songs (songFileExtension: ".WLF" for a game
   // whose songs run at 700 ticks a second), in the list and on the files.
   std::string songExtension = ".IMF";
+  // The exported file's own name, which a rebuild writes back ("DUKE1.DN1").
+  std::string fileName;
 };
 // The settings an export in `format` of the file takes from its identity.
 ExportSettings exportSettingsOf(const SoundFileIdentity& file, ExportFormat format);

@@ -19,6 +19,18 @@
 //   24  1  n, then n bytes: the extension of the exported file (".WL1")
 //   then for every entry from 0 to entryCount - 1: the priority (signed
 //   32-bit), the length of the name (32-bit) and the name's bytes.
+// Version 2 goes on with what the file held besides its sounds, so that the
+// rebuild writes the same bytes the file had:
+//   1  n, then n bytes: the exported file's own name ("DUKE1.DN1")
+//   for every entry: the placeholder flag (1 byte), its bytes (32-bit length
+//   and bytes), then 1 when the entry was a short AUDIOT chunk and its bytes
+//   (32-bit length and bytes), else 0
+//   the SND layout: 1 when read, the header (1-byte length and bytes), the
+//   length's distance from the end of the sounds (signed 32-bit), the tail
+//   (32-bit length and bytes)
+//   the AUDIOT layout: 1 when read, the tail (32-bit length and bytes), the
+//   closing offset's distance below the largest (32-bit)
+// Version 1 files are still read; they bring none of this.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -45,6 +57,9 @@ void setCounts(SoundArchive& archive, const ArchiveCounts& counts);
 struct ListMoreEntry {
   int32_t priority = 0;
   Bytes name;
+  Bytes placeholderBytes{};
+  uint8_t placeholderFlag = 0;
+  std::optional<Bytes> shortChunk{};
 };
 
 struct ListMore {
@@ -55,6 +70,10 @@ struct ListMore {
   ArchiveCounts listedCounts;  // as a rebuild derives them from the list files alone
   std::string extension;
   std::vector<ListMoreEntry> entries;  // one per entry of the exported archive
+  bool hasLayout = false;  // version 2: the fields below were read
+  std::string fileName;    // the exported file's own name
+  SndLayout sndLayout;
+  AudioLayout audioLayout;
 };
 
 Bytes listMoreBytes(const ListMore& more);

@@ -117,9 +117,16 @@ void applyListMoreCounts(SoundArchive& a, const ListMore& more) {
 
 void applyListMoreNames(SoundArchive& a, const ListMore& more, const std::array<bool, kMaxEntries>& listed) {
   const int n = std::min<int>(a.entryCount, static_cast<int>(more.entries.size()));
+  if (more.hasLayout) {
+    a.sndLayout = more.sndLayout;
+    a.audioLayout = more.audioLayout;
+  }
   for (int i = 0; i < n; ++i) {
     SoundEntry& e = a.entries[static_cast<size_t>(i)];
     const ListMoreEntry& kept = more.entries[static_cast<size_t>(i)];
+    e.placeholderBytes = kept.placeholderBytes;
+    e.placeholderFlag = kept.placeholderFlag;
+    e.shortChunk = kept.shortChunk;
     if (!listed[static_cast<size_t>(i)]) {
       e.name = kept.name;
       e.priority = kept.priority;
@@ -165,6 +172,10 @@ ListDatHeader readListHeaders(const Bytes& listDat, const std::optional<Bytes>& 
   h.soundForm = more->soundForm;
   h.target = dropLast(h.target, h.extension.size()) + more->extension;
   h.extension = more->extension;
+  // The file that was exported, under its own name.
+  if (!more->fileName.empty() && isPlainFileName(more->fileName) && !containsText(more->fileName, "..") &&
+      endsWith(upperCase(more->fileName), upperCase(more->extension)))
+    h.target = more->fileName;
   return h;
 }
 

@@ -24,11 +24,6 @@ struct Relocation {
 
 uint16_t u16(const Bytes& b, size_t at) { return readU16(b, static_cast<int64_t>(at)); }
 
-void putU16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
 // 0.91: each entry is a distance from the previous entry's linear address, one
 // byte (1 to 255) or 00 and a word; 00 0000 moves 0xFFF0 bytes on without an
 // entry, 00 0001 ends the table. Entries come back as paragraph:offset with the

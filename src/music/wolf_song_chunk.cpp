@@ -52,12 +52,25 @@ std::optional<WolfSongTag> parseTag(const Bytes& tag) {
   return std::nullopt;
 }
 
+// A stub whose tag does not follow the pattern ("FUNKYOU" 00 00 "IMF", or a
+// name and nine zero bytes): its length word 0 says it holds no records, and
+// its name is the first zero-terminated text after that word.
+std::optional<WolfSongTag> parseStubTag(const Bytes& stub) {
+  if (stub.size() != kSongTagBytes || !isPrintable(stub[2])) return std::nullopt;
+  const std::optional<Bytes> name = printableText(stub, 2);
+  if (!name) return std::nullopt;
+  WolfSongTag t;
+  t.name = *name;
+  return t;
+}
+
 }  // namespace
 
 std::optional<WolfSongChunk> parseWolfSongChunk(const Bytes& data) {
   WolfSongChunk chunk;
   if (data.size() == kSongTagBytes && readU16(data, 0) == 0) {
-    const std::optional<WolfSongTag> tag = parseTag(data);
+    std::optional<WolfSongTag> tag = parseTag(data);
+    if (!tag) tag = parseStubTag(data);
     if (!tag) return std::nullopt;
     chunk.kind = WolfChunkKind::Stub;
     chunk.tag = data;

@@ -33,7 +33,9 @@ struct WolfSongChunk {
 // The chunk when it has Wolfenstein's layout: exactly 88 bytes after the
 // length word and the records it counts, and those bytes read as the tag
 // (value 0 or 1, a printable name, "IMF", a printable path ending ".IMF");
-// or an 88-byte tag of value 0 alone. Anything else (type-0 songs, songs with
+// or an 88-byte stub: the length word 0 and a printable zero-terminated name
+// after it, whatever the rest holds (the shareware file has stubs that break
+// the tag pattern). Anything else (type-0 songs, songs with
 // the editor's tag block or without a tag) gives nothing.
 std::optional<WolfSongChunk> parseWolfSongChunk(const Bytes& data);
 

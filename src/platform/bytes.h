@@ -35,6 +35,10 @@ inline void putU32(Bytes& b, size_t off, uint32_t v) {
   if (b.size() < off + 4) b.resize(off + 4, '\0');
   for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
+inline void putU16(Bytes& b, size_t off, uint32_t v) {
+  if (b.size() < off + 2) b.resize(off + 2, '\0');
+  for (int i = 0; i < 2; ++i) b[off + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
 
 // The bytes from start on, at most len of them; empty when start lies outside.
 inline Bytes sliceBytes(const Bytes& b, int64_t start, int64_t len) {

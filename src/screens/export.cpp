@@ -76,7 +76,8 @@ bool exportAll(Workspace& ws) {
   }
   // Messages of a failed write start on a row of their own.
   printText(ws.console, "\n");
-  const ExportSettings settings = exportSettingsOf(ws.file, format);
+  ExportSettings settings = exportSettingsOf(ws.file, format);
+  settings.fileName = ws.file.target;
 
   // The export folder sits beside the loaded file, named after it.
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);

@@ -98,7 +98,11 @@ void importSound(Workspace& ws) {
     importRecording(ws, file);
     return;
   }
-  SoundEntry clip{clips.soundClip, clips.priorityClip, clips.nameClip, clips.instrumentClip};
+  SoundEntry clip;
+  clip.data = clips.soundClip;
+  clip.priority = clips.priorityClip;
+  clip.name = clips.nameClip;
+  clip.instrument = clips.instrumentClip;
   // The clipboard takes an AdLib record's instrument, as the AdLib section of a list does.
   reportImportFault(ws.console, ws.file.folder, name,
                     readSoundFile(name, file, ws.file.soundForm, ListSection::AdLib, clip));

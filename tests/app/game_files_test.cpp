@@ -3,6 +3,8 @@
 // do not say so, and the songs and names of the games' own layouts.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "archive/audio_formats.h"
 #include "fixtures.h"
 #include "fixtures_audiot.h"
@@ -44,7 +46,7 @@ RunResult openWith(const ScratchFolder& dir, const std::string& dataName, const 
 }
 
 const std::string kWolfCounts = "PC Sounds: 87    Adlib Sounds: 87   IMF songs: 27    Total sounds: 288";
-const std::string kDukeCounts = "PC Sounds: 34    Adlib Sounds: 34   IMF songs: 0    Total sounds: 68";
+const std::string kDukeCounts = "PC Sounds: 34    Adlib Sounds: 34   IMF songs: 0    Total sounds: 102";
 
 TEST(GameFiles, AudiotUnderAKeen13ExtensionOpensAsUnderItsUsualName) {
   struct Case {
@@ -117,7 +119,8 @@ TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
   };
   const Case cases[] = {
       {"Wolfenstein", buildWolfensteinAudio(), "AUDIOT.WL1", "AUDIOHED.WL1", 43, 288},
-      {"Duke Nukem II", buildDukeNukem2Audio(), "AUDIOT.MNI", "AUDIOHED.MNI", 21, 68},
+      {"Wolfenstein shareware", buildWolfenstein1Audio(), "AUDIOT.WL1", "AUDIOHED.WL1", 43, 288},
+      {"Duke Nukem II", buildDukeNukem2Audio(), "AUDIOT.MNI", "AUDIOHED.MNI", 21, 102},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +131,10 @@ TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
     ASSERT_EQ(before.exitStatus, 0) << before.stdErr;
     const Bytes saved = dir.read(c.data);
     EXPECT_EQ(lastChars(saved, 6), bytesOf({c.row, 2}) + "MoZa");
+    // The same bytes back, the trailer aside: empty chunks stay empty, the
+    // marks past the chunks and the closing offset stay where they were.
+    EXPECT_TRUE(dropLast(saved, 6) == c.files.data);
+    EXPECT_TRUE(dir.read(c.header) == c.files.header);
     EXPECT_EQ(dir.read(c.header).size(), 4 * (c.chunks + 1));
     EXPECT_FALSE(dir.exists("AUDIODCT" + lastChars(c.data, 4)));  // saved uncompressed, no dictionary
     EXPECT_FALSE(dir.exists("PATCH.TXT"));
@@ -136,6 +143,102 @@ TEST(GameFiles, SavedDataReopensAsTheSameGameWithoutItsExecutable) {
     ASSERT_EQ(after.screens.size(), 2u);
     EXPECT_EQ(after.screens[0].text(), before.screens[0].text());
     EXPECT_EQ(after.screens[1].text(), before.screens[1].text());
+  }
+}
+
+TEST(GameFiles, BanksOpenedAndQuicksavedComeBackByteForByte) {
+  // Keen 1's 22 placeholder records keep their own D0 07 FF FF and flag 1;
+  // Cosmo's bank keeps the 50 at offset 8.
+  const struct {
+    const char* what;
+    const char* name;
+    Bytes bank;
+  } cases[] = {{"Keen 1", "SOUNDS.CK1", buildKeen1ShapedSnd()}, {"Cosmo", "SOUNDS.MNI", buildCosmoShapedSnd()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.name, c.bank);
+    const RunResult r = dir.run({c.name}, "Q\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_EQ(dir.read(c.name).size(), c.bank.size());
+    EXPECT_TRUE(dir.read(c.name) == c.bank);
+  }
+}
+
+// Whether any screen of the run shows the text (rows joined as they flow).
+bool anyScreenShows(const RunResult& r, const std::string& text) {
+  for (const ScreenDump& d : r.screens)
+    if (d.flowing().find(text) != std::string::npos) return true;
+  return r.exitScreen.flowing().find(text) != std::string::npos;
+}
+
+// Every file of the folder with its bytes, to see that nothing was written.
+std::map<std::string, Bytes> folderBytes(const ScratchFolder& dir) {
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : folderEntries(dir.path()))
+    if (!startsWith(name, ".")) files[name] = dir.read(name);  // the test run's own files begin with "."
+  return files;
+}
+
+// An AUDIOHED that cuts `data` into chunks of `size` bytes.
+Bytes headerCutting(const Bytes& data, size_t size) {
+  Bytes header;
+  for (size_t at = 0; at < data.size(); at += size) appendU32(header, static_cast<uint32_t>(at));
+  appendU32(header, static_cast<uint32_t>(data.size()));
+  return header;
+}
+
+TEST(GameFiles, DataOfAnotherLayoutIsRefusedAndNothingIsWritten) {
+  const AudiotFiles keen4 = buildCompressedAudio(keen4ShapedChunks());
+  const Bytes keen1 = buildKeen1ShapedSnd();
+  const struct {
+    const char* what;
+    Bytes data, header;
+    std::string message;
+  } cases[] = {
+      // Bio Menace's rows read their data uncompressed.
+      {"compressed data read as uncompressed", keen4.data, keen4.header,
+       "AUDIOT.BM1 does not read as uncompressed sound data: 110 of 110 chunks are shorter than their lengths say"},
+      {"an SND bank read as AUDIOT data", keen1, headerCutting(keen1, 40),
+       "AUDIOT.BM1 does not read as uncompressed sound data: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* keys : {"Q\nEsc\n", "S\nEsc\n", "x\n"}) {
+      ScratchFolder dir;
+      dir.write("AUDIOT.BM1", c.data);
+      dir.write("AUDIOHED.BM1", c.header);
+      const auto before = folderBytes(dir);
+      const RunResult r = dir.run({"AUDIOT.BM1"}, keys);
+      EXPECT_EQ(r.exitStatus, 1) << r.stdErr;
+      EXPECT_TRUE(anyScreenShows(r, c.message)) << r.last().flowing();
+      EXPECT_TRUE(folderBytes(dir) == before) << keys;
+    }
+    ScratchFolder dir;
+    dir.write("AUDIOT.BM1", c.data);
+    dir.write("AUDIOHED.BM1", c.header);
+    const BatchRunResult b = dir.runBatch({"info", dir.file("AUDIOT.BM1")});
+    EXPECT_EQ(b.exitStatus, 1);
+    EXPECT_NE(b.stdErr.find(c.message), std::string::npos) << b.stdErr;
+    EXPECT_EQ(b.stdOut, "");
+  }
+}
+
+TEST(GameFiles, AFewDamagedChunksOpenAndTheSaveAsksFirst) {
+  // Wolfenstein's layout with one PC speaker sound whose length runs past its chunk.
+  std::vector<Bytes> chunks = wolfensteinChunks();
+  putU32(chunks[5], 0, 5000);
+  const AudiotFiles f = buildPlainAudio(chunks);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "saved" : "not saved");
+    ScratchFolder dir;
+    dir.write("AUDIOT.WL1", f.data);
+    dir.write("AUDIOHED.WL1", f.header);
+    const RunResult r = dir.run({"AUDIOT.WL1"}, std::string("Q\n> ") + (yes ? "y" : "n") + "\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_TRUE(anyScreenShows(r, "AUDIOT.WL1 has 1 chunk that did not read right; they are saved as they were read. "
+                                  "Save anyway? (y/n)"));
+    EXPECT_EQ(endsWith(dir.read("AUDIOT.WL1"), "MoZa"), yes);
   }
 }
 

@@ -302,7 +302,7 @@ TEST(SaveArchive, SndPastSixtyFourKilobytesIsRefused) {
   EXPECT_FALSE(run.dir.exists("BIG.CK2"));
   EXPECT_FALSE(run.dir.exists("PATCH.TXT"));
   // Just under the limit it is written, with the patch script of row 2.
-  a.entries[1].data = Bytes(25479, '\x01') + "\xFF\xFF";
+  a.entries[1].data = Bytes(25483, '\x01') + "\xFF\xFF";
   clearScreen(run.ws.console);
   saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
   EXPECT_EQ(run.screen(), "");

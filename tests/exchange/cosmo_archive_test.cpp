@@ -62,7 +62,7 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
   EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), gameArchive());
   EXPECT_EQ(dir.read("SUB/COSMO1.VOL.TXT"),
             "::Ombrelix COSMO-type archive file list to reconstruct COSMO1.VOL\r\n\r\n"
-            "A.MNI\r\nTWELVECHARSX\r\nSHORT.MNI\r\n");
+            "A.MNI\r\nEMPTY.MNI (name only)\r\nTWELVECHARSX\r\nSHORT.MNI\r\n");
   // Nothing else in or beside the folder (the dot files are the harness's).
   std::vector<std::string> files;
   for (const auto& f : filesBelow(dir.path()))
@@ -146,16 +146,20 @@ TEST(CosmoRoundTrip, CreationFromTheExtractedListRebuildsTheMembers) {
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_EQ(r.exitScreen.row(0), "Creating COSMO archive COSMO2.STN...");
   EXPECT_EQ(r.exitScreen.row(1), "Importing B.MNI size 4 ...");
-  EXPECT_EQ(r.exitScreen.row(2), "Importing A.MNI size 2 ...");
-  EXPECT_EQ(r.exitScreen.row(3), "Press any key.");
+  EXPECT_EQ(r.exitScreen.row(2), "Importing EMPTY.X size 0 ...");
+  EXPECT_EQ(r.exitScreen.row(3), "Importing A.MNI size 2 ...");
+  EXPECT_EQ(r.exitScreen.row(4), "Press any key.");
 
+  // The empty member keeps its slot, as a name with offset 0 and size 0.
   const Bytes rebuilt = dir.read("COSMO2.STN");
-  EXPECT_EQ(rebuilt, buildCosmoArchive({{"B.MNI", Bytes("b\0bb", 4)}, {"A.MNI", "aa"}}));
+  EXPECT_TRUE(rebuilt == buildCosmoArchive({{"B.MNI", Bytes("b\0bb", 4)}, {"EMPTY.X", {}, true}, {"A.MNI", "aa"}}));
   const auto entries = readCosmoDirectory(rebuilt);
-  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "B.MNI");
   EXPECT_EQ(entries[0].offset, 4000u);
-  EXPECT_EQ(entries[1].name, "A.MNI");
+  EXPECT_EQ(entries[1].name, "EMPTY.X");
+  EXPECT_EQ(entries[1].offset, 0u);
+  EXPECT_EQ(entries[2].name, "A.MNI");
 }
 
 TEST(CosmoCreate, SkipsTheTitleAndShortLines) {

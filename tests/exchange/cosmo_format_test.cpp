@@ -82,6 +82,29 @@ TEST(CosmoList, HeaderNamesTheArchive) {
   EXPECT_EQ(cosmoListHeader("COSMO1.VOL"), "::Ombrelix COSMO-type archive file list to reconstruct COSMO1.VOL\r\n\r\n");
 }
 
+TEST(CosmoUnpackPack, ANameOnlySlotComesBackByteForByte) {
+  // COSMO1.VOL's shape: members in slots 0 to 35, then slot 36 holding the
+  // name "36" with offset 0 and size 0.
+  std::vector<CosmoMember> members;
+  for (int i = 0; i < 36; ++i) members.push_back({"M" + std::to_string(i) + ".MNI", Bytes(5 + i, static_cast<char>('a' + i % 26))});
+  Bytes archive = buildCosmoArchive(members);
+  archive.replace(36 * kCosmoEntrySize, 2, "36");
+  const auto result = unpackCosmoArchive(archive, "COSMO1.VOL");
+  ASSERT_TRUE(result.ok()) << cosmoUnpackFaultText(result.error());
+  const CosmoUnpack& unpacked = result.value();
+  ASSERT_EQ(unpacked.members.size(), 37u);
+  EXPECT_TRUE(unpacked.members[36].nameOnly);
+  EXPECT_FALSE(unpacked.members[36].written);
+  EXPECT_TRUE(endsWith(unpacked.listText, "M35.MNI\r\n36 (name only)\r\n"));
+  const auto packed = packCosmoList(unpacked.listText, [&](const std::string& name) -> std::optional<Bytes> {
+    for (const UnpackedMember& m : unpacked.members)
+      if (m.written && m.fileName == name) return m.data;
+    return std::nullopt;
+  });
+  ASSERT_TRUE(packed.ok());
+  EXPECT_TRUE(buildCosmoArchive(packed.value()) == archive);
+}
+
 TEST(CosmoBuild, ArchiveIsByteExact) {
   Bytes want(4000, '\0');
   want.replace(0, 5, "A.MNI");

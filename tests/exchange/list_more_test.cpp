@@ -79,8 +79,7 @@ Loaded loadedSnd(const char* what, const Bytes& snd, int row, const char* extens
 Loaded loadedAudio(const char* what, const AudiotFiles& f, int row, const char* extension, ArchiveType type) {
   Loaded l{what, {}, {}};
   const HuffmanTables tables = type == ArchiveType::AudioHuffman ? loadHuffmanTables(f.dictionary) : HuffmanTables{};
-  parseAudioArchive(f.data, f.header, type, tables, l.archive,
-                    row == 21 ? ChunkCounting::SoundPairsOnly : ChunkCounting::FirstEmptyChunk);
+  parseAudioArchive(f.data, f.header, type, tables, l.archive);
   l.settings.extension = extension;
   l.settings.gameIndex = row;
   l.settings.archiveType = type;
@@ -200,7 +199,7 @@ TEST(ListMore, ADamagedOrForeignFileIsNotUsed) {
   Bytes otherGame = more;
   otherGame[5] = 2;
   Bytes otherVersion = more;
-  otherVersion[4] = 2;
+  otherVersion[4] = 3;
   Bytes badForm = more;
   badForm[7] = 3;
   Bytes longName = more;

@@ -552,8 +552,8 @@ TEST(PcSoundEditor, WordFormStoredOnceAfterSpaceAndEnter) {
   // The changed tone is 14 times 74.63, rounded: 1045; the other keeps its
   // word 2000; then the end word.
   const Bytes saved = dir.read("SOUNDS.CK1");
-  EXPECT_EQ(sliceBytes(saved, 32 + 4, 6), bytesOf({0x15, 0x04, 0xD0, 0x07, 0xFF, 0xFF}));
-  EXPECT_EQ(saved.size(), 32u + 4u + 6u);
+  EXPECT_EQ(sliceBytes(saved, 32, 6), bytesOf({0x15, 0x04, 0xD0, 0x07, 0xFF, 0xFF}));
+  EXPECT_EQ(saved.size(), 32u + 6u);
 }
 
 }  // namespace
