@@ -147,6 +147,22 @@ AudiotFiles buildDukeNukem2Audio() {
   return f;
 }
 
+AudiotFiles buildCatacombAbyssAudio() {
+  constexpr int kSounds = 34;
+  std::vector<Bytes> chunks;
+  for (int i = 0; i < kSounds; ++i) chunks.push_back(pcSoundChunk(tones(6 + i % 8, i + 3), 5 + i % 40, {}));
+  for (int i = 0; i < kSounds; ++i)
+    chunks.push_back(adlibSoundChunk(instrumentOf(i + 5), 4, tones(5 + i % 6, i + 70), 5 + i % 40, {}));
+  for (int i = 0; i < kSounds; ++i) chunks.emplace_back();
+  chunks.push_back(withSongLength(shortSongRecords(30, 40)));
+  AudiotFiles f = buildCompressedAudio(chunks);
+  // The empty digitised-sound chunks share an offset inside the song, past
+  // the song's own start: the last of them has a negative length.
+  const uint32_t songStart = readU32(f.header, 4 * 102), end = readU32(f.header, 4 * 103);
+  for (int i = 68; i <= 101; ++i) putU32(f.header, 4 * static_cast<size_t>(i), songStart + (end - songStart) / 2);
+  return f;
+}
+
 std::vector<Bytes> keen4ShapedChunks() {
   constexpr int kSounds = 52, kSongs = 6;
   std::vector<Bytes> chunks;

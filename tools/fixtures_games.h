@@ -45,6 +45,12 @@ AudiotFiles buildWolfenstein1Audio();
 // more "!ID!" past every chunk, the file's last four bytes.
 AudiotFiles buildDukeNukem2Audio();
 
+// Catacomb Abyss's AUDIO.ABS: 34 PC speaker and 34 AdLib sounds, 34 empty
+// digitised-sound chunks and one song, compressed; the empty chunks share an
+// offset that lies inside the song, so the last of them has a negative
+// length. Its header and dictionary live in CATABYSS.EXE.
+AudiotFiles buildCatacombAbyssAudio();
+
 // Keen 4's layout: 52 PC speaker, 52 AdLib, 52 empty digitised slots and 6
 // songs, compressed; the chunks carry no names.
 std::vector<Bytes> keen4ShapedChunks();

@@ -58,7 +58,9 @@ std::string messageOf(const std::string& fileName, ErrorCode code, int64_t numbe
 void showErrorScreen(Console& console, const std::string& fileName, const std::string& message) {
   clearScreen(console);
   printText(console, std::string(40, '*') + "\n");
-  printText(console, "ERROR WITH FILE " + fileName + "\n");
+  printText(console, "ERROR WITH FILE ");
+  printGlyphs(console, fileName);
+  printText(console, "\n");
   printText(console, std::string(40, '*') + "\r\n\n");
   printMessage(console, message);
   readKeyText(console);

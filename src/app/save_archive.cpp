@@ -1,5 +1,6 @@
 #include "app/save_archive.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/errors.h"
@@ -120,11 +121,23 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
 
   // A save killed earlier is finished or taken back before this one begins.
   recoverFolderChanges(console, file.folder);
+  // The game's own files are kept once, beside them, before a save first
+  // replaces them; data this program saved carries its trailer and needs no copy.
+  std::vector<std::pair<std::string, Bytes>> all = files;
+  std::vector<std::string> kept;
+  if (!endsWith(readFileBytes(file.folder + savedName).value_or(Bytes()), "MoZa")) {
+    std::vector<std::string> replaced;
+    for (const auto& f : files) replaced.push_back(f.first);
+    for (auto& copy : originalCopies(replaced)) {
+      kept.push_back(fileNameOf(copy.first, file.folder));
+      all.push_back(std::move(copy));
+    }
+  }
   const Result<void, FileSetFailure> written =
-      writeFilesAtomic(files, FileSetKind::Save, savedName, Durability::Synced);
+      writeFilesAtomic(all, FileSetKind::Save, savedName, Durability::Synced);
   if (!written) {
     const FileSetFailure& failure = written.error();
-    const std::string& path = files[failure.index].first;
+    const std::string& path = all[std::min(failure.index, all.size() - 1)].first;
     // The files already put in place are put back, which fails only when the
     // folder itself stops taking changes.
     const std::string cause = causeOf(failure.error);
@@ -141,11 +154,20 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
   for (const Companion& c : companions)
     for (const std::string& name : report.written)
       if (sameName(name, c.fileName)) *c.belongsTo = savedName;
+  if (!kept.empty()) {
+    std::stable_sort(kept.begin(), kept.end(), [&file](const std::string& a, const std::string& b) {
+      const size_t n = std::string(kOriginalSuffix).size();
+      return rankOf(dropLast(a, n), file.extension) < rankOf(dropLast(b, n), file.extension);
+    });
+    report.originalsNote = "The game's own files were kept as " + joinedNames(kept) + ".";
+    report.notice = writtenFilesLine(report) + " " + report.originalsNote;
+  }
   // The game reads the files only from its executable, once PATCH.TXT is put in.
   if (patchScriptWanted(file.archiveType, file.gameIndex, false)) {
     report.patchNote = file.exeName + " needs the patch in PATCH.TXT (apply it with CKPatch) to use " +
                        (report.written.size() == 1 ? "it." : "them.");
-    report.notice = writtenFilesLine(report) + " " + report.patchNote;
+    report.notice = writtenFilesLine(report) + " " + report.patchNote +
+                    (report.originalsNote.empty() ? "" : " " + report.originalsNote);
   }
   file.archiveType = planned.value().savedType;
   // A quicksave keeps the target as it was typed (its case included).

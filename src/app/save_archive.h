@@ -18,6 +18,9 @@ struct SaveReport {
   std::string notice;
   // The part of the notice about the patch; empty when the game needs none.
   std::string patchNote;
+  // The part of the notice about the originals kept (FILE.orig) the first
+  // time the save replaced the game's own files; empty when none was kept.
+  std::string originalsNote;
   explicit operator bool() const { return saved; }
 };
 

@@ -5,8 +5,8 @@
 
 const char kGameExtensions[] =
     "CK1CK2CK3CK4CK5CK6AUDDAVDD2DD2NINMNIMNIMNISNDSNDSNDDN1DN2DN3XXXWR1  8HOVPARROVSLOPARXXXXXX---C3D---BM1BM2BM3DD3DD4---"
-    "SNDWL1WL2WL3END";
-static_assert(sizeof(kGameExtensions) == 133);
+    "SNDWL1WL2WL3END   ABS";
+static_assert(sizeof(kGameExtensions) == 139);
 
 namespace {
 
@@ -69,6 +69,9 @@ const GameProfile kRows[kGameRows] = {
     {"WOLF3D", kHuffman, 0, 0, 0, 0, 0, kWolfensteinTempo},
     {"WOLF3D", kHuffman, 0, 0, 0, 0, 0, kWolfensteinTempo},
     {"WOLF3D", kHuffman, 0, 0, 0, 0, 0, kWolfensteinTempo},
+    // Catacomb Abyss: AUDIO.ABS compressed, its header and dictionary inside
+    // CATABYSS.EXE.
+    {"CATABYSS", kHuffman, 0, 0, 0, 0, 0, kKeenTempo},
 };
 
 const GameProfile kNoRow = {"", kNone, 0, 0, 0, 0, 0, kKeenTempo};
@@ -80,7 +83,9 @@ const GameProfile& gameRow(int index) { return index >= 1 && index <= kGameRows 
 std::string extensionLetters(int index) {
   const size_t len = std::strlen(kGameExtensions);
   if (index < 1 || static_cast<size_t>(3 * index) > len) return {};
-  return std::string(kGameExtensions + 3 * index - 3, 3);
+  const std::string letters(kGameExtensions + 3 * index - 3, 3);
+  // Row 45 has no letters: three blanks hold its place before row 46's.
+  return letters == "   " ? std::string() : letters;
 }
 
 std::string rowExtension(int index) {

@@ -16,11 +16,12 @@ struct GameProfile {
   int32_t songTempo;  // IMF ticks per second of the game's songs
 };
 
-constexpr int kGameRows = 45;
-// 44 groups of three sound file extension letters; row g has characters 3g-2 to 3g.
+constexpr int kGameRows = 46;
+// Groups of three sound file extension letters; row g has characters 3g-2 to
+// 3g. Row 45 has none (three blanks); row 46 (Catacomb Abyss) follows it.
 extern const char kGameExtensions[];
 
-// Row `index` (1 to 45); any other index gives an empty name and zero values.
+// Row `index` (1 to kGameRows); any other index gives an empty name and zero values.
 const GameProfile& gameRow(int index);
 // The three extension letters of a row; empty for row 45 and rows outside the table.
 std::string extensionLetters(int index);

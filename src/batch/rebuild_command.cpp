@@ -100,5 +100,15 @@ BatchResult runRebuild(const CommandArguments& arguments) {
     return batchFailure(header.target, "The SND file would be longer than its 16-bit length field allows "
                                        "(use fewer or shorter sounds)");
   }
-  return writeOutputFiles(outFolder, planned.value().files);
+  // As the editor's save: the game's own files in the folder are kept once
+  // (FILE.orig) before the rebuild first replaces them.
+  std::vector<std::pair<std::string, Bytes>> files = planned.value().files;
+  const std::string dataPath = pathInFolder(outFolder, request.name + request.extension);
+  if (!endsWith(readFileBytes(dataPath).value_or(Bytes()), "MoZa")) {
+    std::vector<std::string> replaced;
+    for (const auto& f : planned.value().files) replaced.push_back(pathInFolder(outFolder, f.first));
+    for (auto& copy : originalCopies(replaced))
+      files.emplace_back(splitFolder(copy.first).second, std::move(copy.second));
+  }
+  return writeOutputFiles(outFolder, files);
 }

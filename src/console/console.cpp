@@ -157,6 +157,17 @@ void clearScreen(Console& console) {
   console.cursorColumn = 0;
 }
 
+namespace {
+
+void putGlyph(Console& console, uint8_t code) {
+  console.cells[console.cursorRow][console.cursorColumn] = code;
+  console.cellColours[console.cursorRow][console.cursorColumn] = console.textColour;
+  drawGlyph(console, console.cursorRow, console.cursorColumn);
+  if (++console.cursorColumn >= kTextColumns) newLine(console);
+}
+
+}  // namespace
+
 void printText(Console& console, const std::string& text) {
   for (const char ch : text) {
     const uint8_t code = static_cast<uint8_t>(ch);
@@ -168,11 +179,12 @@ void printText(Console& console, const std::string& text) {
       console.cursorColumn = 0;
       continue;
     }
-    console.cells[console.cursorRow][console.cursorColumn] = code;
-    console.cellColours[console.cursorRow][console.cursorColumn] = console.textColour;
-    drawGlyph(console, console.cursorRow, console.cursorColumn);
-    if (++console.cursorColumn >= kTextColumns) newLine(console);
+    putGlyph(console, code);
   }
+}
+
+void printGlyphs(Console& console, const std::string& bytes) {
+  for (const char ch : bytes) putGlyph(console, static_cast<uint8_t>(ch));
 }
 
 void printMessage(Console& console, const std::string& text) {

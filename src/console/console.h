@@ -87,6 +87,11 @@ void clearScreen(Console& console);
 // return goes back to the first column, a line that reaches the right edge
 // continues on the next row, output below the last row scrolls up.
 void printText(Console& console, const std::string& text);
+// Prints bytes that come from a file (a name, a path, a tag) as the glyphs
+// of their codes, each in a cell of its own: no byte of it moves the cursor,
+// not a line feed nor a carriage return; a line that reaches the right edge
+// continues on the next row as in printText.
+void printGlyphs(Console& console, const std::string& bytes);
 // Prints a message so that no word is broken at the right edge: a word that
 // does not fit on the rest of the row starts the next one (only a word wider
 // than the screen is cut). Line feeds break lines as in printText.

@@ -59,8 +59,10 @@ void boxLine(Console& console, const std::string& text, int width, BoxMode mode)
     const int pad = width - static_cast<int>(t.size()) - 2;
     line = "\xB3" + t + std::string(pad > 0 ? pad : 0, ' ') + "\xB3";
   }
-  if (mode == BoxMode::BottomLineEnd) line += "\n";
-  printText(console, line);
+  // A box row is one row: its text (which may hold a name or a path) is
+  // drawn as glyphs.
+  printGlyphs(console, line);
+  if (mode == BoxMode::BottomLineEnd) printText(console, "\n");
 }
 
 std::string answerItem(const std::string& line, bool stopAtBlank) {

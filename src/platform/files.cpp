@@ -250,6 +250,16 @@ void runCommandFile(const std::string& name) {
   }
 }
 
+std::vector<std::pair<std::string, Bytes>> originalCopies(const std::vector<std::string>& paths) {
+  std::vector<std::pair<std::string, Bytes>> copies;
+  for (const std::string& path : paths) {
+    const std::string copy = path + kOriginalSuffix;
+    if (!fileExists(path) || fileStatus(copy).kind != FileKind::Missing) continue;
+    if (std::optional<Bytes> bytes = readFileBytes(path)) copies.emplace_back(copy, std::move(*bytes));
+  }
+  return copies;
+}
+
 bool isPlainFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;

@@ -100,6 +100,13 @@ Result<Bytes, FileError> readRegularFile(const std::string& path, Links links = 
 // The same, without the reason when it fails.
 std::optional<Bytes> readFileBytes(const std::string& path);
 
+// The suffix of the copy a save keeps of a game's own file it replaces.
+constexpr char kOriginalSuffix[] = ".orig";
+// The copies a save keeps of the files it is about to replace, once: for
+// each path that names a file that is there and has no PATH.orig beside it
+// yet, PATH.orig with the file's bytes. A copy once made is never replaced.
+std::vector<std::pair<std::string, Bytes>> originalCopies(const std::vector<std::string>& paths);
+
 // Deletes a file; false when it was not there or could not be deleted.
 bool removeFile(const std::string& path);
 

@@ -100,7 +100,8 @@ void rebuildFromList(Workspace& ws) {
   if (report) {
     printText(ws.console, "done.\n");
     printMessage(ws.console, writtenFilesLine(report, where) +
-                                 (report.patchNote.empty() ? "" : " " + report.patchNote) + "\n");
+                                 (report.patchNote.empty() ? "" : " " + report.patchNote) +
+                                 (report.originalsNote.empty() ? "" : " " + report.originalsNote) + "\n");
   }
   endRun(ws.console, report ? 0 : 1);
 }

@@ -113,7 +113,7 @@ void drawSoundList(Workspace& ws) {
       const ShownName name = shownEntryName(ws.gameNames, static_cast<int>(i), a);
       const uint8_t colour = con.textColour;
       if (name.fromGame) con.textColour = kGameNameColour;
-      printText(con, padCut(name.text, 13));
+      printGlyphs(con, padCut(name.text, 13));
       con.textColour = colour;
     } else {
       printText(con, "\xB3    \xB3    \xB3    \xB3              ");

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "fixtures_audiot.h"
 #include "fixtures_games.h"
+#include "fixtures_lzexe.h"
 #include "music/imf_song.h"
 #include "music/wolf_song_chunk.h"
 #include "support/program_run.h"
@@ -240,6 +241,98 @@ TEST(GameFiles, AFewDamagedChunksOpenAndTheSaveAsksFirst) {
                                   "Save anyway? (y/n)"));
     EXPECT_EQ(endsWith(dir.read("AUDIOT.WL1"), "MoZa"), yes);
   }
+}
+
+TEST(GameFiles, CatacombAbyssOpensCompressedWithItsExecutablesTables) {
+  const AudiotFiles abyss = buildCatacombAbyssAudio();
+  MzProgram program;
+  program.image = buildFixtureExecutable(abyss.header, abyss.dictionary, 46);
+  const Bytes exe = packLzexe(buildMzExecutable(program), LzexeVersion::V091);
+  {
+    ScratchFolder dir;
+    dir.write("AUDIO.ABS", abyss.data);
+    dir.write("CATABYSS.EXE", exe);
+    const RunResult r = dir.run({"AUDIO.ABS"}, "End\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_TRUE(hasText(r.screens[0], "PC Sounds: 34    Adlib Sounds: 34   IMF songs: 1    Total sounds: 103"))
+        << r.screens[0].text();
+    const BatchRunResult info = dir.runBatch({"info", dir.file("AUDIO.ABS")});
+    ASSERT_EQ(info.exitStatus, 0) << info.stdErr;
+    EXPECT_NE(info.stdOut.find("type:    3 (AUDIOT data, Huffman-compressed)"), std::string::npos) << info.stdOut;
+    EXPECT_NE(info.stdOut.find("game:    46 CATABYSS (.ABS)"), std::string::npos) << info.stdOut;
+    // The song decodes whole: its length word and records, as they were coded.
+    const Bytes song = withSongLength(shortSongRecords(30, 40));
+    EXPECT_NE(info.stdOut.find("  102 song     "), std::string::npos) << info.stdOut;
+    EXPECT_NE(info.stdOut.find(" " + std::to_string(song.size()) + "\n"), std::string::npos) << info.stdOut;
+  }
+  // Without the executable nothing can be read, and nothing is written.
+  ScratchFolder dir;
+  dir.write("AUDIO.ABS", abyss.data);
+  const RunResult r = dir.run({"AUDIO.ABS"}, "> \nEsc\n");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_TRUE(anyScreenShows(r, "Cannot find CATABYSS.EXE"));
+  EXPECT_EQ(folderBytes(dir).size(), 1u);
+}
+
+TEST(GameFiles, NamesAreDrawnAsGlyphsAndMoveNothing) {
+  // Names holding every byte from 1 to 31 and 127 (a zero byte ends a name),
+  // against the same bank with plain names of the same lengths.
+  std::string bytes;
+  for (int b = 1; b < 32; ++b) bytes.push_back(static_cast<char>(b));
+  bytes.push_back('\x7F');
+  Bytes odd = buildKeen1ShapedSnd(), plain = odd;
+  for (int i = 0; i < 3; ++i) {
+    const Bytes name = bytes.substr(static_cast<size_t>(11 * i), 11);
+    odd.replace(16 + 16 * static_cast<size_t>(i) + 4, 12, name + Bytes(12 - name.size(), '\0'));
+    plain.replace(16 + 16 * static_cast<size_t>(i) + 4, 12, Bytes(name.size(), 'N') + Bytes(12 - name.size(), '\0'));
+  }
+  ScratchFolder dir;
+  dir.write("ODD.CK1", odd);
+  dir.write("PLAIN.CK1", plain);
+  const RunResult o = dir.run({"ODD.CK1"}, "Esc\n");
+  const RunResult p = dir.run({"PLAIN.CK1"}, "Esc\n");
+  ASSERT_EQ(o.screens.size(), 1u);
+  ASSERT_EQ(p.screens.size(), 1u);
+  const std::vector<std::string>& a = o.screens[0].rows;
+  const std::vector<std::string>& b = p.screens[0].rows;
+  ASSERT_EQ(a.size(), b.size());
+  int differing = 0;
+  for (size_t row = 0; row < a.size(); ++row) {
+    if (row == 1) continue;  // the file's name
+    if (a[row] == b[row]) continue;
+    ++differing;
+    // Only the name cells of the three rows differ, and they show the glyphs.
+    EXPECT_TRUE(a[row].find("☺☻♥♦♣♠•◘○◙♂") != std::string::npos || a[row].find("♀♪♫☼►◄↕‼¶§▬") != std::string::npos ||
+                a[row].find("↨↑↓→←∟↔▲▼⌂") != std::string::npos)
+        << a[row];
+  }
+  EXPECT_EQ(differing, 3);
+}
+
+TEST(GameFiles, TheGamesOwnFilesAreKeptOnceBesideTheFirstSave) {
+  const AudiotFiles wolf = buildWolfensteinAudio();
+  const Bytes keen1 = buildKeen1ShapedSnd();
+  ScratchFolder dir;
+  dir.write("AUDIOT.WL1", wolf.data);
+  dir.write("AUDIOHED.WL1", wolf.header);
+  dir.write("SOUNDS.CK1", keen1);
+  // Two saves, each after a change of the first priority.
+  for (const char* file : {"AUDIOT.WL1", "SOUNDS.CK1"}) {
+    SCOPED_TRACE(file);
+    const RunResult first = dir.run({file}, "Right\nRight\nEnter\n> 7\nQ\nEsc\n");
+    ASSERT_EQ(first.exitStatus, 0) << first.stdErr;
+    const RunResult second = dir.run({file}, "Right\nRight\nEnter\n> 9\nQ\nEsc\n");
+    ASSERT_EQ(second.exitStatus, 0) << second.stdErr;
+    EXPECT_TRUE(anyScreenShows(first, "The game's own files were kept as " +
+                                          std::string(file == std::string("SOUNDS.CK1")
+                                                          ? "SOUNDS.CK1.orig."
+                                                          : "AUDIOT.WL1.orig and AUDIOHED.WL1.orig.")));
+    EXPECT_FALSE(anyScreenShows(second, "were kept as"));
+  }
+  EXPECT_TRUE(dir.read("AUDIOT.WL1.orig") == wolf.data);
+  EXPECT_TRUE(dir.read("AUDIOHED.WL1.orig") == wolf.header);
+  EXPECT_TRUE(dir.read("SOUNDS.CK1.orig") == keen1);
+  EXPECT_FALSE(dir.read("SOUNDS.CK1") == keen1);
 }
 
 TEST(GameFiles, CountsInTheRefusalAreShownUnsigned) {

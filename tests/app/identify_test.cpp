@@ -89,7 +89,11 @@ TEST(Identify, GameTableRows) {
   EXPECT_STREQ(gameRow(45).name, "WOLF3D");
   EXPECT_EQ(gameRow(5).gameFirstSong, 192);
   EXPECT_EQ(gameRow(37).dictionaryOffset, 169404);
-  EXPECT_STREQ(gameRow(46).name, "");
+  // Catacomb Abyss follows the rows without letters.
+  EXPECT_EQ(extensionLetters(46), "ABS");
+  EXPECT_STREQ(gameRow(46).name, "CATABYSS");
+  EXPECT_EQ(rowOfLetters("ABS"), 46);
+  EXPECT_STREQ(gameRow(47).name, "");
   EXPECT_EQ(gameRow(0).archiveType, ArchiveType::Unknown);
 }
 

@@ -28,9 +28,11 @@ TEST(AudiotProgram, QuicksaveThenReopenShowsTheSameList) {
   EXPECT_EQ(first.screens[0].row(2), kDemoCounts);
   // Back at the list; its foot says what was written and that the game's
   // executable needs the patch.
+  // The game's own files were kept the first time.
   for (size_t row = 0; row < 27; ++row) EXPECT_EQ(first.screens[1].row(row), first.screens[0].row(row)) << row;
-  EXPECT_EQ(first.screens[1].row(28), "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs");
-  EXPECT_EQ(first.screens[1].row(29), "the patch in PATCH.TXT (apply it with CKPatch) to use them.");
+  EXPECT_EQ(first.screens[1].row(27), "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs");
+  EXPECT_EQ(first.screens[1].row(28), "the patch in PATCH.TXT (apply it with CKPatch) to use them. The game's own");
+  EXPECT_EQ(first.screens[1].row(29), "files were kept as AUDIOT.CK4.orig, AUDIOHED.CK4.orig and AUDIODCT.CK4.orig.");
 
   EXPECT_EQ(dir.read("AUDIODCT.CK4"), passThroughDictionary());
   const Bytes data = dir.read("AUDIOT.CK4");

@@ -158,7 +158,9 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
       ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.stdErr;
       const FileSet after = filesIn(dir.file("GAME"));
       // (A rebuild may give back the file there byte for byte.)
-      for (const auto& entry : changedFiles(before, after)) EXPECT_TRUE(batchFiles.count(entry.first)) << entry.first;
+      // The copies of the game's own files it replaced (FILE.orig) aside.
+      for (const auto& entry : changedFiles(before, after))
+        EXPECT_TRUE(batchFiles.count(entry.first) || endsWith(entry.first, ".orig")) << entry.first;
       FileSet editorSave;
       for (const auto& entry : batchFiles)
         if (after.count(entry.first)) editorSave[entry.first] = after.at(entry.first);

@@ -113,6 +113,25 @@ std::string visible(const std::string& row) {
   return s;
 }
 
+TEST(TerminalRows, BytesOfAFileReachTheTerminalAsGlyphsOnly) {
+  // Every control byte and 127, as a name from a file may hold them.
+  std::string bytes;
+  for (int b = 1; b < 32; ++b) bytes.push_back(static_cast<char>(b));
+  bytes.push_back('\x7F');
+  Console console;
+  clearScreen(console);
+  printText(console, "\n");
+  printGlyphs(console, bytes);
+  EXPECT_EQ(console.cursorRow, 1);
+  EXPECT_EQ(console.cursorColumn, 32);
+  const auto rows = terminalRows(console);
+  const std::string shown = visible(rows[1]);
+  for (const char c : shown) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << int(c);
+  EXPECT_EQ(shown.rfind("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂", 0), 0u) << shown;
+  EXPECT_EQ(visible(rows[0]), std::string(80, ' '));
+  EXPECT_EQ(visible(rows[2]), std::string(80, ' '));
+}
+
 TEST(TerminalRows, TextColoursAndCirclesAsCells) {
   Console console;
   clearScreen(console);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -189,6 +191,16 @@ std::vector<SoundFileSet> demoAndGameShapedFiles() {
                   {"AUDIOT.MNI", "AUDIOHED.MNI"}});
   sets.push_back({"Keen 1 with its unnamed slots", {{"SOUNDS.CK1", buildKeen1ShapedSnd()}}, {"SOUNDS.CK1"}, true});
   sets.push_back({"Cosmo's 24 sounds", {{"SOUNDS.MNI", buildCosmoShapedSnd()}}, {"SOUNDS.MNI"}, true});
+  const AudiotFiles wolf1 = buildWolfenstein1Audio();
+  sets.push_back({"Wolfenstein's shareware AUDIOT.WL1", {{"AUDIOT.WL1", wolf1.data}, {"AUDIOHED.WL1", wolf1.header}},
+                  {"AUDIOT.WL1", "AUDIOHED.WL1"}});
+  // Banks under names of their own: the rebuild writes them back under those
+  // names, and the first bank beside the second stays as it was.
+  sets.push_back({"Duke Nukem I's DUKE1.DN1", {{"DUKE1.DN1", buildCosmoShapedSnd()}}, {"DUKE1.DN1"}, true});
+  Bytes first = buildCosmoShapedSnd();
+  first[16 + 4] = 'Z';
+  sets.push_back({"Cosmo's second bank", {{"SOUNDS2.MNI", buildCosmoShapedSnd()}, {"SOUNDS.MNI", first}},
+                  {"SOUNDS2.MNI", "SOUNDS.MNI"}, true});
   return sets;
 }
 
@@ -214,6 +226,11 @@ TEST(RebuildFromList, EveryDemoAndGameShapedFileComesBackByteForByte) {
         ASSERT_TRUE(dir.exists("GAME/" + name)) << name;
         EXPECT_EQ(dir.read("GAME/" + name), saved.read("GAME/" + name)) << name;
       }
+      // No file under another name: the export folder and the kept originals aside.
+      std::vector<std::string> names = folderEntries(saved.file("GAME"));
+      names.push_back(folder);
+      for (const std::string& name : folderEntries(dir.file("GAME")))
+        EXPECT_TRUE(endsWith(name, ".orig") || std::find(names.begin(), names.end(), name) != names.end()) << name;
     }
   }
   // The demo's COSMO-type archive: unpacked, then packed from its list.
