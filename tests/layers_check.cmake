@@ -104,7 +104,9 @@ foreach(folder ${CORE_FOLDERS})
 endforeach()
 
 set(CORE_AND_PLATFORM ombrelix_batch ombrelix_core ombrelix_platform)
-set(allowed ombrelix_platform ombrelix_audio PkgConfig::ADPLUG PkgConfig::SNDFILE PkgConfig::SMF)
+# The format libraries: AdPlug's OPL emulator, WAV files, MIDI files and PNG
+# pictures of songs.
+set(allowed ombrelix_platform ombrelix_audio PkgConfig::ADPLUG PkgConfig::SNDFILE PkgConfig::SMF PkgConfig::PNG)
 foreach(library ${CORE_LINKS} ${AUDIO_LINKS})
   string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
   if(NOT library IN_LIST allowed)

@@ -169,6 +169,17 @@ Bytes buildFixtureExecutable(const Bytes& header, const Bytes& dictionary, int g
   return exe;
 }
 
+Bytes loadImageWith(size_t size, const std::vector<std::pair<size_t, Bytes>>& placed) {
+  const std::string filler = "Ombrelix stand-in game code. ";
+  Bytes image;
+  for (size_t i = 0; i < size; ++i) image.push_back(filler[i % filler.size()]);
+  for (const auto& [at, bytes] : placed) {
+    if (image.size() < at + bytes.size()) image.resize(at + bytes.size(), 'x');
+    image.replace(at, bytes.size(), bytes);
+  }
+  return image;
+}
+
 namespace {
 
 // An instrument in the order of the AUDIOT record: characteristic,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/audio_formats.h"
@@ -59,6 +60,10 @@ AudiotFiles buildPlainAudio(const std::vector<Bytes>& chunks);
 // after it, as the dictionary search expects for the row (row 7 keeps a
 // marker 1026 bytes before its dictionary). Either may be left empty.
 Bytes buildFixtureExecutable(const Bytes& header, const Bytes& dictionary, int gameIndex);
+// A load image of `size` bytes of the same filler (no zero bytes) with each
+// byte string placed at its offset, as a game keeps its tables at the game
+// table's offsets (a string placed past `size` makes the image longer).
+Bytes loadImageWith(size_t size, const std::vector<std::pair<size_t, Bytes>>& placed);
 
 // The chunks of the Keen 4 style demo: PC sounds, as many AdLib sounds,
 // reserved (empty) chunks and two IMF songs.

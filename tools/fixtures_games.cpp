@@ -156,10 +156,22 @@ AudiotFiles buildCatacombAbyssAudio() {
   for (int i = 0; i < kSounds; ++i) chunks.emplace_back();
   chunks.push_back(withSongLength(shortSongRecords(30, 40)));
   AudiotFiles f = buildCompressedAudio(chunks);
-  // The empty digitised-sound chunks share an offset inside the song, past
-  // the song's own start: the last of them has a negative length.
-  const uint32_t songStart = readU32(f.header, 4 * 102), end = readU32(f.header, 4 * 103);
-  for (int i = 68; i <= 101; ++i) putU32(f.header, 4 * static_cast<size_t>(i), songStart + (end - songStart) / 2);
+  moveEmptyRunIntoNextChunk(f, 68, 101);
+  return f;
+}
+
+void moveEmptyRunIntoNextChunk(AudiotFiles& f, int first, int last) {
+  // The empty chunks share an offset inside the chunk after them, past its
+  // own start: the last of them has a negative length.
+  const uint32_t nextStart = readU32(f.header, 4 * (static_cast<int64_t>(last) + 1));
+  const uint32_t nextEnd = readU32(f.header, 4 * (static_cast<int64_t>(last) + 2));
+  for (int i = first; i <= last; ++i)
+    putU32(f.header, 4 * static_cast<size_t>(i), nextStart + (nextEnd - nextStart) / 2);
+}
+
+AudiotFiles buildKeen4ShapedAudio() {
+  AudiotFiles f = buildCompressedAudio(keen4ShapedChunks());
+  moveEmptyRunIntoNextChunk(f, 104, 155);
   return f;
 }
 

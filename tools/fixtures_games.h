@@ -54,6 +54,12 @@ AudiotFiles buildCatacombAbyssAudio();
 // Keen 4's layout: 52 PC speaker, 52 AdLib, 52 empty digitised slots and 6
 // songs, compressed; the chunks carry no names.
 std::vector<Bytes> keen4ShapedChunks();
+// Those chunks compressed as the game ships them: the run of empty
+// digitised-sound chunks shares an offset that lies inside the first song.
+AudiotFiles buildKeen4ShapedAudio();
+// Gives the empty chunks `first` to `last` one offset inside the chunk after
+// them, as the compressed games' headers do.
+void moveEmptyRunIntoNextChunk(AudiotFiles& files, int first, int last);
 
 // A Keen 1 shaped SND bank of 63 records: sounds with 12-byte names, and
 // slots without a sound named "__UnNamed__" with priority 1, among them the

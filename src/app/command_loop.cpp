@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "screens/export.h"
 #include "screens/field_editor.h"
+#include "screens/game_trial_run.h"
 #include "screens/import.h"
 #include "screens/song_editor.h"
 #include "screens/sound_list_screen.h"
@@ -222,6 +223,7 @@ void carryOut(Workspace& ws, char k) {
     case 'I': importSound(ws); break;
     case 'S': save(ws, SaveMode::SaveAs); break;
     case 'Q': save(ws, SaveMode::Quick); break;
+    case 'G': tryInGame(ws); break;
     case 'V': paste(ws); break;
     case 'X': ws.clips = Clipboards{}; break;
     default: break;

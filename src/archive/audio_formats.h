@@ -53,6 +53,12 @@ int64_t sndSoundsEnd(const Bytes& file);
 // the end of its last sound, and to the end of the executable for a negative
 // length; NoSoundData when there is no signature.
 Result<Bytes, ErrorCode> cutSndData(const Bytes& executable);
+// Where cutSndData finds the data: the signature's position and the bytes cut.
+struct FoundInExecutable {
+  int64_t position = 0;
+  Bytes bytes;
+};
+Result<FoundInExecutable, ErrorCode> locateSndData(const Bytes& executable);
 
 // Word form (16-bit tone words ending FF FF) to byte form (a byte per tone and
 // a closing 0x00), and back.
@@ -107,9 +113,15 @@ LayoutFit parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType 
 // length, or NoHeaderInExecutable (the length is not there) or
 // HeaderUnreadable (the scan ran too low).
 Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength);
+// The same with the position of the header's leading zero offset.
+Result<FoundInExecutable, ErrorCode> locateHeaderInExecutable(const Bytes& exe, uint64_t dataLength);
 // The 1024 dictionary bytes found in an executable (zero-padded where the
 // executable ends); all zero when the dictionary's last node is not found.
 Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex);
+// Where findDictionaryInExecutable takes its 1024 bytes from (before the
+// start of the executable, or reaching past its end, where it is cut short);
+// nothing when the dictionary's last node is not found.
+std::optional<int64_t> locateDictionaryInExecutable(const Bytes& exe, int gameIndex);
 
 // ---- An AUDIOT archive from its files ----
 

@@ -159,7 +159,7 @@ LayoutFit parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType 
   return fit;
 }
 
-Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength) {
+Result<FoundInExecutable, ErrorCode> locateHeaderInExecutable(const Bytes& exe, uint64_t dataLength) {
   auto asBytes = [](uint64_t v) {
     Bytes b;
     appendU32(b, static_cast<uint32_t>(v));
@@ -177,19 +177,32 @@ Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataL
     if (p < 1000) return failure(ErrorCode::HeaderUnreadable);
     if (readU32(exe, p - 1) == 0) break;
   }
-  Bytes header(4, '\0');
-  for (auto g = groups.rbegin(); g != groups.rend(); ++g) header += *g;
-  return header;
+  FoundInExecutable found;
+  found.position = p - 1;
+  found.bytes = Bytes(4, '\0');
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g) found.bytes += *g;
+  return found;
 }
 
-Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex) {
+Result<Bytes, ErrorCode> findHeaderInExecutable(const Bytes& exe, uint64_t dataLength) {
+  Result<FoundInExecutable, ErrorCode> found = locateHeaderInExecutable(exe, dataLength);
+  if (!found) return failure(found.error());
+  return std::move(found).value().bytes;
+}
+
+std::optional<int64_t> locateDictionaryInExecutable(const Bytes& exe, int gameIndex) {
   // The dictionary's last node is the root's bit-1 child 509 (FD 01); zero
   // bytes follow it in the executables.
   const size_t at = exe.find(Bytes("\xFD\x01\x00\x00\x00\x00", 6));
+  if (at == Bytes::npos) return std::nullopt;
+  return static_cast<int64_t>(at) - 1018 + (gameIndex == 7 ? 2044 : 0);
+}
+
+Bytes findDictionaryInExecutable(const Bytes& exe, int gameIndex) {
   Bytes dictionary(1024, '\0');
-  if (at == Bytes::npos) return dictionary;
-  const int64_t start = static_cast<int64_t>(at) - 1018 + (gameIndex == 7 ? 2044 : 0);
-  for (int64_t k = 0; k < 1024; ++k) dictionary[static_cast<size_t>(k)] = static_cast<char>(byteAt(exe, start + k));
+  const std::optional<int64_t> start = locateDictionaryInExecutable(exe, gameIndex);
+  if (!start) return dictionary;
+  for (int64_t k = 0; k < 1024; ++k) dictionary[static_cast<size_t>(k)] = static_cast<char>(byteAt(exe, *start + k));
   return dictionary;
 }
 

@@ -2,6 +2,7 @@
 // a data area of 16-bit tone words, each sound ending with FF FF.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "archive/audio_formats.h"
 #include "platform/numbers.h"
@@ -91,15 +92,24 @@ int64_t sndSoundsEnd(const Bytes& file) {
   return end;
 }
 
-Result<Bytes, ErrorCode> cutSndData(const Bytes& executable) {
+Result<FoundInExecutable, ErrorCode> locateSndData(const Bytes& executable) {
   size_t at = executable.find(Bytes("SND\0", 4));
   if (at == Bytes::npos) at = executable.find(Bytes("SPK\0", 4));
   if (at == Bytes::npos) return failure(ErrorCode::NoSoundData);
   const int16_t length = readS16(executable, static_cast<int64_t>(at) + 4);
   const Bytes rest = sliceFrom(executable, static_cast<int64_t>(at));
+  FoundInExecutable found;
+  found.position = static_cast<int64_t>(at);
   // The length field of some games is smaller than the end of their last
   // sound: the cut reaches at least that end, so no sound loses its tail.
-  return length < 0 ? rest : sliceBytes(rest, 0, std::max<int64_t>(length, sndSoundsEnd(rest)));
+  found.bytes = length < 0 ? rest : sliceBytes(rest, 0, std::max<int64_t>(length, sndSoundsEnd(rest)));
+  return found;
+}
+
+Result<Bytes, ErrorCode> cutSndData(const Bytes& executable) {
+  Result<FoundInExecutable, ErrorCode> found = locateSndData(executable);
+  if (!found) return failure(found.error());
+  return std::move(found).value().bytes;
 }
 
 Bytes pcWordsToBytes(const Bytes& words) {

@@ -74,6 +74,33 @@ const std::vector<BatchCommand> kCommands = {
      "IN.MID (what the AUDIO games and AdPlug read), --type 0 the records alone (what Cosmo and\n"
      "Duke Nukem II read); the default is 0 at 280 ticks a second, else 1.\n",
      {"--rate", "--type"}, {}, 2, 2, runMidiToImf},
+    {"patch-exe", "SOUNDFILE OUT.EXE [--exe EXE]", "the game's executable with the sounds patched in",
+     "Writes OUT.EXE: the executable of SOUNDFILE's game (beside it, or EXE) with the audio header\n"
+     "and dictionary (Keen 4-6, Keen Dreams) or the SND bank (Keen 2 and 3) of SOUNDFILE as a save\n"
+     "writes them, each over the bytes the game reads it from. An LZEXE-packed executable is\n"
+     "unpacked first, so OUT.EXE is a plain MZ file that DOS runs as the original. A header or\n"
+     "bank larger than its place in the executable is refused with both sizes, and nothing is\n"
+     "written. The executable itself is never changed.\n",
+     {"--exe"}, {}, 2, 2, runPatchExe},
+    {"try", "SOUNDFILE [--exe EXE] [--prepare DIR]", "the game started in DOSBox with the sounds of SOUNDFILE",
+     "Copies the game folder (the folder of SOUNDFILE: its files, not its subfolders) into a new\n"
+     "scratch folder, writes SOUNDFILE's sounds there in the form the game reads (the patched\n"
+     "executable for the games whose executable holds them, as patch-exe writes it; the files a\n"
+     "save writes for the others; the COSMO-type archive packed again when a list file beside\n"
+     "SOUNDFILE names it as a member), writes a DOSBox configuration that mounts the copy as C:\n"
+     "with Sound Blaster 16, AdLib and PC speaker sound and runs the game, and starts dosbox with\n"
+     "it without waiting for it. The user's folder is never written. With --prepare, the copy\n"
+     "goes into DIR/game (DIR new or empty) and the configuration into DIR/dosbox.conf, and\n"
+     "DOSBox is not started.\n",
+     {"--exe", "--prepare"}, {}, 1, 1, runTry},
+    {"picture", "FILE INDEX OUT.PNG | SONG OUT.PNG [--width N] [--exe EXE]", "a song's notes over time as a PNG",
+     "Draws song INDEX of FILE, or the song file SONG, as the song editor's view shows it: one lane\n"
+     "per OPL voice (1 to 9) and one for the rhythm-mode drums (R) when the song uses them, each\n"
+     "note a bar at its pitch (F-number, block and the carrier's multiplier) in the voice's colour,\n"
+     "time from left to right over the whole song with a scale in seconds at the game's tempo.\n"
+     "The PNG is N pixels wide (640 by default, 80 to 16384) and 16 pixels high per lane plus 16\n"
+     "for the scale, in the 16 colours of the editor.\n",
+     {"--width", "--exe"}, {}, 2, 3, runPicture},
 };
 
 std::string usageOf(const BatchCommand& c) { return std::string(kProgram) + " " + c.name + " " + c.arguments; }

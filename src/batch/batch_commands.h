@@ -55,3 +55,6 @@ BatchResult runPack(const CommandArguments& arguments);
 BatchResult runRender(const CommandArguments& arguments);
 BatchResult runMidi(const CommandArguments& arguments);
 BatchResult runMidiToImf(const CommandArguments& arguments);
+BatchResult runPatchExe(const CommandArguments& arguments);
+BatchResult runTry(const CommandArguments& arguments);
+BatchResult runPicture(const CommandArguments& arguments);

@@ -1,6 +1,6 @@
-// ombrelix-batch midi and midi2imf: a song as a MIDI file, as the song
-// editor exports it, and a MIDI file as a song, as the editor's import makes
-// it.
+// ombrelix-batch midi, midi2imf and picture: a song as a MIDI file, as the
+// song editor exports it, a MIDI file as a song, as the editor's import makes
+// it, and a song's notes as the picture the song editor shows.
 #include "archive/game_table.h"
 #include "batch/batch_commands.h"
 #include "batch/batch_files.h"
@@ -8,6 +8,7 @@
 #include "exchange/exchange_formats.h"
 #include "music/midi_export.h"
 #include "music/midi_import.h"
+#include "music/song_picture.h"
 #include "music/wolf_song_chunk.h"
 
 namespace {
@@ -96,4 +97,23 @@ BatchResult runMidiToImf(const CommandArguments& arguments) {
   const BatchResult written = writeOutputFile(out, importedSongData(converted, options));
   if (!written) return written;
   return printOutput(midiImportSummaryText(converted.summary) + "\n");
+}
+
+BatchResult runPicture(const CommandArguments& arguments) {
+  int width = kDefaultPictureWidth;
+  if (const std::optional<std::string> given = arguments.option("--width")) {
+    const std::string& w = *given;
+    const bool digits = !w.empty() && w.size() <= 5 && w.find_first_not_of("0123456789") == std::string::npos;
+    width = digits ? std::stoi(w) : -1;
+    if (width < kMinPictureWidth || width > kMaxPictureWidth)
+      return batchFailure("", "The width " + w + " is not a number from" + numberText(kMinPictureWidth) + " to" +
+                                  numberText(kMaxPictureWidth));
+  }
+  const Result<SongSource, BatchError> source = songSource(arguments);
+  if (!source) return failure(source.error());
+  const SongSource& song = source.value();
+  const SongPicture picture = drawSongPicture(songNotes(songRecordsOf(song.data)), song.tempo, width);
+  const Bytes png = songPicturePng(picture);
+  if (png.empty()) return batchFailure(arguments.positional.back(), "The picture cannot be made");
+  return writeOutputFile(arguments.positional.back(), png);
 }

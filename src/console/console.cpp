@@ -9,14 +9,10 @@
 #include "console/backends.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
+#include "music/song_picture.h"
 #include "platform/program_exit.h"
 
-const std::array<std::array<uint8_t, 3>, 16> kPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
+const std::array<std::array<uint8_t, 3>, 16> kPalette = kVgaColours;
 
 namespace {
 
@@ -237,7 +233,19 @@ void drawCircle(Console& console, int x, int y, int radius, int colour) {
     }
 }
 
+void drawPixels(Console& console, int x, int y, int width, int height, const std::vector<uint8_t>& indexes) {
+  if (console.pixels.empty() || width <= 0 || height <= 0 ||
+      indexes.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+    return;
+  for (int row = std::max(0, -y); row < height && y + row < kPixelHeight; ++row)
+    for (int column = std::max(0, -x); column < width && x + column < kPixelWidth; ++column)
+      console.pixels[(y + row) * kPixelWidth + x + column] =
+          indexes[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] & 15;
+}
+
 std::string pollKey(Console& console) { return console.backend->pollKey(console); }
+
+void showScreen(Console& console) { console.backend->showScreen(console); }
 
 bool keyWaiting(Console& console, int timeoutMs) { return console.backend->keyWaiting(console, timeoutMs); }
 

@@ -35,6 +35,9 @@ class ConsoleBackend {
   // when it is uncovered). The default suits a backend whose keys are all
   // there beforehand.
   virtual bool keyWaiting(Console&, int) { return true; }
+  // Shows the screen as it is now without waiting for a key (what changes
+  // while a song plays); quick enough to be called many times a second.
+  virtual void showScreen(Console&) {}
   // Reads one typed line with echo; nothing when Esc (or a key that acts as
   // Esc, see translateKey) cancelled it. The default edits the line with keys.
   virtual std::optional<std::string> readLine(Console& console, size_t maxLength);
@@ -102,10 +105,17 @@ void paintCells(Console& console, int row, int column, int count, uint8_t colour
 // An unfilled circle in a palette colour at pixel coordinates.
 void drawCircle(Console& console, int x, int y, int radius, int colour);
 
+// Copies palette indexes (width x height, row by row) into the pixel layer
+// at pixel coordinates, over whatever the text drew there; nothing without a
+// pixel layer.
+void drawPixels(Console& console, int x, int y, int width, int height, const std::vector<uint8_t>& indexes);
+
 // One raw key from the backend (see ConsoleBackend::pollKey).
 std::string pollKey(Console& console);
 // Whether a key is waiting (see ConsoleBackend::keyWaiting).
 bool keyWaiting(Console& console, int timeoutMs);
+// Shows the screen now (see ConsoleBackend::showScreen).
+void showScreen(Console& console);
 // One typed line from the backend, with echo, or nothing when it was
 // cancelled; the cursor ends on the next row either way.
 std::optional<std::string> readLine(Console& console, size_t maxLength);

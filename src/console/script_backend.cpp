@@ -73,8 +73,10 @@ class ScriptBackend : public ConsoleBackend {
   }
 
   // A key is there unless a wait stands before it; the script's end counts
-  // as a key, so that reading it ends the run as usual.
-  bool keyWaiting(Console&, int timeoutMs) override {
+  // as a key, so that reading it ends the run as usual. A wait that ends
+  // here dumps the screen as it is then ("wait N"), which shows what moves
+  // while a song plays.
+  bool keyWaiting(Console& console, int timeoutMs) override {
     if (pos_ >= items_.size() || items_[pos_].waitMs < 0) return true;
     startWait();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -83,9 +85,10 @@ class ScriptBackend : public ConsoleBackend {
       return false;
     }
     std::this_thread::sleep_until(waitEnd_);
+    dump(console, "wait " + std::to_string(pos_ + 1));
     ++pos_;
     waiting_ = false;
-    return true;
+    return pos_ >= items_.size() || items_[pos_].waitMs < 0;
   }
 
   void finalScreen(const Console& console) override { dump(console, "exit"); }

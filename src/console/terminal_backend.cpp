@@ -268,6 +268,8 @@ class TerminalBackend : public ConsoleBackend {
     return ::poll(&p, 1, timeoutMs) > 0;
   }
 
+  void showScreen(Console& console) override { present(console); }
+
   void finalScreen(const Console& console) override {
     if (console.keepLogAfterExit) log_ = screenRows(console);
   }

@@ -85,6 +85,8 @@ class WindowBackend : public ConsoleBackend {
     return !keys_.empty();
   }
 
+  void showScreen(Console& console) override { present(console); }
+
   bool showsPixels() const override { return true; }
 
   void shutdown() override {

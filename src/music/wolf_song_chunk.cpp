@@ -28,8 +28,10 @@ std::optional<WolfSongTag> parseTag(const Bytes& tag) {
   if (!name) return std::nullopt;
   t.name = *name;
   size_t at = 2 + t.name.size() + 1;
-  if (sliceBytes(tag, static_cast<int64_t>(at), 4) != Bytes("IMF\0", 4)) return std::nullopt;
-  at += 4;
+  // "IMF" as a zero-terminated text; ROSTER's tag has "F" in its place.
+  const std::optional<Bytes> kind = printableText(tag, at);
+  if (!kind || kind->empty() || !endsWith("IMF", *kind)) return std::nullopt;
+  at += kind->size() + 1;
   // The bytes between "IMF" and the path are not text of their own: the path
   // is the first run of printable bytes that a zero byte ends and that names
   // an .IMF file.

@@ -32,7 +32,8 @@ struct WolfSongChunk {
 
 // The chunk when it has Wolfenstein's layout: exactly 88 bytes after the
 // length word and the records it counts, and those bytes read as the tag
-// (value 0 or 1, a printable name, "IMF", a printable path ending ".IMF");
+// (value 0 or 1, a printable name, "IMF" or its last letters, a printable
+// path ending ".IMF");
 // or an 88-byte stub: the length word 0 and a printable zero-terminated name
 // after it, whatever the rest holds (the shareware file has stubs that break
 // the tag pattern). Anything else (type-0 songs, songs with

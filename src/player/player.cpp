@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -375,7 +376,8 @@ void playSound(Console& console, PlayerFiles& files, const PlayRequest& sound) {
   reportPlayerStatus(console, status);
 }
 
-void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond) {
+void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond,
+              const std::function<void(double seconds)>& whilePlaying) {
   if (songData.empty() || files.folder.empty()) return;
   if (!writeHandOver(console, files, "PLAYSONG.IMF", songData)) return;
   const pid_t pid = startPlayer(console, files, {"--song", "PLAYSONG.IMF", "--rate", std::to_string(ticksPerSecond)});
@@ -386,9 +388,17 @@ void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int t
     // A scripted run: the recording is whole before the next key is read.
     status = waitForChild(pid);
   } else {
+    const auto started = std::chrono::steady_clock::now();
+    auto shown = started - std::chrono::milliseconds(kPlayUpdateMilliseconds);
     for (;;) {
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid || (done < 0 && errno != EINTR)) break;
+      const auto now = std::chrono::steady_clock::now();
+      if (whilePlaying && now - shown >= std::chrono::milliseconds(kPlayUpdateMilliseconds)) {
+        whilePlaying(std::chrono::duration<double>(now - started).count());
+        showScreen(console);
+        shown = now;
+      }
       if (keyWaiting(console, kSongPollMilliseconds)) {
         ::kill(pid, SIGTERM);
         pollKey(console);

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,12 @@ void playSound(Console& console, PlayerFiles& files, const PlayRequest& sound);
 // Plays song data (type 0 or 1) at `ticksPerSecond`. The song plays while
 // the console waits for a key: any key stops it and is consumed, and the
 // song's end returns by itself. With VOXTRAM_WAV set the whole song is
-// written before this returns.
-void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond);
+// written before this returns. While it plays, `whilePlaying` (when given)
+// gets the seconds since the player started, kPlayUpdateMilliseconds apart,
+// and the screen it leaves is shown at once.
+void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond,
+              const std::function<void(double seconds)>& whilePlaying = nullptr);
+constexpr int kPlayUpdateMilliseconds = 50;
 
 // Removes the private folder and what was written into it.
 void removePlayerFiles(PlayerFiles& files);

@@ -1,5 +1,6 @@
 #include "screens/song_editor.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "music/wolf_song_chunk.h"
 #include "player/player.h"
 #include "screens/export.h"
+#include "screens/song_view.h"
 
 namespace {
 
@@ -78,7 +80,9 @@ void changeSpeed(Console& con, ImfSong& song) {
   if (speed) song.songRecords = changeSongSpeed(song.songRecords, *speed);
 }
 
-void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
+// markCrop shows the stretch to remove before the last question.
+void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo,
+                  const std::function<void(double start, double end)>& markCrop) {
   printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks, tempo)) +
                      " seconds long at" + numberText(tempo) + " ticks per sec\n"
                      "Values larger then 1000 are in ticks, values less than 1000 are in seconds\n"
@@ -99,6 +103,7 @@ void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo) {
   if (!endLine) return;
   const double end = cropEndTick(*endLine, totalTicks, tempo);
   if (start >= end) reportError(con, song.songName, ErrorCode::SegmentStartAfterEnd);
+  markCrop(start, end);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
 }
@@ -129,14 +134,21 @@ bool exportSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSong
   return written;
 }
 
-// The song as it is being edited, from its start.
-void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag) {
+// The song as it is being edited, from its start, its position marked in the view.
+void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<WolfSongChunk>& wolfTag,
+                    const SongView& view) {
   if (!fitsLengthWord(song)) {
     showNotice(ws.console, kTooLongToPlay);
     return;
   }
+  const auto showPosition = [&](double seconds) {
+    SongMarks marks;
+    marks.playTick = seconds * view.ticksPerSecond;
+    drawSongView(ws.console, view, marks);
+  };
   playSong(ws.console, ws.player, song.songType == SongType::Bare ? song.songRecords : songBytes(song, wolfTag, true),
-           ws.file.songTempo);
+           ws.file.songTempo, showPosition);
+  drawSongView(ws.console, view);
 }
 
 // The song as edited, a MIDI file that lasts as long as the song at the
@@ -240,6 +252,9 @@ void editSong(Workspace& ws, SongEditorEnd end) {
   std::string stepLine;
   for (;;) {
     drawSongScreen(ws.console, song, state.totalTicks, ws.file.songTempo);
+    // The view lies below the row where the commands begin to write.
+    const SongView view = songViewAt(song.songRecords, ws.file.songTempo, ws.console.cursorRow + 1);
+    drawSongView(ws.console, view);
     if (!stepLine.empty()) printFootMessage(ws.console, stepLine);
     stepLine.clear();
     readKey(ws);
@@ -252,6 +267,8 @@ void editSong(Workspace& ws, SongEditorEnd end) {
       stepLine = takeSongStep(ws, state, key == kKeyUndo);
       continue;
     }
+    // Commands but play write below the boxes as on an empty screen.
+    if (key != '6' && key != ' ') eraseSongView(ws.console, view);
     // A mistake leaves the song, and the archive, as before the key.
     EditedState before = editedState(ws);
     const SongEditorState stateBefore = state;
@@ -262,7 +279,17 @@ void editSong(Workspace& ws, SongEditorEnd end) {
           changeSpeed(ws.console, song);
           state.totalTicks = songTotalTicks(song.songRecords);
           break;
-        case '3': cropSongData(ws.console, song, state.totalTicks, ws.file.songTempo); break;
+        case '3': {
+          const auto markCrop = [&](double start, double end) {
+            drawSongScreen(ws.console, song, state.totalTicks, ws.file.songTempo);
+            SongMarks marks;
+            marks.cropStart = start;
+            marks.cropEnd = end;
+            drawSongView(ws.console, view, marks);
+          };
+          cropSongData(ws.console, song, state.totalTicks, ws.file.songTempo, markCrop);
+          break;
+        }
         case '4':
         case 'B':
         case 'R':
@@ -277,7 +304,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
           if (changeTags(ws.console, song)) wolfTag.reset();
           break;
         case '6':
-        case ' ': playEditedSong(ws, song, wolfTag); break;
+        case ' ': playEditedSong(ws, song, wolfTag, view); break;
         case '7':
         case 'M': exportMidi(ws, song); break;
         default: break;

@@ -3,6 +3,7 @@
 // do not say so, and the songs and names of the games' own layouts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 
 #include "archive/audio_formats.h"
@@ -17,10 +18,10 @@
 namespace {
 
 // The screen's text with one row left out (the row that names the file).
-std::string textWithout(const ScreenDump& d, size_t row) {
+std::string textWithout(const ScreenDump& d, size_t row, size_t otherRow = SIZE_MAX) {
   std::string s;
   for (size_t i = 0; i < d.rows.size(); ++i)
-    if (i != row) s += d.rows[i] + "\n";
+    if (i != row && i != otherRow) s += d.rows[i] + "\n";
   return s;
 }
 
@@ -190,7 +191,7 @@ Bytes headerCutting(const Bytes& data, size_t size) {
 }
 
 TEST(GameFiles, DataOfAnotherLayoutIsRefusedAndNothingIsWritten) {
-  const AudiotFiles keen4 = buildCompressedAudio(keen4ShapedChunks());
+  const AudiotFiles keen4 = buildKeen4ShapedAudio();
   const Bytes keen1 = buildKeen1ShapedSnd();
   const struct {
     const char* what;
@@ -199,7 +200,7 @@ TEST(GameFiles, DataOfAnotherLayoutIsRefusedAndNothingIsWritten) {
   } cases[] = {
       // Bio Menace's rows read their data uncompressed.
       {"compressed data read as uncompressed", keen4.data, keen4.header,
-       "AUDIOT.BM1 does not read as uncompressed sound data: 110 of 110 chunks are shorter than their lengths say"},
+       "AUDIOT.BM1 does not read as uncompressed sound data: 109 of 110 chunks are shorter than their lengths say"},
       {"an SND bank read as AUDIOT data", keen1, headerCutting(keen1, 40),
        "AUDIOT.BM1 does not read as uncompressed sound data: "},
   };
@@ -335,6 +336,28 @@ TEST(GameFiles, TheGamesOwnFilesAreKeptOnceBesideTheFirstSave) {
   EXPECT_FALSE(dir.read("SOUNDS.CK1") == keen1);
 }
 
+TEST(GameFiles, WolfensteinStubsAreEmptyWhateverTheirTagsHold) {
+  ScratchFolder dir;
+  const AudiotFiles wolf = buildWolfenstein1Audio();
+  dir.write("AUDIOT.WL1", wolf.data);
+  dir.write("AUDIOHED.WL1", wolf.header);
+  const BatchRunResult info = dir.runBatch({"info", dir.file("AUDIOT.WL1")});
+  ASSERT_EQ(info.exitStatus, 0) << info.stdErr;
+  // FUNKYOU (276) and TWELFTH (283) break the stubs' tag pattern; ROSTER's
+  // real tag has "F" where the others have "IMF".
+  for (const char* line : {"  276 song            - \"<EMPTY>\"              88\n",
+                           "  283 song            - \"<EMPTY>\"              88\n", "  284 song            - \"ROSTER\""})
+    EXPECT_NE(info.stdOut.find(line), std::string::npos) << line << info.stdOut;
+  for (const char* index : {"276", "283"}) {
+    const BatchRunResult r = dir.runBatch({"render", dir.file("AUDIOT.WL1"), index, dir.file("STUB.WAV")});
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    EXPECT_EQ(dir.read("STUB.WAV").size(), 44u) << index;  // a WAV header and no samples
+  }
+  // The song editor names a stub after its tag.
+  const RunResult r = dir.run({"AUDIOT.WL1"}, "End\nUp\nUp\nUp\nUp\nEnter\nEsc\nEsc\n");
+  EXPECT_TRUE(anyScreenShows(r, "Song name:       TWELFTH")) << r.screens.back().text();
+}
+
 TEST(GameFiles, CountsInTheRefusalAreShownUnsigned) {
   ScratchFolder dir;
   // No AUDIOHED beside it: the Keen 1-3 loader reads a count of 0x8383, -31869 as signed.
@@ -388,7 +411,11 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
     imf.write("SONG.IMF", c.song);
     const RunResult i = imf.run({"SONG.IMF"}, "Esc\n");
     ASSERT_EQ(i.screens.size(), 1u);
-    EXPECT_EQ(textWithout(s, 3), textWithout(i.screens[0], 3));
+    // Only the duration and the seconds under the song view follow the tempo.
+    size_t scaleRow = 14;
+    while (scaleRow < 29 && s.row(scaleRow).substr(0, 4) != " 0s ") ++scaleRow;
+    ASSERT_LT(scaleRow, 29u) << s.text();
+    EXPECT_EQ(textWithout(s, 3, scaleRow), textWithout(i.screens[0], 3, scaleRow));
   }
 }
 

@@ -179,7 +179,7 @@ std::vector<SoundFileSet> demoAndGameShapedFiles() {
                    {"AUDIOHED.CK4", demoFile("AUDIOHED.CK4")},
                    {"AUDIODCT.CK4", demoFile("AUDIODCT.CK4")}},
                   {"AUDIO.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}});
-  const AudiotFiles keen4 = buildCompressedAudio(keen4ShapedChunks());
+  const AudiotFiles keen4 = buildKeen4ShapedAudio();
   sets.push_back({"Keen 4's shape",
                   {{"AUDIO.CK4", keen4.data}, {"AUDIOHED.CK4", keen4.header}, {"AUDIODCT.CK4", keen4.dictionary}},
                   {"AUDIO.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}});

@@ -5,9 +5,35 @@
 #include <cstdlib>
 
 #include "exe/lzexe.h"
+#include "exe/patched_executable.h"
+
+namespace {
+
+// Patching writes only inside the slots it found, and never changes the size.
+void patchEveryWay(const Bytes& exe) {
+  const Bytes table = exe.substr(0, 64);
+  for (const int row : {2, 4, 7}) {
+    ExecutablePatch patch;
+    patch.gameIndex = row;
+    patch.header = table;
+    patch.dictionary = table;
+    patch.soundBank = table;
+    patch.dataLength = exe.size() / 3;
+    patch.headerSizeBeside = 64;
+    const auto patched = patchExecutable(exe, patch);
+    if (!patched.ok()) continue;
+    const PatchedExecutable& p = patched.value();
+    for (const PatchedSlot& s : p.slots)
+      if (s.written > s.size || s.imageOffset < 0) std::abort();
+    if (p.unpackedFrom == LzexeVersion::NotPacked && p.exe.size() != exe.size()) std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes exe(reinterpret_cast<const char*>(data), size);
+  patchEveryWay(exe);
   const LzexeVersion version = lzexeVersion(exe);
   const auto result = unpackLzexe(exe);
   if (!result.ok()) return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "app/workspace.h"
@@ -264,7 +265,8 @@ const Bytes kCropSong = recordsOf({
 
 TEST(SongEditor, CropKeepsTheSetupRecordsWithN) {
   const EditorRun run = editInMemory(withLengthWord(kCropSong) + kTags, 3, {"3", "> 0:5", "> 45", "> n", "Esc"});
-  const std::vector<std::string>& asked = run.screens[3];
+  // The prompts stand below the boxes while the bounds are typed.
+  const std::vector<std::string>& typing = run.screens[2];
   const std::vector<std::string> prompt = {
       "Song is 33600 ticks long or 60 seconds long at 560 ticks per sec",
       "Values larger then 1000 are in ticks, values less than 1000 are in seconds",
@@ -276,10 +278,20 @@ TEST(SongEditor, CropKeepsTheSetupRecordsWithN) {
       "",
       "Enter value of end of data segment to delete.",
       "(A value of 0 will be taken as the song end.)",
-      "? 45",
-      "Cut instrument data along with note data (y/n)?",
+      "?",
   };
-  for (size_t i = 0; i < prompt.size(); ++i) EXPECT_EQ(asked[16 + i], prompt[i]);
+  for (size_t i = 0; i < prompt.size(); ++i) EXPECT_EQ(typing[16 + i], prompt[i]);
+  // Before the last question the song view marks the stretch from 5 s to
+  // 45 s (columns 7 and 60 of the 79 after the lane numbers) in every lane.
+  // The question stands below the boxes, the view under it.
+  const std::vector<std::string>& asked = run.screens[3];
+  const auto question = std::find(asked.begin(), asked.end(), "Cut instrument data along with note data (y/n)?");
+  ASSERT_NE(question, asked.end());
+  ASSERT_LT(question - asked.begin(), 20);
+  std::string marked;
+  for (int c = 1; c < 80; ++c) marked += c == 7 || c == 60 ? "║" : c > 7 && c < 60 ? "░" : " ";
+  marked = marked.substr(0, marked.find_last_not_of(' ') + 1);
+  for (int lane = 0; lane < 9; ++lane) EXPECT_EQ(*(question + 1 + lane), std::to_string(lane + 1) + marked) << lane;
   // Head up to 10 s (the first record reaching 5 s), tail from 40 s (the
   // last record ending at or before 45 s); in between the setup write at
   // 20 s stays with delay 0 and the note write at 30 s goes.

@@ -7,7 +7,7 @@
 #include "platform/bytes.h"
 
 struct ScreenDump {
-  std::string waitFor;  // "key N" or "line N"
+  std::string waitFor;  // "key N", "line N", or "wait N" where a wait ended while a song played
   std::vector<std::string> rows;  // 30 rows, UTF-8
   std::string circles;            // " x,y,r,c ..." as dumped
   // The row as text (empty when out of range).
