@@ -171,6 +171,17 @@ TEST(TerminalRows, TextColoursAndCirclesAsCells) {
   EXPECT_EQ(screenRows(console)[0], "abcd");
 }
 
+// The settings every new pseudo-terminal starts with, which the program
+// finds on the one TerminalRun gives it.
+bool freshTerminalSettings(termios& settings) {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  const bool read = ::tcgetattr(master, &settings) == 0;
+  ::close(master);
+  ::close(slave);
+  return read;
+}
+
 // The editor on a pseudo-terminal, as a person at a terminal would run it.
 class TerminalRun {
  public:
@@ -319,8 +330,10 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
   ScratchFolder dir;
   TerminalRun run(dir);
   if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
+  // Read from a pseudo-terminal of its own: the program may have made its
+  // terminal raw before this line runs.
   termios before{};
-  ASSERT_EQ(::tcgetattr(run.master(), &before), 0);
+  ASSERT_TRUE(freshTerminalSettings(before));
   ASSERT_TRUE(run.waitFor("drag-and-drop")) << testing::PrintToString(run.output());
   // The usage screen waits for a line: the terminal is raw, without echo.
   termios during{};
@@ -493,7 +506,7 @@ TEST(TerminalRun, StoppedFromOutsideGivesTheTerminalBackAndContinuedTakesItAgain
     TerminalRun run(dir, "SOUNDS.CK1", 80, 30, true);
     if (!run.started() || run.jobPid() <= 0) GTEST_SKIP() << "no pseudo-terminal here";
     termios before{};
-    ASSERT_EQ(::tcgetattr(run.master(), &before), 0);
+    ASSERT_TRUE(freshTerminalSettings(before));
     ASSERT_TRUE(run.waitFor("Total sounds: 12")) << testing::PrintToString(run.output());
     ASSERT_TRUE(run.waitFor("\x1b[?25h", run.output().rfind("Total sounds: 12")));
     termios raw{};
