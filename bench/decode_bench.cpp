@@ -1,6 +1,7 @@
 // Decoding speed of Huffman-coded AUDIOT chunks: decodeChunk next to an
 // expander that walks one node per bit as the games' own does, and next to a
-// plain copy of the same bytes, on every chunk of a generated archive shaped
+// plain copy of the same bytes; and the coding of a compressed save next to
+// the decoding, on every chunk of a generated archive shaped
 // like a Keen 4-6 game's (its songs hold most of the bytes), coded with a
 // dictionary fitted to it. Each figure decodes all chunks, one call per
 // chunk, as loading the archive does.
@@ -139,6 +140,23 @@ void Copy(benchmark::State& state) {
   setDecodedBytes(state, f);
 }
 
+// Coding the same chunks again with the same dictionary, as a compressed
+// save does for the chunks that changed (the codes found once per save).
+void EncodeChunk(benchmark::State& state) {
+  const Fixture& f = fixture();
+  const HuffmanCodes codes = huffmanCodesOf(f.tables);
+  for (const CodedChunk& c : f.chunks) {
+    const Result<Bytes, uint8_t> e = encodeChunk(codes, c.decoded);
+    if (!e || e.value() != c.payload) state.SkipWithError("encodeChunk mismatch");
+  }
+  for (auto _ : state)
+    for (const CodedChunk& c : f.chunks) {
+      Result<Bytes, uint8_t> out = encodeChunk(codes, c.decoded);
+      benchmark::DoNotOptimize(out);
+    }
+  setDecodedBytes(state, f);
+}
+
 // Building the lookup once per dictionary, as loading an archive does.
 void BuildLookup(benchmark::State& state) {
   const Fixture& f = fixture();
@@ -153,6 +171,7 @@ void BuildLookup(benchmark::State& state) {
 // scripts/bench prints the ratios of these by name.
 BENCHMARK(DecodeChunk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BitWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeChunk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Copy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildLookup)->Unit(benchmark::kMicrosecond);
 

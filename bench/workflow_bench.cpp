@@ -4,7 +4,7 @@
 // export's LIST.TXT, at 50, 200 and 399 entries, so that the growth with the
 // number of entries shows; the export of all at 399 entries against copying
 // the folder it writes with cp -r and one sync of the copy; the recordings of
-// every entry from both, and a 5-minute, 16-channel MIDI file converted by
+// every entry from both, render --all on every core against one, and a 5-minute, 16-channel MIDI file converted by
 // ombrelix-batch midi2imf, start to end.
 #include <benchmark/benchmark.h>
 
@@ -106,6 +106,16 @@ void runExportAgainstCopy(benchmark::State& state, bool batch) {
       [&] { return timeCommand(exporting); }, [&] { return timeCommands(copying); });
 }
 
+// render --all on every core against the same run on one (--jobs 1), each
+// into a new folder: the speed-up of rendering the entries side by side.
+void runRenderAllAgainstSerial(benchmark::State& state) {
+  Scenario s(archiveOf(399));
+  const Command parallel = s.batch({"render", "AUDIO.CK4", "--all", "OUT"});
+  const Command serial = s.batch({"render", "AUDIO.CK4", "--all", "OUT", "--jobs", "1"});
+  runAgainstPeer(state, [&] { s.remove("OUT"); }, [&] { return timeCommand(parallel); },
+                 [&] { return timeCommand(serial); });
+}
+
 void runMidiToImf(benchmark::State& state) {
   Scenario s(buildKeen4Demo());
   std::ofstream(s.dir / "DENSE.MID", std::ios::binary) << denseMidiSong(300, 16, 24);
@@ -130,6 +140,10 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   benchmark::RegisterBenchmark("BatchMidiToImf/5min16Channels", runMidiToImf)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("RenderAllAgainstSerial/399", runRenderAllAgainstSerial)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(2);
   benchmark::RegisterBenchmark("ExportAgainstCopy/399", [](benchmark::State& st) { runExportAgainstCopy(st, false); })
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()

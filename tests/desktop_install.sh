@@ -104,13 +104,15 @@ mkdir -p "$game"
 "$build/ombrelix-mkdemo" "$game/GAME" || fail "ombrelix-mkdemo failed"
 "$prefix/bin/ombrelix-batch" export "$game/GAME/AUDIO.CK4" "$game/GAME/AUDIO" || fail "the export failed"
 printf '> y\nx\n' >"$work/keys"
-header="$(md5sum <"$game/GAME/AUDIOHED.CK4")"
+demo="$(md5sum <"$game/GAME/AUDIO.CK4")"
 (cd "$work" && OMBRELIX_CONSOLE=script OMBRELIX_KEYS="$work/keys" gio launch "$entry" "$game/GAME/AUDIO/LIST.TXT") \
   >"$work/launch.log" 2>&1 || fail "gio launch failed: $(cat "$work/launch.log")"
-# A saved data file ends with the trailer; the header, the last file put in
-# place, then describes its uncompressed chunks.
+# A saved data file ends with the trailer; the save is whole once its record
+# of the change is gone. Coded again with the demo's dictionary, the data is
+# the demo's own behind the trailer.
 rebuilt() {
-  [ "$(tail -c 4 "$game/GAME/AUDIO.CK4")" = "MoZa" ] && [ "$(md5sum <"$game/GAME/AUDIOHED.CK4")" != "$header" ]
+  [ "$(tail -c 4 "$game/GAME/AUDIO.CK4")" = "MoZa" ] && [ ! -e "$game/GAME/.ombrelix-journal" ] &&
+    [ "$(head -c -6 "$game/GAME/AUDIO.CK4" | md5sum)" = "$demo" ]
 }
 for _ in $(seq 100); do
   rebuilt && break

@@ -71,8 +71,15 @@ void paste(Workspace& ws) {
       e.priority = clips.priorityClip;
     } else if (col == 2) {
       e.name = clips.nameClip;
-    } else if (!clips.instrumentClip.empty()) {
+    } else if (clips.instrumentClip.size() >= kInstrumentBytes) {
       e.instrument = clips.instrumentClip;
+    } else if (!clips.instrumentClip.empty()) {
+      // An instrument file's bytes (SBI has no block): the entry keeps the
+      // bytes the clipboard does not hold, its block among them.
+      Bytes merged = e.instrument;
+      merged.resize(std::max(merged.size(), static_cast<size_t>(kInstrumentBytes)), '\0');
+      merged.replace(0, clips.instrumentClip.size(), clips.instrumentClip);
+      e.instrument = merged;
     }
   } else if (row < a.firstSong) {
     if (!clips.songClip.empty() &&
@@ -218,6 +225,7 @@ void carryOut(Workspace& ws, char k) {
     case 'L':
       if (soundRow || songRow) exportSounds(ws, ExportMode::RecordingFile);
       break;
+    case 'O': exportCaptureOrInstrument(ws); break;
     case 'C': copy(a, ws.gameNames, sel, ws.clips); break;
     case 'E': exportSounds(ws, ExportMode::AskAll); break;
     case 'I': importSound(ws); break;

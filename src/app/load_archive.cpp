@@ -122,6 +122,7 @@ void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive)
     printText(console, "Which are" + numberText(step.counts.pcCount) + " PC\\Adlib sounds and" +
                            numberText(step.counts.songCount) + " IMF songs\n");
     archive = std::move(step.archive);
+    file.huffman = step.huffman;
     // Where the header and dictionary came from decides what a save under
     // another name may replace.
     for (const AudioLoadNote note : step.notes) {
@@ -132,4 +133,14 @@ void loadAudioArchive(Console& console, OpenedFile& file, SoundArchive& archive)
     if (!file.dictionaryInExecutable && sources.dictionary.bytes) file.dictionaryFor = file.target;
     return;
   }
+}
+
+std::shared_ptr<const HuffmanForm> findCodingForm(Console& console, OpenedFile& file) {
+  const std::string dictionary = file.folder + "AUDIODCT" + file.extension;
+  if (presentFile(console, dictionary)) return codingFormOf(readWholeFile(console, dictionary));
+  const std::string exe = file.folder + file.exeName;
+  if (!presentFile(console, exe)) return nullptr;
+  file.dictionaryInExecutable = true;
+  return codingFormOf(
+      findDictionaryInExecutable(searchableExecutable(console, exe, readWholeFile(console, exe)), file.gameIndex));
 }

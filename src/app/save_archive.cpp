@@ -78,10 +78,17 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
   request.folder = file.folder;
   request.extension = file.extension;
   request.patchPresent = fileExists(file.folder + "PATCH.TXT");
+  request.huffman = file.huffman;
   const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(archive, request);
   if (!planned) {
     if (planned.error() == SaveRefusal::LayoutNotWritable) {
       acknowledge(console, "Not implemented? ");
+      return report;
+    }
+    if (planned.error() == SaveRefusal::ByteNotCoded) {
+      showNotice(console, uncodedByteText(*firstUncodedByte(archive, *file.huffman),
+                                          file.dictionaryInExecutable ? file.exeName : "AUDIODCT" + file.extension) +
+                              " Nothing was saved.");
       return report;
     }
     showNotice(console, "Sound file exceeded maximum allowable file length of" + numberText(file.listWord) +
@@ -181,5 +188,8 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
 void writePatchScript(Console& console, const OpenedFile& file, const SoundArchive& archive, const std::string& name) {
   if (!patchScriptWanted(file.archiveType, file.gameIndex, fileExists(file.folder + "PATCH.TXT"))) return;
   writeWholeFile(console, file.folder + "PATCH.TXT",
-                 buildPatchScript(file.gameIndex, file.soundForm, archive.firstSong, name, file.extension));
+                 buildPatchScript(file.gameIndex, file.soundForm, archive.firstSong, name, file.extension,
+                                  file.archiveType == ArchiveType::AudioHuffman && file.huffman
+                                      ? DictionaryPatch::GameOwn
+                                      : DictionaryPatch::Patched));
 }

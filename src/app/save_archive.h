@@ -28,8 +28,8 @@ struct SaveReport {
 // (Quick). Nothing is saved when the name is not given, when the user keeps a
 // header or dictionary that belongs to another data file, or when the save
 // is refused or fails (with its message shown). A save as changes the
-// target; an archive loaded compressed is saved, and from then on known, as
-// pass-through.
+// target; an archive loaded compressed is saved compressed with the
+// dictionary it was loaded with (refused when that cannot code a byte).
 SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& archive, SaveMode mode);
 // Writes PATCH.TXT beside the archive when the game needs one and none exists.
 void writePatchScript(Console& console, const OpenedFile& file, const SoundArchive& archive, const std::string& name);

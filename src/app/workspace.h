@@ -4,11 +4,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/edit_history.h"
 #include "app/selection.h"
 #include "archive/archive_type.h"
+#include "archive/audio_formats.h"
 #include "archive/game_sound_names.h"
 #include "archive/identify.h"
 #include "archive/sound_archive.h"
@@ -34,6 +36,9 @@ struct OpenedFile : SoundFileIdentity {
   // executable: a file of that name beside it would be read instead.
   bool headerInExecutable = false;
   bool dictionaryInExecutable = false;
+  // Compressed data: the dictionary it was loaded with and its stored
+  // chunks, so that a save codes it the same way.
+  std::shared_ptr<const HuffmanForm> huffman;
 };
 
 // The opened file's path as the list screen shows it.

@@ -1,8 +1,12 @@
 // Saving the archive: an SND file for the Keen 1-3 family, or the AUDIOT data
-// file with its AUDIOHED (and the pass-through AUDIODCT when the archive was
-// loaded compressed), plus PATCH.TXT where the game keeps its tables in the
-// executable. All files of one save are staged and replaced together.
+// file with its AUDIOHED: uncompressed data as it was loaded, compressed data
+// coded again with the dictionary it was loaded with (or, without one,
+// uncoded behind a new pass-through AUDIODCT), plus PATCH.TXT where the game
+// keeps its tables in the executable. All files of one save are staged and
+// replaced together.
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +26,14 @@ Bytes soundRecord(const SoundEntry& e) {
   r += e.data;
   r += e.name;
   return r;
+}
+
+// An empty chunk as it was read (too short to hold anything) stays so: in
+// the sounds' range while nobody gave the entry data, a priority or a name.
+bool keepsShortChunk(const SoundArchive& a, int i) {
+  const SoundEntry& e = a.entries[static_cast<size_t>(i)];
+  const bool untouched = e.priority == 0 && (e.name.empty() || e.name == Bytes("<EMPTY>\0", 8));
+  return e.data.empty() && e.shortChunk && (i >= 2 * a.pcCount || untouched);
 }
 
 Bytes lengthPrefixed(const Bytes& b) {
@@ -76,8 +88,7 @@ AudioSave buildAudioSave(const SoundArchive& a, ArchiveType archiveType, int gam
   for (int i = 0; i < a.entryCount; ++i) {
     appendU32(s.header, static_cast<uint32_t>(s.data.size()));
     const SoundEntry& e = a.entries[static_cast<size_t>(i)];
-    const bool untouched = e.priority == 0 && (e.name.empty() || e.name == Bytes("<EMPTY>\0", 8));
-    if (i < 2 * a.pcCount && e.data.empty() && e.shortChunk && untouched) {
+    if (i < 2 * a.pcCount && keepsShortChunk(a, i)) {
       // An empty sound chunk stays empty as it was read.
       if (raw) s.data += *e.shortChunk;
     } else if (i < 2 * a.pcCount) {
@@ -112,6 +123,77 @@ AudioSave buildAudioSave(const SoundArchive& a, ArchiveType archiveType, int gam
   return s;
 }
 
+Bytes savedChunk(const SoundArchive& a, int i) {
+  const SoundEntry& e = a.entries[static_cast<size_t>(i)];
+  if (i < 2 * a.pcCount) return keepsShortChunk(a, i) ? Bytes() : soundRecord(e);
+  return i < a.firstSong ? Bytes() : e.data;
+}
+
+Bytes savedChunkKey(const SoundArchive& a, int i) {
+  const char kind = i < a.pcCount ? 'P' : i < 2 * a.pcCount ? 'A' : 'S';
+  return kind + savedChunk(a, i);
+}
+
+namespace {
+
+// The chunks a compressed save has to code: those not kept from the load.
+template <typename Visit>
+void visitCodedChunks(const SoundArchive& a, const HuffmanForm& form, Visit visit) {
+  for (int i = 0; i < a.entryCount; ++i) {
+    const Bytes chunk = savedChunk(a, i);
+    if (!chunk.empty() && !form.storedChunks.contains(savedChunkKey(a, i))) visit(i, chunk);
+  }
+}
+
+}  // namespace
+
+std::optional<UncodedByte> firstUncodedByte(const SoundArchive& a, const HuffmanForm& form) {
+  const HuffmanCodes codes = huffmanCodesOf(loadHuffmanTables(form.dictionary));
+  std::optional<UncodedByte> found;
+  visitCodedChunks(a, form, [&](int i, const Bytes& chunk) {
+    if (found) return;
+    if (const std::optional<uint8_t> v = firstUncodedByte(codes, chunk)) found = UncodedByte{i, *v};
+  });
+  return found;
+}
+
+Result<AudioSave, UncodedByte> buildCompressedAudioSave(const SoundArchive& a, const HuffmanForm& form,
+                                                        int gameIndex) {
+  const HuffmanCodes codes = huffmanCodesOf(loadHuffmanTables(form.dictionary));
+  AudioSave s;
+  for (int i = 0; i < a.entryCount; ++i) {
+    appendU32(s.header, static_cast<uint32_t>(s.data.size()));
+    if (keepsShortChunk(a, i)) {
+      // Stored as it was read: in the games' files, no bytes at all.
+      s.data += *a.entries[static_cast<size_t>(i)].shortChunk;
+      continue;
+    }
+    const Bytes chunk = savedChunk(a, i);
+    if (chunk.empty()) continue;
+    const auto kept = form.storedChunks.find(savedChunkKey(a, i));
+    if (kept != form.storedChunks.end()) {
+      s.data += kept->second;
+      continue;
+    }
+    const Result<Bytes, uint8_t> coded = encodeChunk(codes, chunk);
+    if (!coded) return failure(UncodedByte{i, coded.error()});
+    appendU32(s.data, static_cast<uint32_t>(chunk.size()));
+    s.data += coded.value();
+  }
+  appendU32(s.header, static_cast<uint32_t>(s.data.size()));
+  appendU8(s.data, static_cast<uint32_t>(gameIndex));
+  appendU8(s.data, archiveTypeByte(ArchiveType::AudioHuffman));
+  s.data += "MoZa";
+  return s;
+}
+
+std::string uncodedByteText(const UncodedByte& uncoded, const std::string& dictionarySource) {
+  char value[8];
+  std::snprintf(value, sizeof value, "0x%02X", uncoded.value);
+  return "The audio dictionary of " + dictionarySource + " has no code for the byte " + value + " in entry" +
+         numberText(uncoded.entry) + ", so the sounds cannot be saved compressed with it.";
+}
+
 std::string saveNameOf(const std::string& target, const std::string& extension) {
   const size_t extensionLength =
       !extension.empty() && extension.size() < 4 && endsWith(target, extension) ? extension.size() : 4;
@@ -128,11 +210,19 @@ Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const
   if (r.archiveType < ArchiveType::Snd || r.archiveType > ArchiveType::AudioPassThrough)
     return failure(SaveRefusal::LayoutNotWritable);
   SaveFiles out;
+  const bool coded = r.archiveType == ArchiveType::AudioHuffman && r.huffman;
   if (patchScriptWanted(r.archiveType, r.gameIndex, r.patchPresent))
     out.files.emplace_back(r.folder + "PATCH.TXT",
-                           buildPatchScript(r.gameIndex, r.soundForm, archive.firstSong, r.name, r.extension));
+                           buildPatchScript(r.gameIndex, r.soundForm, archive.firstSong, r.name, r.extension,
+                                            coded ? DictionaryPatch::GameOwn : DictionaryPatch::Patched));
   out.savedType = r.archiveType;
-  if (r.archiveType == ArchiveType::Snd) {
+  if (coded) {
+    Result<AudioSave, UncodedByte> s = buildCompressedAudioSave(archive, *r.huffman, r.gameIndex);
+    if (!s) return failure(SaveRefusal::ByteNotCoded);
+    out.files.emplace_back(r.folder + r.name + r.extension, std::move(s.value().data));
+    out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.value().header));
+    if (r.writeDictionary) out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, r.huffman->dictionary);
+  } else if (r.archiveType == ArchiveType::Snd) {
     Bytes snd = buildSndSave(archive);
     if (snd.size() > kSndMaxLength) return failure(SaveRefusal::SndTooLong);
     out.files.emplace_back(r.folder + r.name + r.extension, std::move(snd));

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,28 @@ bool isPassThroughDictionary(const Bytes& dictionary);
 // root; stops at expectedLength bytes (one byte when it is 0 or less), when the
 // bits run out, or at a child outside 0 to 510.
 Bytes decodeChunk(const HuffmanTables& tables, const Bytes& payload, int32_t expectedLength);
+// The code of one byte value: its path from the root, the first bit lowest
+// in words[0] (a path passes each node at most once, so 255 bits at most).
+struct HuffmanCode {
+  uint32_t bits = 0;  // 0: the dictionary has no path to this byte
+  std::array<uint64_t, 4> words{};
+};
+// The codes of every byte value a dictionary reaches from its root (a proper
+// tree of 255 nodes reaches all 256). Where loops or shared nodes give a byte
+// several paths, one of them; every path given decodes to its byte.
+struct HuffmanCodes {
+  std::array<HuffmanCode, 256> code;
+  // The same codes of at most 56 bits, for the encoder's fast steps: the
+  // bits shifted up by 8 above their count; 0 for a longer code or none.
+  std::array<uint64_t, 256> packed{};
+};
+HuffmanCodes huffmanCodesOf(const HuffmanTables& tables);
+// The coded bits of a chunk as decodeChunk reads them back: bit 0 of each
+// byte first, the unused bits of the last byte 0. Fails with the first byte
+// value the codes do not hold.
+Result<Bytes, uint8_t> encodeChunk(const HuffmanCodes& codes, const Bytes& chunk);
+// The lowest byte value of `chunk` that has no code, if any.
+std::optional<uint8_t> firstUncodedByte(const HuffmanCodes& codes, const Bytes& chunk);
 
 // Where an AUDIOT archive comes from once the files are read: the data file,
 // the AUDIOHED offsets and the chunk storage (AudioPlain raw, AudioHuffman
@@ -166,6 +189,26 @@ enum class AudioLoadFault {
   TooManyEntries,
   NoHeader,  // no AUDIOHED beside the data and no executable to find it in
 };
+// The coded form an AudioHuffman archive was loaded in, kept to save it in
+// the same form: its dictionary, and the stored bytes (32-bit unpacked length
+// and coded bits) of each chunk that was read, under the key of the chunk a
+// save builds from the entry read out of it (savedChunkKey), so that an entry
+// saved unchanged gets back the bytes the file had.
+struct HuffmanForm {
+  Bytes dictionary;
+  std::map<Bytes, Bytes> storedChunks;
+};
+// The stored bytes of the chunks of AudioHuffman data that `archive` was
+// parsed from. A chunk's bytes end where the next chunk in the data starts
+// (offsets need not ascend); bytes that would no longer decode to the same
+// chunk cut that way are not kept.
+std::map<Bytes, Bytes> storedChunksOf(const Bytes& data, const Bytes& header, const HuffmanTables& tables,
+                                      const SoundArchive& archive);
+// The form to code a rebuilt archive in with a dictionary found for it
+// (AUDIODCT, or the bytes findDictionaryInExecutable gives): none for no
+// dictionary (all zero) or the pass-through one, whose archives are saved
+// uncoded.
+std::shared_ptr<const HuffmanForm> codingFormOf(const Bytes& dictionary);
 struct AudioLoadStep {
   std::vector<AudioLoadNote> notes;     // everything done since the start, also on a repeated call
   std::optional<AudioPart> wanted;      // the loader must be given this first
@@ -174,6 +217,8 @@ struct AudioLoadStep {
   AudioArchiveCounts counts;  // from the header, once it is known
   SoundArchive archive;       // filled when nothing is wanted and nothing is wrong
   LayoutFit fit;              // of the filled archive
+  // With the archive, for AudioHuffman data: the form to save it in.
+  std::shared_ptr<const HuffmanForm> huffman;
 };
 // One step of loading: the rows 34 to 36 and data saved uncompressed store
 // their chunks raw and need no dictionary; every other row reads AUDIODCT
@@ -194,9 +239,37 @@ struct AudioSave {
   Bytes header;
 };
 AudioSave buildAudioSave(const SoundArchive& archive, ArchiveType archiveType, int gameIndex);
+// The uncoded chunk a compressed save writes for entry `index` (the record
+// of a sound, the data of a song; empty for a reserved chunk or a song
+// without data, which are stored as no bytes, and for an empty chunk that
+// stays as it was read), and the key it is kept under in a HuffmanForm (the
+// chunk behind its kind, as the same bytes read as another kind give another
+// entry).
+Bytes savedChunk(const SoundArchive& archive, int index);
+Bytes savedChunkKey(const SoundArchive& archive, int index);
+// A byte that a compressed save would have to code and the dictionary has
+// no code for: the first one, in entry order.
+struct UncodedByte {
+  int entry = 0;
+  uint8_t value = 0;
+};
+std::optional<UncodedByte> firstUncodedByte(const SoundArchive& archive, const HuffmanForm& form);
+// What the refusal of such a save says, for the dictionary read from `dictionarySource`.
+std::string uncodedByteText(const UncodedByte& uncoded, const std::string& dictionarySource);
+// The AudioHuffman data file and header: each chunk as its 32-bit unpacked
+// length and its bits coded with the form's dictionary (the bytes it was
+// loaded with when it is unchanged), empty chunks as no bytes (or, read so,
+// the few bytes they held), then the trailer of type AudioHuffman. Fails when a byte has no code.
+Result<AudioSave, UncodedByte> buildCompressedAudioSave(const SoundArchive& archive, const HuffmanForm& form,
+                                                        int gameIndex);
+// What PATCH.TXT puts into the executable besides the header or bank.
+enum class DictionaryPatch {
+  Patched,  // the saved AUDIODCT replaces the game's dictionary
+  GameOwn,  // the data is coded with the game's own dictionary: no patch
+};
 // The text of PATCH.TXT for game row `gameIndex` (CR LF line ends).
 Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, const std::string& name,
-                       const std::string& extension);
+                       const std::string& extension, DictionaryPatch dictionary = DictionaryPatch::Patched);
 // Whether a save writes PATCH.TXT: for an SND or compressed AUDIOT archive of
 // a game whose row has a header offset, and only when there is none yet.
 bool patchScriptWanted(ArchiveType archiveType, int gameIndex, bool patchPresent);
@@ -217,14 +290,23 @@ struct SaveRequest {
   std::string name;
   std::string extension;
   bool patchPresent = false;  // PATCH.TXT is in the folder already
+  // For AudioHuffman: the form it was loaded in, to save it coded with the
+  // same dictionary. Without it the chunks are saved uncoded behind the
+  // pass-through dictionary (AudioPassThrough).
+  std::shared_ptr<const HuffmanForm> huffman;
+  // Writes the form's dictionary as AUDIODCT too: the folder holds no other
+  // copy of it for the loader to find.
+  bool writeDictionary = false;
 };
 struct SaveFiles {
   // Paths and contents, to be put in place together in this order.
   std::vector<std::pair<std::string, Bytes>> files;
-  ArchiveType savedType = ArchiveType::Unknown;  // AudioHuffman is saved as AudioPassThrough
+  // AudioHuffman stays AudioHuffman when saved coded, else becomes AudioPassThrough.
+  ArchiveType savedType = ArchiveType::Unknown;
 };
 enum class SaveRefusal {
   LayoutNotWritable,  // an archive type other than Snd to AudioPassThrough
   SndTooLong,         // the SND file would pass its 16-bit length field
+  ByteNotCoded,       // a byte to be coded has no code in the dictionary (firstUncodedByte says which)
 };
 Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& request);

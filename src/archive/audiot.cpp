@@ -159,6 +159,42 @@ LayoutFit parseAudioArchive(const Bytes& data, const Bytes& header, ArchiveType 
   return fit;
 }
 
+std::map<Bytes, Bytes> storedChunksOf(const Bytes& data, const Bytes& header, const HuffmanTables& tables,
+                                      const SoundArchive& a) {
+  const std::vector<uint32_t> off = offsetsOf(header);
+  std::vector<uint32_t> starts = off;
+  std::sort(starts.begin(), starts.end());
+  const int64_t dataSize = static_cast<int64_t>(data.size());
+  std::map<Bytes, Bytes> kept;
+  for (int32_t i = 0; i < a.entryCount && static_cast<size_t>(i) + 1 < off.size(); ++i) {
+    const Bytes chunk = savedChunk(a, i);
+    if (chunk.empty()) continue;
+    // The region the loader decoded (it read only these), and where the
+    // next chunk starts.
+    const int64_t start = off[static_cast<size_t>(i)];
+    const int64_t end = off[static_cast<size_t>(i) + 1];
+    if (end - start - 4 < kSmallestChunk || end > dataSize) continue;
+    const auto next = std::upper_bound(starts.begin(), starts.end(), off[static_cast<size_t>(i)]);
+    const int64_t cut = std::min<int64_t>(end, next == starts.end() ? end : static_cast<int64_t>(*next));
+    Bytes stored = data.substr(static_cast<size_t>(start), static_cast<size_t>(cut - start));
+    if (cut < end) {
+      const int32_t length = readS32(data, start);
+      const Bytes whole = data.substr(static_cast<size_t>(start) + 4, static_cast<size_t>(end - start - 4));
+      if (cut - start < 4 || decodeChunk(tables, stored.substr(4), length) != decodeChunk(tables, whole, length))
+        continue;
+    }
+    kept.emplace(savedChunkKey(a, i), std::move(stored));
+  }
+  return kept;
+}
+
+std::shared_ptr<const HuffmanForm> codingFormOf(const Bytes& dictionary) {
+  if (dictionary == Bytes(dictionary.size(), '\0') || isPassThroughDictionary(dictionary)) return nullptr;
+  auto form = std::make_shared<HuffmanForm>();
+  form->dictionary = dictionary;
+  return form;
+}
+
 Result<FoundInExecutable, ErrorCode> locateHeaderInExecutable(const Bytes& exe, uint64_t dataLength) {
   auto asBytes = [](uint64_t v) {
     Bytes b;
@@ -284,5 +320,11 @@ AudioLoadStep assembleAudioArchive(const AudioSources& sources) {
   const HuffmanTables tables =
       step.archiveType == ArchiveType::AudioHuffman ? loadHuffmanTables(dictionary) : HuffmanTables{};
   step.fit = parseAudioArchive(sources.data, header, step.archiveType, tables, step.archive);
+  if (step.archiveType == ArchiveType::AudioHuffman) {
+    auto form = std::make_shared<HuffmanForm>();
+    form->dictionary = dictionary;
+    form->storedChunks = storedChunksOf(sources.data, header, tables, step.archive);
+    step.huffman = std::move(form);
+  }
   return step;
 }

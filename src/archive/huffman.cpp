@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "archive/audio_formats.h"
@@ -456,5 +457,120 @@ Bytes decodeChunk(const HuffmanTables& tables, const Bytes& payload, int32_t exp
   if (c.size >= kSplitBytes && cap >= kSplitBytes) decodeInParts(c, k);
   decodeUntil(c, k, c.bits + 1, true);
   out.resize(k.len);
+  return out;
+}
+
+// ---- Coding ----
+
+namespace {
+
+// The longest code one step of the encoder takes whole.
+constexpr uint32_t kPackedBits = 56;
+
+}  // namespace
+//
+// Each byte value's code is the path from the root to its leaf. The paths are
+// found by one walk over the nodes that expands each node once, so a
+// dictionary with loops or shared nodes still gives finite paths (at most one
+// bit per node), each of which the decoder follows back to its byte.
+
+HuffmanCodes huffmanCodesOf(const HuffmanTables& t) {
+  HuffmanCodes codes;
+  struct Pending {
+    int node;
+    HuffmanCode path;
+  };
+  std::array<bool, kNodes> expanded{};
+  std::vector<Pending> stack{{kRoot, {}}};
+  expanded[kRoot] = true;
+  while (!stack.empty()) {
+    const Pending p = stack.back();
+    stack.pop_back();
+    // Bit 1 is pushed first, so that bit 0's side is walked first.
+    for (uint32_t bit = 2; bit-- > 0;) {
+      const int v = bit ? t.right[static_cast<size_t>(p.node)] : t.left[static_cast<size_t>(p.node)];
+      if (!validChild(v)) continue;
+      HuffmanCode c = p.path;
+      c.words[c.bits / 64] |= uint64_t{bit} << (c.bits % 64);
+      ++c.bits;
+      if (v < 256) {
+        if (codes.code[static_cast<size_t>(v)].bits == 0) {
+          codes.code[static_cast<size_t>(v)] = c;
+          if (c.bits <= kPackedBits) codes.packed[static_cast<size_t>(v)] = c.words[0] << 8 | c.bits;
+        }
+      } else if (!expanded[static_cast<size_t>(v - 256)]) {
+        expanded[static_cast<size_t>(v - 256)] = true;
+        stack.push_back({v - 256, c});
+      }
+    }
+  }
+  return codes;
+}
+
+std::optional<uint8_t> firstUncodedByte(const HuffmanCodes& codes, const Bytes& chunk) {
+  std::array<bool, 256> seen{};
+  for (const char ch : chunk) seen[static_cast<uint8_t>(ch)] = true;
+  for (size_t v = 0; v < 256; ++v)
+    if (seen[v] && codes.code[v].bits == 0) return static_cast<uint8_t>(v);
+  return std::nullopt;
+}
+
+namespace {
+
+// Writes the eight bytes of w at dst, the lowest first.
+void store64(char* dst, uint64_t w) {
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  std::memcpy(dst, &w, sizeof w);
+}
+
+}  // namespace
+
+Result<Bytes, uint8_t> encodeChunk(const HuffmanCodes& codes, const Bytes& chunk) {
+  const auto* in = reinterpret_cast<const uint8_t*>(chunk.data());
+  const size_t n = chunk.size();
+  uint64_t bits = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t b = codes.code[in[i]].bits;
+    if (b == 0) return failure(in[i]);
+    bits += b;
+  }
+  // The codes gather in a 64-bit word; before one would not fit, the word's
+  // eight bytes are stored, the pointer moves on by its whole bytes and the
+  // part byte stays in hand (fewer than 8 bits, so a code of up to 56 bits
+  // fits after it). Bits past the last code stay 0.
+  const size_t size = static_cast<size_t>((bits + 7) / 8);
+  Bytes out(size + 8, '\0');
+  char* dst = out.data();
+  uint64_t acc = 0;
+  uint32_t filled = 0;
+  auto put = [&](uint64_t code, uint32_t length) {
+    if (filled + length > 63) {
+      store64(dst, acc);
+      dst += filled >> 3;
+      acc >>= filled & ~7u;
+      filled &= 7;
+    }
+    acc |= code << filled;
+    filled += length;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t e = codes.packed[in[i]];
+    if (e != 0) [[likely]] {
+      put(e >> 8, static_cast<uint32_t>(e & 0xFF));
+      continue;
+    }
+    // A code too long for one step (a deep tree), 56 bits at a time.
+    const HuffmanCode& c = codes.code[in[i]];
+    for (uint32_t done = 0; done < c.bits;) {
+      const uint32_t take = std::min<uint32_t>(kPackedBits, c.bits - done);
+      const uint32_t at = done % 64;
+      uint64_t part = c.words[done / 64] >> at;
+      if (at + take > 64) part |= c.words[done / 64 + 1] << (64 - at);
+      put(part & ((uint64_t{1} << take) - 1), take);
+      done += take;
+    }
+  }
+  store64(dst, acc);
+  out.resize(size);
   return out;
 }

@@ -1,6 +1,7 @@
 // PATCH.TXT: directives for an executable patcher that put the saved header
-// and dictionary (or the SND data) back into the game's executable, and move
-// the game's song table when the number of songs changed.
+// and, unless the sounds are coded with the game's own one, the dictionary
+// (or the SND data) back into the game's executable, and move the game's
+// song table when the number of songs changed.
 #include <cstdio>
 
 #include "archive/audio_formats.h"
@@ -25,7 +26,7 @@ const char* songTablePlaces(int gameIndex) {
 }  // namespace
 
 Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, const std::string& name,
-                       const std::string& extension) {
+                       const std::string& extension, DictionaryPatch dictionary) {
   const GameProfile& row = gameRow(gameIndex);
   const std::string x = lastChars(extension, 3);
   std::string s;
@@ -36,8 +37,11 @@ Bytes buildPatchScript(int gameIndex, SoundForm soundForm, int32_t firstSong, co
   if (soundForm == SoundForm::Byte) {
     line("%patchfile $" + hexDigits(static_cast<uint32_t>(row.headerOffset), 5) + " AUDIOHED" + extension +
          "\t#Audio header");
-    line("%patchfile $" + hexDigits(static_cast<uint32_t>(row.dictionaryOffset), 5) + " AUDIODCT" + extension +
-         "\t#Audio dictionary");
+    if (dictionary == DictionaryPatch::Patched)
+      line("%patchfile $" + hexDigits(static_cast<uint32_t>(row.dictionaryOffset), 5) + " AUDIODCT" + extension +
+           "\t#Audio dictionary");
+    else
+      line("#The sounds are coded with the game's own audio dictionary: only the header needs the patch");
     line("");
     if (row.gameFirstSong > 0 && row.gameFirstSong != firstSong) {
       const int32_t extra = row.gameFirstSong - firstSong;

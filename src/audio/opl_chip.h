@@ -16,6 +16,10 @@ struct NemuoplDeleter {
   void operator()(CNemuopl* emulator) const;
 };
 
+// Each chip is an emulator of its own: Nuked OPL3 keeps all of a chip's
+// state in its opl3_chip, and its tables are constants (the two tables of
+// envelope routines, though not declared const, are never written), so
+// chips on different threads share nothing and may render at once.
 struct OplChip {
   std::unique_ptr<CNemuopl, NemuoplDeleter> emulator;
   // Register 01 bit 5, waveform select enable: the emulator ignores it (an

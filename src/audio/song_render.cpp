@@ -40,6 +40,22 @@ std::optional<SongStream> startSongStream(const Bytes& songData, int ticksPerSec
   return song;
 }
 
+std::optional<OplWrites> songWrites(const Bytes& songData, int ticksPerSecond) {
+  if (ticksPerSecond <= 0) return std::nullopt;
+  const Bytes records = songRecordsOf(songData);
+  OplWrites out;
+  out.perSecond = static_cast<uint64_t>(ticksPerSecond);
+  out.writes.push_back({0, kTestWaveSelect, kWaveSelectOn});
+  uint64_t tick = 0;
+  for (size_t i = 0; i < recordCount(records); ++i) {
+    const ImfRecord r = readImfRecord(records, i * kImfRecordBytes);
+    out.writes.push_back({tick, r.registerNumber, r.value});
+    tick += static_cast<uint16_t>(r.delay);
+  }
+  out.length = tick;
+  return out;
+}
+
 bool songFinished(const SongStream& song) { return song.position >= song.totalSamples; }
 
 size_t renderSongSamples(SongStream& song, std::span<int16_t> out) {

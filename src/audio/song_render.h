@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/opl_chip.h"
+#include "audio/opl_writes.h"
 #include "platform/bytes.h"
 
 // The tempos the games play their songs at, in ticks per second.
@@ -41,6 +42,11 @@ std::optional<SongStream> startSongStream(const Bytes& songData, int ticksPerSec
 size_t renderSongSamples(SongStream& song, std::span<int16_t> out);
 bool songFinished(const SongStream& song);
 
+// The register writes of a song as the game makes them, in ticks at
+// ticksPerSecond: waveform select on (as the engine leaves the card before
+// any music) at tick 0, then every record at the start of its tick; the song
+// ends after the sum of all delays. None for a tempo that is not positive.
+std::optional<OplWrites> songWrites(const Bytes& songData, int ticksPerSecond);
 // The sample at which tick `tick` begins.
 uint64_t tickStartSample(uint64_t tick, uint64_t ticksPerSecond);
 // The sum of the delays of whole records, each unsigned.

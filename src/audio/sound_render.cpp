@@ -72,12 +72,12 @@ constexpr uint8_t kKeyOn = 0x20;
 
 // The engine's SDL_AlSetFXInst: the modulator's five registers, then the
 // carrier's, then feedback/connection as 0 whatever the instrument says.
-void setEffectInstrument(OplChip& chip, const Bytes& instrument) {
+void setEffectInstrument(std::vector<OplWrite>& out, const Bytes& instrument) {
   const uint8_t registers[] = {kCharacteristic, kScaleLevel, kAttackDecay, kSustainRelease, kWaveform};
   for (int op = 0; op < 2; ++op)
     for (int i = 0; i < 5; ++i)
-      writeOpl(chip, static_cast<uint8_t>(registers[i] + op * kCarrier), byteAt(instrument, 2 * i + op));
-  writeOpl(chip, kFeedbackConnection, 0);
+      out.push_back({0, static_cast<uint8_t>(registers[i] + op * kCarrier), byteAt(instrument, 2 * i + op)});
+  out.push_back({0, kFeedbackConnection, 0});
 }
 
 }  // namespace
@@ -107,28 +107,41 @@ std::vector<uint16_t> pcToneWords(const Bytes& data) {
   return words;
 }
 
-std::vector<int16_t> renderAdLibSound(const AdLibSound& sound, AdLibNoteTiming timing) {
-  const StepRate rate{timing == AdLibNoteTiming::Doubled ? 2 * kAdLibNotesPerSecond : kAdLibNotesPerSecond, 1};
-  OplChip chip = startOplChip();
+OplWrites adLibSoundWrites(const AdLibSound& sound, AdLibNoteTiming timing) {
+  OplWrites out;
+  out.perSecond = timing == AdLibNoteTiming::Doubled ? 2 * kAdLibNotesPerSecond : kAdLibNotesPerSecond;
+  out.length = sound.notes.size();
+  std::vector<OplWrite>& w = out.writes;
   // As the engine's start-up leaves the card: waveform select on, then the
   // sound's own start: key-off, the empty instrument, the sound's instrument.
-  writeOpl(chip, kTestWaveSelect, 0x20);
-  writeOpl(chip, kCsmNoteSelect, 0);
-  writeOpl(chip, kRhythm, 0);
-  writeOpl(chip, kBlockKeyOn, 0);
-  setEffectInstrument(chip, Bytes());
-  setEffectInstrument(chip, sound.instrument);
+  w.push_back({0, kTestWaveSelect, 0x20});
+  w.push_back({0, kCsmNoteSelect, 0});
+  w.push_back({0, kRhythm, 0});
+  w.push_back({0, kBlockKeyOn, 0});
+  setEffectInstrument(w, Bytes());
+  setEffectInstrument(w, sound.instrument);
   const uint8_t block = static_cast<uint8_t>(((sound.octave & 7) << 2) | kKeyOn);
-
-  std::vector<int16_t> samples(stepStartSample(sound.notes.size(), rate), 0);
   for (size_t k = 0; k < sound.notes.size(); ++k) {
     const uint8_t note = static_cast<uint8_t>(sound.notes[k]);
     if (note == 0) {
-      writeOpl(chip, kBlockKeyOn, 0);
+      w.push_back({k, kBlockKeyOn, 0});
     } else {
-      writeOpl(chip, kFNumberLow, note);
-      writeOpl(chip, kBlockKeyOn, block);
+      w.push_back({k, kFNumberLow, note});
+      w.push_back({k, kBlockKeyOn, block});
     }
+  }
+  return out;
+}
+
+std::vector<int16_t> renderAdLibSound(const AdLibSound& sound, AdLibNoteTiming timing) {
+  const OplWrites writes = adLibSoundWrites(sound, timing);
+  const StepRate rate{writes.perSecond, 1};
+  OplChip chip = startOplChip();
+  std::vector<int16_t> samples(stepStartSample(writes.length, rate), 0);
+  size_t next = 0;
+  for (uint64_t k = 0; k < writes.length; ++k) {
+    for (; next < writes.writes.size() && writes.writes[next].at <= k; ++next)
+      writeOpl(chip, writes.writes[next].reg, writes.writes[next].value);
     const size_t from = stepStartSample(k, rate), to = stepStartSample(k + 1, rate);
     renderOpl(chip, std::span<int16_t>(samples).subspan(from, to - from));
   }

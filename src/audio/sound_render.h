@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/opl_writes.h"
 #include "audio/sample_rate.h"
 #include "platform/bytes.h"
 
@@ -57,6 +58,9 @@ struct AdLibSound {
   uint8_t octave = 0;  // the block of every note
   Bytes notes;         // F-number low bytes, 0 for key-off; no closing byte
 };
-// The sound on OPL channel 0 as the engine plays it: the instrument is set up
-// at the start, then each note byte in turn.
+// The register writes of the sound on OPL channel 0 as the engine makes them:
+// the card's state after start-up and the instrument at step 0, then each note
+// byte at its step (perSecond steps a second; the sound lasts one step a note).
+OplWrites adLibSoundWrites(const AdLibSound& sound, AdLibNoteTiming timing = AdLibNoteTiming::AsStored);
+// The sound rendered from those writes.
 std::vector<int16_t> renderAdLibSound(const AdLibSound& sound, AdLibNoteTiming timing = AdLibNoteTiming::AsStored);

@@ -30,13 +30,18 @@ const std::vector<BatchCommand> kCommands = {
      "files, .WLF for Wolfenstein 3-D), LIST.TXT, LIST.DAT and LISTMORE.DAT. Either every file is\n"
      "written or, on an error, none.\n",
      {"--format", "--exe"}, {}, 2, 2, runExport},
-    {"rebuild", "LIST.TXT OUTDIR", "a sound file rebuilt from an export's list into OUTDIR",
+    {"rebuild", "LIST.TXT OUTDIR [--exe EXE] [--uncompressed]", "a sound file rebuilt from an export's list into OUTDIR",
      "Rebuilds the sound file set of an export folder (its LIST.TXT with LIST.DAT and, when there,\n"
      "LISTMORE.DAT, or the folder itself) as the editor's rebuild does, and writes it into OUTDIR\n"
      "(created when missing): the sound file named after the game, its AUDIOHED and AUDIODCT\n"
      "where the layout has them, and PATCH.TXT when the game needs one and OUTDIR has none. The\n"
-     "list itself is read, never changed.\n",
-     {}, {}, 2, 2, runRebuild},
+     "list itself is read, never changed.\n"
+     "A compressed game's sounds are coded with the game's own dictionary, so that only the header\n"
+     "needs patching: the one in the executable --exe names, else AUDIODCT or the game's executable\n"
+     "in OUTDIR, else in the folder that holds the export folder (then a copy of it is written into\n"
+     "OUTDIR as AUDIODCT). Without one, and with --uncompressed, the sounds are written uncoded\n"
+     "with a pass-through AUDIODCT, which the executable must then be patched with as well.\n",
+     {"--exe"}, {"--uncompressed"}, 2, 2, runRebuild},
     {"unpack", "ARCHIVE DIR", "every member of a COSMO-type archive into DIR, with the list file",
      "Writes every member of ARCHIVE (a .VOL, .STN, .CMP or VOLUME1A.MS archive) into DIR\n"
      "(created when missing), with the list file ARCHIVE.TXT that `pack` reads; empty members\n"
@@ -50,13 +55,15 @@ const std::vector<BatchCommand> kCommands = {
      "COSMO-type archive OUT, as the editor does for a list file. A member that is a symbolic\n"
      "link or no regular file is refused.\n",
      {}, {}, 2, 2, runPack},
-    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", "entries as heard, standard 16-bit WAV files",
+    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]",
+     "entries as heard, standard 16-bit WAV files",
      "Writes entry INDEX of FILE as the editor's L export does: what Space plays, as a standard\n"
      "16-bit mono WAV at 44100 Hz (songs at the game's tempo). With --all, every sound and song\n"
      "into the folder DIR (created when missing) as REC000.WAV, REC001.WAV ... (the number is the\n"
      "entry's index), as the editor's export of all does with (L)istening recordings; a song of\n"
-     "more than 20 minutes is left out with a warning.\n",
-     {"--exe"}, {"--all"}, 2, 3, runRender},
+     "more than 20 minutes is left out with a warning. The entries are rendered N at a time (--jobs;\n"
+     "one per core of the machine by default), each file whole; the files are the same for any N.\n",
+     {"--exe", "--jobs"}, {"--all"}, 2, 3, runRender},
     {"midi", "FILE INDEX OUT.MID | SONG OUT.MID [--exe EXE]", "a song as a format-1 MIDI file",
      "Writes song INDEX of FILE, or the song file SONG (.IMF, .WLF or a song by its content), as\n"
      "the song editor's MIDI export does: one track per OPL voice, each key-on a note at the pitch\n"
@@ -74,6 +81,30 @@ const std::vector<BatchCommand> kCommands = {
      "IN.MID (what the AUDIO games and AdPlug read), --type 0 the records alone (what Cosmo and\n"
      "Duke Nukem II read); the default is 0 at 280 ticks a second, else 1.\n",
      {"--rate", "--type"}, {}, 2, 2, runMidiToImf},
+    {"dro", "FILE INDEX OUT.DRO | SONG OUT.DRO [--exe EXE]", "a song or an AdLib sound as a DOSBox capture",
+     "Writes song or AdLib sound INDEX of FILE, or the song file SONG, as a DOSBox Raw OPL capture\n"
+     "(DRO version 2.0) as the editor's O export does: the register writes the game makes, each at\n"
+     "its time rounded to the millisecond (songs at the game's tempo, an AdLib sound on one voice\n"
+     "with a note every 1/140 s), after the game's own start-up write (waveform select on).\n",
+     {"--exe"}, {}, 2, 3, runDro},
+    {"vgm", "FILE INDEX OUT.VGM | SONG OUT.VGM [--exe EXE]", "a song or an AdLib sound as a VGM file",
+     "Writes song or AdLib sound INDEX of FILE, or the song file SONG, as a VGM 1.51 file for the\n"
+     "YM3812 (OPL2) at 3579545 Hz, as the editor's O export does: every write at its sample (44100 a\n"
+     "second), the total sample count, no loop, and a GD3 tag naming the entry and the game.\n",
+     {"--exe"}, {}, 2, 3, runVgm},
+    {"instrument", "FILE INDEX OUT.SBI [--exe EXE]", "an AdLib sound's instrument as an SBI file",
+     "Writes the instrument of AdLib sound INDEX of FILE as a Sound Blaster instrument file (SBI),\n"
+     "named after the sound, as the editor's O export does: the eleven register bytes and the five\n"
+     "bytes after them (voice, mode, three unused) in SBI's order; the block stays with the notes.\n",
+     {"--exe"}, {}, 3, 3, runInstrument},
+    {"dro2imf", "IN.DRO OUT.IMF [--rate 560|700|280]", "a DOSBox capture converted into an IMF song",
+     "Converts the DOSBox capture IN.DRO (version 2.0 or 0.1) into an IMF song as the editor's I\n"
+     "does, and prints the line that says what was converted. Every write of the first register\n"
+     "bank becomes a record at its time rounded to the game's ticks (each time rounded on its own,\n"
+     "so the song does not drift); writes to an OPL3's second bank are dropped and counted. --rate\n"
+     "is the game's IMF rate as for midi2imf; at 280 the song is written as bare records (type 0),\n"
+     "else with the length word and a tag naming IN.DRO.\n",
+     {"--rate"}, {}, 2, 2, runDroToImf},
     {"patch-exe", "SOUNDFILE OUT.EXE [--exe EXE]", "the game's executable with the sounds patched in",
      "Writes OUT.EXE: the executable of SOUNDFILE's game (beside it, or EXE) with the audio header\n"
      "and dictionary (Keen 4-6, Keen Dreams) or the SND bank (Keen 2 and 3) of SOUNDFILE as a save\n"

@@ -36,6 +36,7 @@ Result<GameTrialRequest, BatchError> trialRequest(const CommandArguments& argume
   r.target = file.target;
   r.dataLength = static_cast<uint64_t>(std::max<int64_t>(0, fileLength(file.path())));
   r.executable = exe;
+  r.huffman = file.huffman;
   return r;
 }
 

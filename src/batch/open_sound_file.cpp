@@ -26,18 +26,6 @@ std::string otherRunOf(const OpenedSoundFile& file, const Bytes& content) {
   return {};
 }
 
-// The game's executable as the searches read it: unpacked in memory when it
-// is LZEXE-packed.
-Result<Bytes, BatchError> readExecutable(const std::string& path) {
-  Result<Bytes, BatchError> file = readInputFile(path);
-  if (!file) return failure(file.error());
-  Result<ExecutableImage, ExecutableFault> image = readableExecutable(file.value());
-  if (!image)
-    return batchFailure(path, std::string("Packed with ") + lzexeVersionText(image.error().packedWith) +
-                                  " but it cannot be unpacked: " + lzexeErrorText(image.error().error));
-  return std::move(image).value().bytes;
-}
-
 // A file the loader asked for, from beside the data file.
 Result<LookedUpFile, BatchError> lookUp(const std::string& path) {
   LookedUpFile f;
@@ -75,7 +63,7 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
         return batchFailure(exePath, "Not found; it holds " + missing + ", which is not beside " + file.target +
                                          " (--exe names another executable)");
       }
-      Result<Bytes, BatchError> exe = readExecutable(exePath);
+      Result<Bytes, BatchError> exe = readGameExecutable(exePath);
       if (!exe) return failure(exe.error());
       sources.executable = std::move(exe).value();
       continue;
@@ -106,12 +94,23 @@ BatchResult loadAudioFile(OpenedSoundFile& file, const Bytes& data, const std::o
     if (step.fit.refused())
       return batchFailure(file.path(), layoutMisfitText(file.target, step.archiveType, step.fit));
     file.damagedChunks = step.fit.misfits;
+    file.huffman = step.huffman;
     file.archive = std::move(step.archive);
     return {};
   }
 }
 
 }  // namespace
+
+Result<Bytes, BatchError> readGameExecutable(const std::string& path) {
+  Result<Bytes, BatchError> file = readInputFile(path);
+  if (!file) return failure(file.error());
+  Result<ExecutableImage, ExecutableFault> image = readableExecutable(file.value());
+  if (!image)
+    return batchFailure(path, std::string("Packed with ") + lzexeVersionText(image.error().packedWith) +
+                                  " but it cannot be unpacked: " + lzexeErrorText(image.error().error));
+  return std::move(image).value().bytes;
+}
 
 Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,
                                                   const std::optional<std::string>& executable) {

@@ -4,10 +4,12 @@
 // would ask (another executable), the batch command line stops with an error
 // naming what is missing.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "archive/archive_type.h"
+#include "archive/audio_formats.h"
 #include "archive/game_sound_names.h"
 #include "archive/identify.h"
 #include "archive/sound_archive.h"
@@ -19,12 +21,17 @@ struct OpenedSoundFile : SoundFileIdentity {
   // Whether a loader ran: the archive types without one open an empty table.
   bool loaded = false;
   SoundArchive archive;
+  // For data loaded compressed: the dictionary and stored chunks a save codes it with.
+  std::shared_ptr<const HuffmanForm> huffman;
   // The game's own names for the entries, where the archive has the game's shape.
   const GameSoundNames* gameNames = nullptr;
 
   std::string path() const { return folder + target; }
 };
 
+// The game's executable as the searches read it: unpacked in memory when it
+// is LZEXE-packed.
+Result<Bytes, BatchError> readGameExecutable(const std::string& path);
 // `executable` stands in for the game's executable where the loader needs it
 // (the editor's question for another one).
 Result<OpenedSoundFile, BatchError> openSoundFile(const std::string& path,

@@ -2,12 +2,16 @@
 // folder of the user's choice.
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
 
 #include "archive/audio_formats.h"
 #include "batch/batch_commands.h"
 #include "batch/batch_files.h"
 #include "exchange/list_more.h"
 #include "exchange/list_rebuild.h"
+#include "archive/game_table.h"
+#include "batch/open_sound_file.h"
 #include "platform/files.h"
 
 namespace {
@@ -46,6 +50,56 @@ Failure<BatchError> rebuildFailure(const std::string& folder, const std::string&
                                                                 " fit");
   }
   return batchFailure(listPath, "Cannot be rebuilt");
+}
+
+// The dictionary found for a compressed rebuild, and whether the folder it
+// is saved into holds it, where reopening the saved file finds it.
+struct CodingSource {
+  std::shared_ptr<const HuffmanForm> form;
+  std::string from;  // the file it was read from
+  bool inOutFolder = false;
+};
+
+// The game's dictionary as the loader would find it beside the data in
+// `folder`: AUDIODCT, else the game's executable; nullopt when neither is there.
+Result<std::optional<CodingSource>, BatchError> dictionaryIn(const std::string& folder, const ListDatHeader& header) {
+  const std::string dictionary = pathInFolder(folder, "AUDIODCT" + header.extension);
+  if (inputFilePresent(dictionary)) {
+    const Result<Bytes, BatchError> read = readInputFile(dictionary);
+    if (!read) return failure(read.error());
+    return std::optional<CodingSource>(CodingSource{codingFormOf(read.value()), dictionary});
+  }
+  const std::string exe = pathInFolder(folder, std::string(gameRow(header.gameIndex).name) + ".EXE");
+  if (!inputFilePresent(exe)) return std::optional<CodingSource>();
+  const Result<Bytes, BatchError> read = readGameExecutable(exe);
+  if (!read) return failure(read.error());
+  return std::optional<CodingSource>(
+      CodingSource{codingFormOf(findDictionaryInExecutable(read.value(), header.gameIndex)), exe});
+}
+
+// Where a compressed rebuild takes the game's dictionary from: the
+// executable --exe names, else OUTDIR, else the folder that holds the export
+// folder (where the editor's rebuild saves). No form: saved uncoded with the
+// pass-through dictionary.
+Result<CodingSource, BatchError> findCodingSource(const CommandArguments& arguments, const std::string& outFolder,
+                                                  const std::string& listFolder, const ListDatHeader& header) {
+  if (const std::optional<std::string> exe = arguments.option("--exe")) {
+    const Result<Bytes, BatchError> read = readGameExecutable(*exe);
+    if (!read) return failure(read.error());
+    std::shared_ptr<const HuffmanForm> form = codingFormOf(findDictionaryInExecutable(read.value(), header.gameIndex));
+    if (!form) return batchFailure(*exe, "No audio dictionary found in the executable");
+    return CodingSource{std::move(form), *exe};
+  }
+  for (const std::string& folder : {outFolder, parentFolder(listFolder)}) {
+    Result<std::optional<CodingSource>, BatchError> found = dictionaryIn(folder, header);
+    if (!found) return failure(found.error());
+    if (found.value()) {
+      CodingSource source = *found.value();
+      source.inOutFolder = folder == outFolder;
+      return source;
+    }
+  }
+  return CodingSource{};
 }
 
 }  // namespace
@@ -92,8 +146,21 @@ BatchResult runRebuild(const CommandArguments& arguments) {
   request.soundForm = header.soundForm;
   request.extension = header.extension;
   request.patchPresent = inputFilePresent(pathInFolder(outFolder, "PATCH.TXT"));
+  std::string dictionaryFrom;
+  if (header.archiveType == ArchiveType::AudioHuffman && !arguments.flag("--uncompressed")) {
+    const Result<CodingSource, BatchError> source = findCodingSource(arguments, outFolder, folder, header);
+    if (!source) return failure(source.error());
+    request.huffman = source.value().form;
+    dictionaryFrom = source.value().from;
+    // Reopened from OUTDIR, the file must find the dictionary it was coded with.
+    request.writeDictionary = request.huffman && !source.value().inOutFolder;
+  }
   const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(rebuilt.value(), request);
   if (!planned) {
+    if (planned.error() == SaveRefusal::ByteNotCoded)
+      return batchFailure(header.target,
+                          uncodedByteText(*firstUncodedByte(rebuilt.value(), *request.huffman), dictionaryFrom) +
+                              " (--uncompressed saves it uncoded with a pass-through dictionary)");
     if (planned.error() == SaveRefusal::LayoutNotWritable)
       return batchFailure(datPath, "Archive type" + numberText(static_cast<int>(header.archiveType)) +
                                        " cannot be saved");

@@ -11,10 +11,12 @@ namespace {
 
 const char kTooLong[] = " is a song of more than 20 minutes, which is not recorded";
 
-BatchResult renderAll(const OpenedSoundFile& file, const std::string& folder) {
+BatchResult renderAll(const OpenedSoundFile& file, const std::string& folder, unsigned jobs) {
   std::vector<std::pair<std::string, Bytes>> files;
-  for (int i = 0; i <= lastRecordedIndex(file.archive); ++i) {
-    Result<Bytes, RecordingFault> wav = entryRecording(file.archive, i, file.soundForm, file.songTempo);
+  std::vector<Result<Bytes, RecordingFault>> all =
+      allEntryRecordings(file.archive, file.soundForm, file.songTempo, jobs);
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    Result<Bytes, RecordingFault>& wav = all[static_cast<size_t>(i)];
     if (wav) {
       files.emplace_back(recordingBaseName(i) + ".WAV", std::move(wav).value());
     } else if (wav.error() == RecordingFault::TooLong) {
@@ -31,10 +33,18 @@ BatchResult runRender(const CommandArguments& arguments) {
   const std::vector<std::string>& p = arguments.positional;
   const bool all = arguments.flag("--all");
   if (p.size() != (all ? 2u : 3u)) return usageFailure("render");
+  unsigned jobs = 0;
+  if (const std::optional<std::string> given = arguments.option("--jobs")) {
+    const bool digits = !given->empty() && given->size() <= 4 &&
+                        given->find_first_not_of("0123456789") == std::string::npos;
+    const int n = digits ? std::stoi(*given) : 0;
+    if (n < 1 || n > 1024) return batchFailure("", "Unknown number of jobs " + *given + " (1 to 1024)");
+    jobs = static_cast<unsigned>(n);
+  }
   const Result<OpenedSoundFile, BatchError> opened = openLoadedSoundFile(p[0], arguments.option("--exe"));
   if (!opened) return failure(opened.error());
   const OpenedSoundFile& file = opened.value();
-  if (all) return renderAll(file, p[1]);
+  if (all) return renderAll(file, p[1], jobs);
 
   const Result<int, BatchError> index = entryIndexArgument(file, p[1]);
   if (!index) return failure(index.error());

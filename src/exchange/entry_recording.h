@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/archive_type.h"
 #include "archive/sound_archive.h"
@@ -30,3 +31,11 @@ int lastRecordedIndex(const SoundArchive& archive);
 // The name of entry `index`'s recording in the export of all, without its
 // ".WAV": REC000, REC001, ... (names no export for the rebuild uses).
 std::string recordingBaseName(int index);
+
+// The WAV files of every entry from 0 to lastRecordedIndex, by index, made
+// on `workers` threads at once (1: one after another), each entry's file
+// rendered whole by one of them on an emulated chip of its own; the files
+// are the same whatever the number of workers. 0 workers means one per core
+// of the machine.
+std::vector<Result<Bytes, RecordingFault>> allEntryRecordings(const SoundArchive& archive, SoundForm soundForm,
+                                                              int songTempo, unsigned workers = 0);

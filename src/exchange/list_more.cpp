@@ -34,12 +34,6 @@ struct Reader {
     if (at + 1 > f.size()) ok = false;
     return ok ? byteAt(f, static_cast<int64_t>(at++)) : 0;
   }
-  // A byte that says yes (1) or no (0); any other value is no file we write.
-  bool flag() {
-    const uint32_t v = u8();
-    if (v > 1) ok = false;
-    return v == 1;
-  }
   uint32_t u32() {
     if (at + 4 > f.size()) ok = false;
     const uint32_t v = ok ? readU32(f, static_cast<int64_t>(at)) : 0;
@@ -134,16 +128,22 @@ std::optional<ListMore> parseListMore(const Bytes& f) {
   if (byteAt(f, 4) >= 2) {
     Reader r{f, at};
     m.fileName = r.bytes(r.u8());
+    // A yes-or-no byte is 0 or 1; anything else is not this layout.
+    auto flag = [&r]() {
+      const uint32_t v = r.u8();
+      if (v > 1) r.ok = false;
+      return v == 1;
+    };
     for (ListMoreEntry& e : m.entries) {
       e.placeholderFlag = static_cast<uint8_t>(r.u8());
       e.placeholderBytes = r.block();
-      if (r.flag()) e.shortChunk = r.block();
+      if (flag()) e.shortChunk = r.block();
     }
-    m.sndLayout.read = r.flag();
+    m.sndLayout.read = flag();
     m.sndLayout.header = r.bytes(r.u8());
     m.sndLayout.lengthAfterEnd = static_cast<int32_t>(r.u32());
     m.sndLayout.tail = r.block();
-    m.audioLayout.read = r.flag();
+    m.audioLayout.read = flag();
     m.audioLayout.tail = r.block();
     m.audioLayout.closingBelowEnd = r.u32();
     if (!r.ok) return std::nullopt;

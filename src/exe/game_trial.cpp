@@ -69,7 +69,13 @@ Result<std::vector<std::pair<std::string, Bytes>>, TrialRefusal> savedFiles(cons
   save.name = saveNameOf(r.target, r.identity.extension);
   save.extension = r.identity.extension;
   save.patchPresent = true;
+  save.huffman = r.huffman;
   Result<SaveFiles, SaveRefusal> built = buildSaveFiles(*r.archive, save);
+  if (!built && built.error() == SaveRefusal::ByteNotCoded && r.huffman) {
+    const std::optional<UncodedByte> uncoded = firstUncodedByte(*r.archive, *r.huffman);
+    return failure(refusal(TrialFault::ByteNotCoded, r.folder + r.target,
+                           uncoded ? uncodedByteText(*uncoded, exePathOf(r)) : std::string()));
+  }
   if (!built)
     return failure(refusal(built.error() == SaveRefusal::SndTooLong ? TrialFault::SndTooLong : TrialFault::NotWritable,
                            r.folder + r.target));
@@ -252,6 +258,7 @@ std::string trialRefusalCause(const TrialRefusal& r) {
   const std::string cause = r.cause.empty() ? "" : ": " + r.cause;
   switch (r.fault) {
     case TrialFault::NotWritable: return "This layout cannot be written for the game";
+    case TrialFault::ByteNotCoded: return r.cause;
     case TrialFault::SndTooLong: return "The sounds pass the 65535 bytes an SND file can hold";
     case TrialFault::ExecutableMissing:
       return "Not found; the game cannot be started without its executable";

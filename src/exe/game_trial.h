@@ -17,11 +17,13 @@
 // and the PC speaker, runs the game's executable and quits when it ends.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "archive/audio_formats.h"
 #include "archive/identify.h"
 #include "archive/sound_archive.h"
 #include "exe/patched_executable.h"
@@ -36,10 +38,14 @@ struct GameTrialRequest {
   uint64_t dataLength = 0;  // the length of the data file as it was read
   // The executable to use instead of folder + identity.exeName.
   std::optional<std::string> executable;
+  // For data loaded compressed: the dictionary and stored chunks it was read
+  // with, so that the game gets it coded as it shipped (only the header changes).
+  std::shared_ptr<const HuffmanForm> huffman;
 };
 
 enum class TrialFault {
   NotWritable,        // the layout has no save form
+  ByteNotCoded,       // the game's dictionary has no code for a byte of a changed chunk (cause says which)
   SndTooLong,         // the SND file would pass its 16-bit length
   ExecutableMissing,  // the game's executable is not there
   ExecutableUnreadable,

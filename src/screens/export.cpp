@@ -9,7 +9,9 @@
 #include "app/file_access.h"
 #include "console/dialogs.h"
 #include "archive/game_table.h"
+#include "audio/song_render.h"
 #include "exchange/entry_recording.h"
+#include "exchange/sbi_file.h"
 #include "exchange/exchange_formats.h"
 #include "exchange/list_more.h"
 #include "platform/file_set.h"
@@ -43,13 +45,16 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
 // has said so).
 bool recordAll(Workspace& ws, const std::string& exportFolder,
                const std::function<bool(const std::string&, const Bytes&)>& add) {
-  for (int i = 0; i <= lastRecordedIndex(ws.archive); ++i) {
-    const Result<Bytes, RecordingFault> wav = entryRecording(ws.archive, i, ws.file.soundForm, ws.file.songTempo);
+  // Rendered on every core at once; written in the order of the entries.
+  const std::vector<Result<Bytes, RecordingFault>> all =
+      allEntryRecordings(ws.archive, ws.file.soundForm, ws.file.songTempo);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Result<Bytes, RecordingFault>& wav = all[i];
     if (!wav) {
       if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
       continue;
     }
-    if (!add(exportFolder + "\\" + recordingBaseName(i) + ".WAV", wav.value())) return false;
+    if (!add(exportFolder + "\\" + recordingBaseName(static_cast<int>(i)) + ".WAV", wav.value())) return false;
   }
   return true;
 }
@@ -156,4 +161,57 @@ bool exportSounds(Workspace& ws, ExportMode mode) {
                                                              : ExportFormat::Raw;
   return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, exportSettingsOf(ws.file, format),
                        basePath);
+}
+
+namespace {
+
+const char* captureWord(CaptureFormat format) { return format == CaptureFormat::Vgm ? "VGM file" : "DRO capture"; }
+
+// Writes the capture under a typed name with the format's extension appended.
+void writeCaptureFile(Workspace& ws, const OplWrites& writes, CaptureFormat format, const std::string& track) {
+  const std::optional<std::string> typed =
+      askLine(ws.console, std::string("Save ") + captureWord(format) + " as:", false);
+  if (!typed || typed->empty()) return;
+  const Result<Bytes, std::string> file = captureFile(writes, format, track, gameRow(ws.file.gameIndex).name);
+  if (!file) {
+    showNotice(ws.console, file.error());
+    return;
+  }
+  writeWholeFile(ws.console, *typed + captureExtension(format), file.value());
+}
+
+std::string shownName(const Workspace& ws, int index) {
+  const Bytes text = shownEntryName(ws.gameNames, index, ws.archive).text;
+  return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+void exportCaptureOrInstrument(Workspace& ws) {
+  const int row = ws.selection.selectedRow;
+  const SoundKind kind = exportKindOf(ws.archive, row, ws.file.soundForm);
+  if (kind != SoundKind::AdLib && kind != SoundKind::ImfSong) return;
+  const std::optional<OplWrites> writes = entryWrites(ws.archive, row, ws.file.soundForm, ws.file.songTempo);
+  if (!writes) return;
+  const bool adLib = kind == SoundKind::AdLib;
+  printText(ws.console, adLib ? "Export AdLib sound as (D)RO capture, (V)GM file or its (I)nstrument as SBI?"
+                              : "Export song as (D)RO capture or (V)GM file?");
+  readKey(ws);
+  printText(ws.console, "\n");
+  const std::string key = upperCase(ws.lastKey);
+  if (key == "D" || key == "V") {
+    const std::string track =
+        adLib ? shownName(ws, row) : songTrackName(ws.archive.entries[row].data, shownName(ws, row));
+    writeCaptureFile(ws, *writes, key == "D" ? CaptureFormat::Dro : CaptureFormat::Vgm, track);
+  } else if (key == "I" && adLib) {
+    const std::optional<std::string> typed = askLine(ws.console, "Save SBI instrument as:", false);
+    if (!typed || typed->empty()) return;
+    writeWholeFile(ws.console, *typed + ".SBI", writeSbiFile(ws.archive.entries[row].instrument, shownName(ws, row)));
+  }
+}
+
+void exportSongCapture(Workspace& ws, const Bytes& songData, CaptureFormat format, bool loneSong) {
+  const std::optional<OplWrites> writes = songWrites(songData, ws.file.songTempo);
+  const std::string fallback = loneSong ? ws.file.shownName : shownName(ws, ws.selection.selectedRow);
+  if (writes) writeCaptureFile(ws, *writes, format, songTrackName(songData, fallback));
 }

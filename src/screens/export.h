@@ -2,6 +2,7 @@
 // into an export folder.
 #pragma once
 #include "app/workspace.h"
+#include "exchange/capture_export.h"
 
 enum class ExportMode { AskAll = 0, BitmapFile = 1, RawFile = 2, WaveFile = 3, SongFile = 4, RecordingFile = 5 };
 
@@ -12,3 +13,12 @@ enum class ExportMode { AskAll = 0, BitmapFile = 1, RawFile = 2, WaveFile = 3, S
 // export of all offers the same as (L), every sound and song as RECnnn.WAV in
 // the export folder, without list files (recordings are not read back).
 bool exportSounds(Workspace& ws, ExportMode mode);
+
+// O on the sound list: the selected AdLib sound or song as a DOSBox capture
+// (.DRO) or a VGM file, or the AdLib sound's instrument as an SBI file named
+// after the sound; asks for the format and the file name.
+void exportCaptureOrInstrument(Workspace& ws);
+// A song's data (as the song editor holds it) as a DRO or VGM file at the
+// file's tempo, asking for the file name; a VGM's tag names it by its name
+// tag, else as the list does (a lone song file by the file's name).
+void exportSongCapture(Workspace& ws, const Bytes& songData, CaptureFormat format, bool loneSong);

@@ -9,6 +9,7 @@ void tryInGame(Workspace& ws) {
   request.folder = ws.file.folder;
   request.target = ws.file.target;
   request.dataLength = ws.file.fileBytes.size();
+  request.huffman = ws.file.huffman;
   const Result<GameFiles, TrialRefusal> files = buildGameFiles(request);
   if (!files) {
     ws.notice = trialRefusalText(files.error()) + ".";

@@ -7,7 +7,10 @@
 #include "archive/game_table.h"
 #include "console/dialogs.h"
 #include "audio/wav_file.h"
+#include "exchange/capture_import.h"
+#include "exchange/dro_file.h"
 #include "exchange/recording_import.h"
+#include "exchange/sbi_file.h"
 #include "music/midi_file.h"
 #include "music/midi_import.h"
 #include "platform/files.h"
@@ -58,6 +61,56 @@ void importMidi(Workspace& ws, const std::string& path, const std::string& name,
   showNotice(ws.console, midiImportSummaryText(converted.summary));
 }
 
+// A DOSBox capture: a song at the game's tempo, or, when it plays one short
+// voice and the archive holds AdLib sounds, an AdLib sound if the user wants.
+void importCapture(Workspace& ws, const std::string& path, const std::string& name, const Bytes& file) {
+  const Result<DroCapture, DroFault> capture = readDroFile(file);
+  if (!capture) {
+    showNotice(ws.console, "\nError with " + path + "\n" + capture.error().text);
+    return;
+  }
+  const OplWrites& writes = capture.value().writes;
+  if (ws.file.soundForm == SoundForm::Byte) {
+    if (const std::optional<CapturedSound> sound = captureAsAdLibSound(writes)) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.1f", sound->summary.seconds);
+      if (askYesNo(ws.console, std::string("The capture plays one voice for ") + seconds +
+                                   " seconds. Take it as an AdLib sound (y/n)")) {
+        ws.clips.soundClip = sound->data;
+        ws.clips.instrumentClip = sound->instrument;
+        showNotice(ws.console, captureSummaryText(sound->summary) +
+                                   "\nV pastes its notes, V in the AdLib panel its instrument.");
+        return;
+      }
+    }
+  }
+  CaptureImportOptions options;
+  options.ticksPerSecond = ws.file.songTempo;
+  options.bareSong = readsBareSongs(ws.file.gameIndex);
+  const size_t folderEnd = name.find_last_of("\\/");
+  options.name = folderEnd == std::string::npos ? name : name.substr(folderEnd + 1);
+  const CaptureSong song = convertCaptureToSong(writes, options);
+  if (song.songRecords.empty()) {
+    showNotice(ws.console, "\nError with " + path + "\nThe capture holds no writes to the AdLib chip.");
+    return;
+  }
+  ws.clips.songClip = capturedSongData(song, options);
+  showNotice(ws.console, captureSummaryText(song.summary));
+}
+
+// An SBI instrument goes on the instrument clipboard without a block: V in
+// the AdLib panel puts it on a sound, whose notes and block stay.
+void importInstrument(Workspace& ws, const std::string& path, const Bytes& file) {
+  const Result<SbiInstrument, std::string> sbi = readSbiFile(file);
+  if (!sbi) {
+    showNotice(ws.console, "\nError with " + path + "\n" + sbi.error());
+    return;
+  }
+  ws.clips.instrumentClip = sbi.value().instrument;
+  showNotice(ws.console, "SBI: instrument \"" + sbi.value().name +
+                             "\" on the clipboard; V in the AdLib panel pastes it onto a sound.");
+}
+
 }  // namespace
 
 void importSound(Workspace& ws) {
@@ -86,6 +139,14 @@ void importSound(Workspace& ws) {
   Clipboards& clips = ws.clips;
   if (isSongFileName(name)) {
     clips.songClip = file;
+    return;
+  }
+  if (startsWith(file, "DBRAWOPL") || upperCase(lastChars(name, 4)) == ".DRO") {
+    importCapture(ws, path, name, file);
+    return;
+  }
+  if (startsWith(file, std::string("SBI\x1A", 4)) || upperCase(lastChars(name, 4)) == ".SBI") {
+    importInstrument(ws, path, file);
     return;
   }
   if (isMidiFile(name, file)) {

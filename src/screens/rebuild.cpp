@@ -5,6 +5,7 @@
 
 #include "app/errors.h"
 #include "app/file_access.h"
+#include "app/load_archive.h"
 #include "app/save_archive.h"
 #include "archive/game_table.h"
 #include "console/dialogs.h"
@@ -86,6 +87,8 @@ void rebuildFromList(Workspace& ws) {
   // The sound file goes back where the export came from: into the folder
   // that holds the export folder, however the list was named.
   file.folder = parentFolder(folder);
+  // Compressed data is coded with the dictionary the game folder holds.
+  if (file.archiveType == ArchiveType::AudioHuffman) file.huffman = findCodingForm(ws.console, file);
   const std::string where = hostFolder(file.folder);
   if (fileExists(file.folder + file.target)) {
     printText(ws.console, "\n");

@@ -43,8 +43,8 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
   if (song.songRecords.size() > kMaxSongBytes) boxLine(con, " FILE EXCEEDS MAXIMUM LENGTH!", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
   boxLine(con, "", 80, BoxMode::Top);
-  boxLine(con, " (1) Change type           (2) Change speed", 80, BoxMode::Top);
-  boxLine(con, " (3) Crop data from song   (4) Export\\save song", 80, BoxMode::Top);
+  boxLine(con, " (1) Change type           (2) Change speed        (8) Export as DRO", 80, BoxMode::Top);
+  boxLine(con, " (3) Crop data from song   (4) Export\\save song    (9) Export as VGM", 80, BoxMode::Top);
   boxLine(con, " (5) Change song tags      (6) Play song", 80, BoxMode::Top);
   boxLine(con, " (7) Export as MIDI        Ctrl+Z undoes a change, Ctrl+Y redoes it.", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
@@ -307,6 +307,15 @@ void editSong(Workspace& ws, SongEditorEnd end) {
         case ' ': playEditedSong(ws, song, wolfTag, view); break;
         case '7':
         case 'M': exportMidi(ws, song); break;
+        case '8':
+        case '9':
+          if (!songFits(song)) {
+            showNotice(ws.console, kTooLongToExport);
+            break;
+          }
+          exportSongCapture(ws, songBytes(song, wolfTag, true), key == '8' ? CaptureFormat::Dro : CaptureFormat::Vgm,
+                            end == SongEditorEnd::EndsRun);
+          break;
         default: break;
       }
     });

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "exchange/cosmo_format.h"
@@ -60,14 +61,14 @@ const Files& savedDemo() {
 }
 
 struct KilledSave {
-  int killAt;  // the quicksave renames PATCH.TXT, AUDIODCT.CK4, AUDIOT.CK4, AUDIOHED.CK4 in turn
+  int killAt;  // the quicksave renames PATCH.TXT, AUDIOT.CK4, AUDIOHED.CK4 in turn (AUDIODCT.CK4 stays)
   bool newSet;
 };
 
 TEST(InterruptedSave, NextStartPutsTheWholeOldOrNewSetInPlaceAndSaysWhich) {
   const Files& saved = savedDemo();
   ASSERT_EQ(saved.size(), 4u);
-  for (const KilledSave& c : {KilledSave{1, false}, KilledSave{2, true}, KilledSave{3, true}, KilledSave{4, true}}) {
+  for (const KilledSave& c : {KilledSave{1, false}, KilledSave{2, true}, KilledSave{3, true}}) {
     ScratchFolder dir;
     writeDemo(dir);
     const Files old = saveSet(dir);
@@ -89,7 +90,7 @@ TEST(InterruptedSave, NextStartPutsTheWholeOldOrNewSetInPlaceAndSaysWhich) {
 }
 
 TEST(InterruptedSave, AQuicksaveAfterAKilledOneKeepsEveryOldFile) {
-  // Killed with AUDIODCT.CK4 replaced and AUDIOT.CK4 not yet: a save made
+  // Killed with AUDIOT.CK4 replaced and AUDIOHED.CK4 not yet: a save made
   // from the same folder afterwards must not take the old files away first.
   ScratchFolder dir;
   writeDemo(dir);
@@ -122,7 +123,7 @@ TEST(InterruptedSave, ARebuildFinishesAKilledSaveInTheFolderItSavesInto) {
 }
 
 TEST(InterruptedSave, TheBatchCommandLineFinishesItBeforeItReads) {
-  // Killed with AUDIODCT.CK4 replaced and AUDIOT.CK4 not yet: the batch must
+  // Killed with AUDIOT.CK4 replaced and AUDIOHED.CK4 not yet: the batch must
   // not read that mixed set, but put the new one in place as the editor does.
   ScratchFolder dir;
   writeDemo(dir);
@@ -240,12 +241,14 @@ TEST(StartUp, EveryTargetThatIsNoRegularFileIsNamedForWhatItIs) {
 }
 
 TEST(Saving, AFileSizeLimitIsTheCauseOfAFailedSave) {
-  // As after `ulimit -f 3072`: the saved data file (70 songs more, 4 MB)
-  // would pass the limit, the player's files do not.
+  // As after `ulimit -f 3072`: the saved data file (70 songs more, 4 MB
+  // even coded, their bytes being random) would pass the limit, the
+  // player's files do not.
   std::vector<Bytes> chunks = keen4DemoChunks();
   Bytes song;
   appendU16(song, 60000);
-  song += Bytes(60000, '\0');
+  std::mt19937 rng(3);
+  for (int i = 0; i < 60000; ++i) song.push_back(static_cast<char>(rng() & 0xFF));
   chunks.insert(chunks.end(), 70, song);
   const AudiotFiles files = buildCompressedAudio(chunks);
   ScratchFolder dir;

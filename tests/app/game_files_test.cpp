@@ -482,7 +482,10 @@ TEST(GameFiles, TheGamesNamesShowAndAreWrittenOnlyWhenPasted) {
   EXPECT_TRUE(startsWith(entryRow(r.screens[7], 3), "│   3│ $3 │   8│ JUMP         │")) << r.screens[7].text();
   EXPECT_TRUE(startsWith(entryRow(r.screens[9], 161), "│ 161│ $5 │   0│ WONDER       │")) << r.screens[9].text();
   SoundArchive saved;
-  parseAudioArchive(dir.read("AUDIO.CK4"), dir.read("AUDIOHED.CK4"), ArchiveType::AudioPassThrough, {}, saved);
+  // Saved coded with the dictionary it was loaded with.
+  EXPECT_EQ(dir.read("AUDIODCT.CK4"), f.dictionary);
+  parseAudioArchive(dir.read("AUDIO.CK4"), dir.read("AUDIOHED.CK4"), ArchiveType::AudioHuffman,
+                    loadHuffmanTables(f.dictionary), saved);
   for (int i = 0; i < 2 * saved.pcCount; ++i) EXPECT_EQ(saved.entries[i].name, i == 3 ? Bytes("JUMP\0", 5) : "") << i;
 }
 

@@ -30,13 +30,17 @@ TEST(AudiotProgram, QuicksaveThenReopenShowsTheSameList) {
   // executable needs the patch.
   // The game's own files were kept the first time.
   for (size_t row = 0; row < 27; ++row) EXPECT_EQ(first.screens[1].row(row), first.screens[0].row(row)) << row;
-  EXPECT_EQ(first.screens[1].row(27), "Wrote AUDIOT.CK4, AUDIOHED.CK4, AUDIODCT.CK4 and PATCH.TXT. KEEN4E.EXE needs");
-  EXPECT_EQ(first.screens[1].row(28), "the patch in PATCH.TXT (apply it with CKPatch) to use them. The game's own");
-  EXPECT_EQ(first.screens[1].row(29), "files were kept as AUDIOT.CK4.orig, AUDIOHED.CK4.orig and AUDIODCT.CK4.orig.");
+  EXPECT_EQ(first.screens[1].row(27), "Wrote AUDIOT.CK4, AUDIOHED.CK4 and PATCH.TXT. KEEN4E.EXE needs the patch in");
+  EXPECT_EQ(first.screens[1].row(28), "PATCH.TXT (apply it with CKPatch) to use them. The game's own files were kept");
+  EXPECT_EQ(first.screens[1].row(29), "as AUDIOT.CK4.orig and AUDIOHED.CK4.orig.");
 
-  EXPECT_EQ(dir.read("AUDIODCT.CK4"), passThroughDictionary());
+  // Saved as it was loaded: coded with the dictionary beside it, which stays,
+  // each chunk's bytes as they were; only the trailer is added.
+  const AudiotFiles demo = buildKeen4Demo();
+  EXPECT_EQ(dir.read("AUDIODCT.CK4"), demo.dictionary);
   const Bytes data = dir.read("AUDIOT.CK4");
-  EXPECT_EQ(lastChars(data, 6), bytesOf({4, 4}) + "MoZa");
+  EXPECT_EQ(data, demo.data + bytesOf({4, 3}) + "MoZa");
+  EXPECT_EQ(dir.read("AUDIOHED.CK4"), demo.header);
   EXPECT_EQ(readU32(dir.read("AUDIOHED.CK4"), 4 * 20), data.size() - 6);
   EXPECT_TRUE(dir.exists("PATCH.TXT"));
 
@@ -59,12 +63,12 @@ TEST(AudiotProgram, SaveAsWritesTheNewNameAndKeepsPatchScript) {
   dir.write("PATCH.TXT", "my own patch");
   const Bytes oldData = dir.read("AUDIO.CK4");
   // Header and dictionary belong to AUDIO.CK4: replaced after a yes each.
-  const RunResult r = dir.run({"AUDIO.CK4"}, "S\n> Other\n> y\n> y\nEsc\n");
+  const RunResult r = dir.run({"AUDIO.CK4"}, "S\n> Other\n> y\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  ASSERT_GE(r.screens.size(), 5u);
+  ASSERT_GE(r.screens.size(), 4u);
   EXPECT_NE(r.screens[1].text().find("\nSave sound(s) as: ?\n"), std::string::npos) << r.screens[1].text();
-  EXPECT_EQ(r.screens[4].row(1), "│ Working with: Other.CK4                                                      │");
-  EXPECT_EQ(lastChars(dir.read("Other.CK4"), 6), bytesOf({4, 4}) + "MoZa");
+  EXPECT_EQ(r.screens[3].row(1), "│ Working with: Other.CK4                                                      │");
+  EXPECT_EQ(dir.read("Other.CK4"), oldData + bytesOf({4, 3}) + "MoZa");
   EXPECT_EQ(dir.read("AUDIO.CK4"), oldData);
   EXPECT_EQ(dir.read("PATCH.TXT"), "my own patch");
 
@@ -81,7 +85,6 @@ TEST(AudiotProgram, SaveAsWritesTheNewNameAndKeepsPatchScript) {
 TEST(AudiotProgram, SaveAsAsksBeforeReplacingTheFilesOfAnotherDataFile) {
   const AudiotFiles demo = buildKeen4Demo();
   const std::string hedQuestion = "AUDIOHED.CK4 belongs to AUDIO.CK4. Replace it? (y/n)";
-  const std::string dctQuestion = "AUDIODCT.CK4 belongs to AUDIO.CK4. Replace it? (y/n)";
   const struct {
     const char* what;
     bool inExecutable;  // header and dictionary only inside KEEN4E.EXE
@@ -90,12 +93,13 @@ TEST(AudiotProgram, SaveAsAsksBeforeReplacingTheFilesOfAnotherDataFile) {
     const char* written;                 // the new data file, or none
   } cases[] = {
       {"no to the header", false, "S\n> MYMOD\n> n\nEsc\n", {hedQuestion}, nullptr},
-      {"Esc to the dictionary", false, "S\n> MYMOD\n> y\nEsc\nEsc\n", {hedQuestion, dctQuestion}, nullptr},
-      {"yes to both", false, "S\n> MYMOD\n> y\n> y\nEsc\n", {hedQuestion, dctQuestion}, "MYMOD.CK4"},
-      {"the extension typed too", false, "S\n> audio2.ck4\n> y\n> Y\nEsc\n", {hedQuestion, dctQuestion},
-       "audio2.CK4"},
-      {"the files this run wrote are its own", false, "S\n> MYMOD\n> y\n> y\nS\n> MYMOD\nEsc\n",
-       {hedQuestion, dctQuestion}, "MYMOD.CK4"},
+      // The data is coded with the dictionary beside it, which is kept: no
+      // question about it.
+      {"Esc to the header", false, "S\n> MYMOD\nEsc\nEsc\n", {hedQuestion}, nullptr},
+      {"yes to the header", false, "S\n> MYMOD\n> y\nEsc\n", {hedQuestion}, "MYMOD.CK4"},
+      {"the extension typed too", false, "S\n> audio2.ck4\n> Y\nEsc\n", {hedQuestion}, "audio2.CK4"},
+      {"the files this run wrote are its own", false, "S\n> MYMOD\n> y\nS\n> MYMOD\nEsc\n", {hedQuestion},
+       "MYMOD.CK4"},
       {"the same name as the opened file", false, "S\n> AUDIO\nEsc\n", {}, "AUDIO.CK4"},
       {"the header inside the executable", true, "S\n> MYMOD\n> n\nEsc\n",
        {"AUDIO.CK4 would read a new AUDIOHED.CK4 in place of the header in KEEN4E.EXE. Write it? (y/n)"}, nullptr},
@@ -140,7 +144,10 @@ TEST(AudiotProgram, SaveAsAsksBeforeReplacingTheFilesOfAnotherDataFile) {
       for (size_t i = 0; i < again.screens.size(); ++i)
         EXPECT_EQ(again.screens[i].text(), before.screens[i].text()) << c.what;
     } else {
-      EXPECT_EQ(lastChars(dir.read(c.written), 6), bytesOf({4, 4}) + "MoZa") << c.what;
+      EXPECT_EQ(dir.read(c.written), demo.data + bytesOf({4, 3}) + "MoZa") << c.what;
+      if (!c.inExecutable) {
+        EXPECT_EQ(dir.read("AUDIODCT.CK4"), demo.dictionary) << c.what;
+      }
       // The header now describes the file written.
       EXPECT_EQ(readU32(dir.read("AUDIOHED.CK4"), 4 * 20), dir.read(c.written).size() - 6) << c.what;
     }
@@ -231,7 +238,8 @@ TEST(AudiotProgram, FailedSaveReturnsToTheListWithTheOldFiles) {
   ScratchFolder dir;
   writeDemo(dir, "AUDIOT.CK4");
   const Bytes data = dir.read("AUDIOT.CK4");
-  const RunResult r = dir.run({"AUDIOT.CK4"}, "Q\nx\nEsc\n", {"OMBRELIX_FAIL_WRITE=3"});
+  // PATCH.TXT, then the data file.
+  const RunResult r = dir.run({"AUDIOT.CK4"}, "Q\nx\nEsc\n", {"OMBRELIX_FAIL_WRITE=2"});
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   ASSERT_GE(r.screens.size(), 3u);
   const std::string notice = r.screens[1].text();

@@ -273,3 +273,112 @@ TEST(HuffmanCoder, EncodedChunksDecodeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain: node k (1 to 254) has the leaf k + 1 on bit 0 and node k - 1 on
+// bit 1, node 0 the leaves 0 and 1; so the codes run from 1 bit (255) to 255
+// bits (0 and 1), longer than any word the encoder fills.
+HuffmanTables chainTables() {
+  HuffmanTables t;
+  for (int k = 1; k < 255; ++k) {
+    t.left[static_cast<size_t>(k)] = static_cast<int16_t>(k + 1);
+    t.right[static_cast<size_t>(k)] = static_cast<int16_t>(256 + k - 1);
+  }
+  t.left[0] = 0;
+  t.right[0] = 1;
+  prepareHuffmanLookup(t);
+  return t;
+}
+
+Bytes encoded(const HuffmanCodes& codes, const Bytes& data) {
+  const Result<Bytes, uint8_t> e = encodeChunk(codes, data);
+  EXPECT_TRUE(e.ok());
+  return e.ok() ? e.value() : Bytes();
+}
+
+}  // namespace
+
+// The encoder finds each byte's path in the dictionary itself: for a proper
+// tree it gives the very bits the tree's own coder gives (so an unchanged
+// chunk coded again is stored as before), and the decoder reads them back.
+TEST(EncodeChunk, GivesTheTreesOwnBitsAndDecodesBack) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    const DictionarySort sort = round % 2 ? DictionarySort::Skewed : DictionarySort::Fitted;
+    const TestDictionary d = randomDictionary(rng, sort);
+    ASSERT_EQ(d.words.size(), 1024u);
+    const HuffmanTables t = loadHuffmanTables(d.words);
+    const HuffmanCodes codes = huffmanCodesOf(t);
+    // A 255-node tree codes all 256 byte values.
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(codes.code[static_cast<size_t>(v)].bits, d.coder.code[static_cast<size_t>(v)].size()) << v;
+    Bytes data = randomBytes(rng, rng() % 3000);
+    if (rng() % 2)
+      for (auto& ch : data) ch = static_cast<char>(static_cast<unsigned char>(ch) % 5);
+    const Bytes e = encoded(codes, data);
+    ASSERT_EQ(e, huffmanEncode(d.coder, data)) << "round " << round;
+    ASSERT_EQ(decodeChunk(t, e, static_cast<int32_t>(data.size())), data) << "round " << round;
+  }
+  for (const std::vector<Bytes>& chunks : {keen4DemoChunks(), gameShapedChunks(3)}) {
+    Bytes all;
+    for (const Bytes& c : chunks) all += c;
+    const HuffmanCoder coder = buildHuffmanCoder(all);
+    const HuffmanCodes codes = huffmanCodesOf(loadHuffmanTables(coder.dictionary));
+    for (const Bytes& c : chunks) ASSERT_EQ(encoded(codes, c), huffmanEncode(coder, c));
+  }
+}
+
+TEST(EncodeChunk, CodesLongerThanAWordAndEmptyChunks) {
+  const HuffmanTables t = chainTables();
+  const HuffmanCodes codes = huffmanCodesOf(t);
+  EXPECT_EQ(codes.code[255].bits, 1u);
+  EXPECT_EQ(codes.code[2].bits, 254u);
+  EXPECT_EQ(codes.code[0].bits, 255u);
+  EXPECT_EQ(codes.code[1].bits, 255u);
+  // The longest codes in every position of the word, between short ones.
+  std::mt19937 rng(13);
+  for (int round = 0; round < 50; ++round) {
+    Bytes data = randomBytes(rng, 1 + rng() % 200);
+    for (auto& ch : data)
+      if (rng() % 3 == 0) ch = static_cast<char>(255 - rng() % 3);
+    const Bytes e = encoded(codes, data);
+    EXPECT_EQ(decodeChunk(t, e, static_cast<int32_t>(data.size())), data) << round;
+    EXPECT_EQ(decodeBitByBit(t, e, static_cast<int32_t>(data.size())), data) << round;
+  }
+  // 255 is the bit 0, 254 the bits 1 then 0; the last byte's unused bits stay 0.
+  EXPECT_EQ(encoded(codes, Bytes(12, '\xFF')), bytesOf({0x00, 0x00}));
+  EXPECT_EQ(encoded(codes, Bytes(8, '\xFE')), bytesOf({0x55, 0x55}));
+  EXPECT_EQ(encoded(codes, Bytes(5, '\xFE')), bytesOf({0x55, 0x01}));
+  EXPECT_EQ(encoded(codes, ""), "");
+}
+
+// Where loops, shared nodes or broken children leave a byte without a path,
+// the encoder refuses it (naming the lowest such byte); every path it does
+// give decodes back to its byte.
+TEST(EncodeChunk, DamagedDictionariesCodeWhatTheyReachAndRefuseTheRest) {
+  std::mt19937 rng(17);
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    const DictionarySort sort = kSorts[round % 5];
+    const TestDictionary d = randomDictionary(rng, sort);
+    const HuffmanTables t = loadHuffmanTables(d.words);
+    const HuffmanCodes codes = huffmanCodesOf(t);
+    Bytes coded, uncoded;
+    for (int v = 0; v < 256; ++v) (codes.code[static_cast<size_t>(v)].bits ? coded : uncoded).push_back(static_cast<char>(v));
+    if (!coded.empty()) {
+      Bytes data;
+      for (int k = 0; k < 400; ++k) data.push_back(coded[rng() % coded.size()]);
+      ASSERT_EQ(decodeChunk(t, encoded(codes, data), 400), data) << "round " << round;
+      EXPECT_FALSE(firstUncodedByte(codes, data));
+    }
+    if (!uncoded.empty()) {
+      ++refused;
+      const Bytes data = coded.substr(0, 3) + uncoded.back() + uncoded.front();
+      const Result<Bytes, uint8_t> e = encodeChunk(codes, data);
+      ASSERT_FALSE(e.ok());
+      EXPECT_EQ(e.error(), static_cast<uint8_t>(uncoded.back()));
+      EXPECT_EQ(firstUncodedByte(codes, data), static_cast<uint8_t>(uncoded.front()));
+    }
+  }
+  EXPECT_GT(refused, 50);
+}

@@ -144,14 +144,20 @@ TEST(SaveFiles, WhatEachLayoutWritesInWhichOrder) {
     bool patchPresent;
     std::vector<std::string> names;
     ArchiveType saved;
+    bool coded = false;            // with the form it was loaded in
+    bool writeDictionary = false;  // and a copy of its dictionary
   } cases[] = {
       {AudioHuffman, 4, false, {"F\\PATCH.TXT", "F\\AUDIODCT.CK4", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
       {AudioHuffman, 4, true, {"F\\AUDIODCT.CK4", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
+      {AudioHuffman, 4, false, {"F\\PATCH.TXT", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioHuffman, true},
+      {AudioHuffman, 4, true, {"F\\NEW.CK4", "F\\AUDIOHED.CK4", "F\\AUDIODCT.CK4"}, AudioHuffman, true, true},
       {AudioPassThrough, 4, false, {"F\\PATCH.TXT", "F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPassThrough},
       {AudioPlain, 34, false, {"F\\NEW.CK4", "F\\AUDIOHED.CK4"}, AudioPlain},
       {Snd, 2, false, {"F\\PATCH.TXT", "F\\NEW.CK4"}, Snd},
       {Snd, 1, false, {"F\\NEW.CK4"}, Snd},
   };
+  const AudiotFiles coded = buildCompressedAudio(sampleChunks());
+  const std::shared_ptr<const HuffmanForm> form = codingFormOf(coded.dictionary);
   for (const auto& c : cases) {
     SaveRequest r;
     r.archiveType = c.type;
@@ -161,15 +167,35 @@ TEST(SaveFiles, WhatEachLayoutWritesInWhichOrder) {
     r.name = "NEW";
     r.extension = ".CK4";
     r.patchPresent = c.patchPresent;
+    if (c.coded) r.huffman = form;
+    r.writeDictionary = c.writeDictionary;
     const Result<SaveFiles, SaveRefusal> planned = buildSaveFiles(a, r);
     ASSERT_TRUE(planned.ok()) << static_cast<int>(c.type);
     std::vector<std::string> names;
     for (const auto& [path, content] : planned.value().files) names.push_back(path);
     EXPECT_EQ(names, c.names) << static_cast<int>(c.type);
     EXPECT_EQ(planned.value().savedType, c.saved) << static_cast<int>(c.type);
-    const Bytes& data = planned.value().files[names.size() - (c.type == Snd ? 1 : 2)].second;
-    EXPECT_EQ(data, c.type == Snd ? buildSndSave(a) : buildAudioSave(a, c.saved, c.row).data)
-        << static_cast<int>(c.type);
+    const auto fileOf = [&](const std::string& name) {
+      for (const auto& [path, content] : planned.value().files)
+        if (path == "F\\" + name) return content;
+      return Bytes();
+    };
+    const Bytes data = fileOf("NEW.CK4");
+    if (c.coded) {
+      EXPECT_EQ(data, buildCompressedAudioSave(a, *form, c.row).value().data);
+      EXPECT_EQ(fileOf("AUDIOHED.CK4"), buildCompressedAudioSave(a, *form, c.row).value().header);
+      if (c.writeDictionary) {
+        EXPECT_EQ(fileOf("AUDIODCT.CK4"), coded.dictionary);
+      }
+    } else {
+      EXPECT_EQ(data, c.type == Snd ? buildSndSave(a) : buildAudioSave(a, c.saved, c.row).data)
+          << static_cast<int>(c.type);
+    }
+    if (!c.patchPresent && c.row == 4) {
+      EXPECT_EQ(fileOf("PATCH.TXT"),
+                buildPatchScript(4, SoundForm::Byte, a.firstSong, "NEW", ".CK4",
+                                 c.coded ? DictionaryPatch::GameOwn : DictionaryPatch::Patched));
+    }
   }
   for (const ArchiveType refused : {Unknown, Unsupported, EndsFFFF, ShortData}) {
     SaveRequest r;
@@ -219,15 +245,48 @@ void writeCompressed(const ScratchFolder& dir) {
   dir.write("AUDIODCT.CK4", f.dictionary);
 }
 
-TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
+TEST(SaveArchive, QuicksaveOfCompressedArchiveKeepsItsDictionaryAndReopens) {
   SaveRun run;
   writeCompressed(run.dir);
+  const AudiotFiles f = buildCompressedAudio(sampleChunks());
   run.open("AUDIOT.CK4");
   ASSERT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   const SoundArchive before = run.ws.archive;
   saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
-  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
   EXPECT_EQ(run.screen(), "");
+  // The same bytes behind the trailer of type 3, the same header, the
+  // dictionary left as it was, and a patch of the header alone.
+  EXPECT_EQ(run.dir.read("AUDIOT.CK4"), f.data + bytesOf({4, 3}) + "MoZa");
+  EXPECT_EQ(run.dir.read("AUDIOHED.CK4"), f.header);
+  EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), f.dictionary);
+  EXPECT_EQ(run.dir.read("PATCH.TXT"),
+            buildPatchScript(4, SoundForm::Byte, 6, "AUDIOT", ".CK4", DictionaryPatch::GameOwn));
+
+  // The trailer's type 3 sends the loader to the dictionary again.
+  SaveRun again;
+  for (const char* name : {"AUDIOT.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}) again.dir.write(name, run.dir.read(name));
+  again.open("AUDIOT.CK4");
+  EXPECT_EQ(again.ws.file.gameIndex, 4);
+  EXPECT_TRUE(again.ws.file.fromTrailer);
+  EXPECT_EQ(again.ws.file.archiveType, ArchiveType::AudioHuffman);
+  expectSameArchive(before, again.ws.archive);
+  // Saved again, it stays the same file.
+  saveArchive(again.ws.console, again.ws.file, again.ws.archive, SaveMode::Quick);
+  EXPECT_EQ(again.dir.read("AUDIOT.CK4"), run.dir.read("AUDIOT.CK4"));
+}
+
+// An archive known compressed without its dictionary (the rebuild of a list
+// where no dictionary of the game is found) is saved uncoded, with the
+// pass-through dictionary, and reopens so; a second save writes no dictionary.
+TEST(SaveArchive, CompressedArchiveWithoutItsDictionaryIsSavedPassThrough) {
+  SaveRun run;
+  writeCompressed(run.dir);
+  run.open("AUDIOT.CK4");
+  const SoundArchive before = run.ws.archive;
+  run.ws.file.huffman.reset();
+  saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioPassThrough);
   EXPECT_EQ(run.dir.read("AUDIODCT.CK4"), passThroughDictionary());
   EXPECT_EQ(lastChars(run.dir.read("AUDIOT.CK4"), 6), bytesOf({4, 4}) + "MoZa");
   EXPECT_EQ(run.dir.read("PATCH.TXT"), buildPatchScript(4, SoundForm::Byte, 6, "AUDIOT", ".CK4"));
@@ -235,11 +294,8 @@ TEST(SaveArchive, QuicksaveOfCompressedArchiveReopensAsPassThrough) {
   SaveRun again;
   for (const char* name : {"AUDIOT.CK4", "AUDIOHED.CK4", "AUDIODCT.CK4"}) again.dir.write(name, run.dir.read(name));
   again.open("AUDIOT.CK4");
-  EXPECT_EQ(again.ws.file.gameIndex, 4);
   EXPECT_EQ(again.ws.file.archiveType, ArchiveType::AudioPassThrough);
   expectSameArchive(before, again.ws.archive);
-
-  // Saved as type 4, a second save writes no dictionary.
   std::filesystem::remove(again.dir.file("AUDIODCT.CK4"));
   saveArchive(again.ws.console, again.ws.file, again.ws.archive, SaveMode::Quick);
   EXPECT_FALSE(again.dir.exists("AUDIODCT.CK4"));
@@ -263,6 +319,8 @@ TEST(SaveArchive, FailedWriteOrRenameChangesNothingAndSaysWhich) {
     SaveRun run;
     writeCompressed(run.dir);
     run.open("AUDIOT.CK4");
+    // Saved uncoded, so that four files are written.
+    run.ws.file.huffman.reset();
     const std::vector<std::string> filesBefore = run.files();
     const Bytes data = run.dir.read("AUDIOT.CK4"), dct = run.dir.read("AUDIODCT.CK4"),
                 hed = run.dir.read("AUDIOHED.CK4");
@@ -329,6 +387,41 @@ TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
   ASSERT_TRUE(saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::SaveAs));
   EXPECT_EQ(run.dir.read("Other.CK2"), buildSndSave(a));
   EXPECT_EQ(run.ws.file.target, "Other.CK2");
+}
+
+}  // namespace
+
+namespace {
+
+// A byte the loaded dictionary has no path to (its leaf broken) cannot be
+// coded: the save says so and writes nothing.
+TEST(SaveArchive, AByteTheDictionaryCannotCodeIsRefusedWithNothingWritten) {
+  SaveRun run;
+  AudiotFiles f = buildCompressedAudio(sampleChunks());
+  // 0xEE occurs in no chunk; its leaf becomes a child outside the tables.
+  for (size_t w = 0; w < 510; ++w)
+    if (readS16(f.dictionary, static_cast<int64_t>(2 * w)) == 0xEE) {
+      f.dictionary[2 * w] = static_cast<char>(0x58);
+      f.dictionary[2 * w + 1] = static_cast<char>(0x02);
+    }
+  run.dir.write("AUDIOT.CK4", f.data);
+  run.dir.write("AUDIOHED.CK4", f.header);
+  run.dir.write("AUDIODCT.CK4", f.dictionary);
+  run.open("AUDIOT.CK4");
+  ASSERT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
+  const std::vector<std::string> filesBefore = run.files();
+  run.ws.archive.entries[1].name = Bytes("T\xEEO\0", 4);
+  const SaveReport report = saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::Quick);
+  EXPECT_FALSE(report);
+  std::string flat;
+  for (char ch : run.screen()) flat += ch == '\n' ? ' ' : ch;  // the lines as one text
+  EXPECT_NE(flat.find("The audio dictionary of AUDIODCT.CK4 has no code for the byte 0xEE in entry 1, so the sounds "
+                      "cannot be saved compressed with it. Nothing was saved."),
+            std::string::npos)
+      << run.screen();
+  EXPECT_EQ(run.files(), filesBefore);
+  EXPECT_EQ(run.dir.read("AUDIOT.CK4"), f.data);
+  EXPECT_EQ(run.ws.file.archiveType, ArchiveType::AudioHuffman);
 }
 
 }  // namespace

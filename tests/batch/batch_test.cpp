@@ -122,6 +122,23 @@ const Source kSources[] = {
      }},
 };
 
+// The entry and song counts `ombrelix-batch info` gives for a file.
+struct EntryCounts {
+  int entries = 0;
+  int songs = 0;
+};
+EntryCounts countsOf(const ScratchFolder& dir, const std::string& file) {
+  const BatchRunResult info = dir.runBatch({"info", file});
+  EXPECT_EQ(info.exitStatus, 0) << info.stdErr;
+  EntryCounts counts;
+  const size_t at = info.stdOut.find("entries: ");
+  if (at == std::string::npos) return counts;
+  counts.entries = std::atoi(info.stdOut.c_str() + at + 9);
+  const size_t songs = info.stdOut.find("song ", at);
+  if (songs != std::string::npos) counts.songs = std::atoi(info.stdOut.c_str() + songs + 5);
+  return counts;
+}
+
 TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
   const struct {
     const char* key;
@@ -144,7 +161,7 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
 
       const BatchRunResult batchRebuild = dir.runBatch({"rebuild", "GAME/" + stem + "/LIST.TXT", "REBUILT"});
       ASSERT_EQ(batchRebuild.exitStatus, 0) << batchRebuild.stdErr;
-      const FileSet batchFiles = filesIn(dir.file("REBUILT"));
+      FileSet batchFiles = filesIn(dir.file("REBUILT"));
       // The editor saves a rebuild beside the export folder, over the sound
       // file there after a yes.
       bool replaces = false;
@@ -161,6 +178,13 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
       // The copies of the game's own files it replaced (FILE.orig) aside.
       for (const auto& entry : changedFiles(before, after))
         EXPECT_TRUE(batchFiles.count(entry.first) || endsWith(entry.first, ".orig")) << entry.first;
+      // Where the game folder keeps its dictionary only in the executable, the
+      // batch writes a copy of it beside the rebuilt file, which reopens with it.
+      if (batchFiles.count("AUDIODCT.CK4") && !after.count("AUDIODCT.CK4")) {
+        EXPECT_TRUE(batchFiles.at("AUDIODCT.CK4") == buildKeen4Demo().dictionary);
+        EXPECT_EQ(countsOf(dir, "REBUILT/AUDIO.CK4").entries, countsOf(dir, "GAME/AUDIO.CK4").entries);
+        batchFiles.erase("AUDIODCT.CK4");
+      }
       FileSet editorSave;
       for (const auto& entry : batchFiles)
         if (after.count(entry.first)) editorSave[entry.first] = after.at(entry.first);
@@ -170,22 +194,6 @@ TEST(BatchMatchesEditor, ExportAndRebuildInEveryFormat) {
   }
 }
 
-// The entry and song counts `ombrelix-batch info` gives for a file.
-struct EntryCounts {
-  int entries = 0;
-  int songs = 0;
-};
-EntryCounts countsOf(const ScratchFolder& dir, const std::string& file) {
-  const BatchRunResult info = dir.runBatch({"info", file});
-  EXPECT_EQ(info.exitStatus, 0) << info.stdErr;
-  EntryCounts counts;
-  const size_t at = info.stdOut.find("entries: ");
-  if (at == std::string::npos) return counts;
-  counts.entries = std::atoi(info.stdOut.c_str() + at + 9);
-  const size_t songs = info.stdOut.find("song ", at);
-  if (songs != std::string::npos) counts.songs = std::atoi(info.stdOut.c_str() + songs + 5);
-  return counts;
-}
 
 TEST(BatchMatchesEditor, RecordingsOfOneEntryAndOfAll) {
   for (const Source& source : kSources) {
@@ -617,9 +625,9 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
       {"a recording of a reserved entry", {"render", "GAME/AUDIO.CK4", "12", "OUT.WAV"}, makeDemo,
        "GAME/AUDIO.CK4: Entry 12 holds nothing to record (a reserved or empty entry)", {}},
       {"a recording of all with an index", {"render", "GAME/AUDIO.CK4", "1", "OUT", "--all"}, makeDemo,
-       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", {}},
+       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]", {}},
       {"a recording without its index", {"render", "GAME/AUDIO.CK4", "OUT.WAV"}, makeDemo,
-       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--exe EXE]", {}},
+       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]", {}},
       {"a MIDI file that is none", {"midi2imf", "A.MID", "OUT.IMF"},
        [](const ScratchFolder& d) { d.write("A.MID", "text"); }, "A.MID: This is not a MIDI file", {}},
       {"a MIDI file without notes", {"midi2imf", "A.MID", "OUT.IMF"},
@@ -640,7 +648,7 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
        "--format needs a value (ombrelix-batch export --help lists its options)", {}},
       {"an unknown format", {"export", "X", "OUT", "--format", "mp3"}, nullptr,
        "Unknown format mp3 (raw, wave or bitmap)", {}},
-      {"too few arguments", {"rebuild", "LIST.TXT"}, nullptr, "Usage: ombrelix-batch rebuild LIST.TXT OUTDIR", {}},
+      {"too few arguments", {"rebuild", "LIST.TXT"}, nullptr, "Usage: ombrelix-batch rebuild LIST.TXT OUTDIR [--exe EXE] [--uncompressed]", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -227,6 +227,7 @@ TEST(TryInGame, PrepareWritesTheCopyAndTheConfiguration) {
   r.name = "AUDIO";
   r.extension = ".CK4";
   r.patchPresent = true;
+  r.huffman = loaded.huffman;  // coded with the game's own dictionary, as it was loaded
   const std::vector<std::pair<std::string, Bytes>> saved = buildSaveFiles(loaded.archive, r).value().files;
   Bytes expected = image;
   expected.replace(kKeen4Header, fileNamed(saved, "AUDIOHED.CK4")->size(), *fileNamed(saved, "AUDIOHED.CK4"));
@@ -323,8 +324,11 @@ TEST(PatchExe, PackedExecutableGivesAnMzFileWithTheSavedTablesInTheirSlots) {
   r.soundForm = SoundForm::Byte;
   r.name = "AUDIO";
   r.extension = ".CK4";
+  r.huffman = loaded.huffman;
   const std::vector<std::pair<std::string, Bytes>> saved = buildSaveFiles(loaded.archive, r).value().files;
   const Bytes& header = *fileNamed(saved, "AUDIOHED.CK4");
+  // Coded with the game's own dictionary: only the header goes in.
+  EXPECT_EQ(fileNamed(saved, "AUDIODCT.CK4"), nullptr);
   Bytes expected = game.image;
   expected.replace(kKeen4Header, header.size(), header);
   const Bytes* dictionary = fileNamed(saved, "AUDIODCT.CK4");

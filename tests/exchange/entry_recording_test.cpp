@@ -67,6 +67,52 @@ TEST(EntryRecording, EachKindAsThePlayerSoundsIt) {
   }
 }
 
+TEST(EntryRecording, AllAtOnceGivesTheFilesOfOneAfterAnother) {
+  // Many entries of every kind, songs of different lengths among them, and a
+  // song too long to record.
+  SoundArchive a;
+  const SoundArchive kinds = archiveOfEachKind();
+  a.pcCount = 30;
+  a.firstSong = 70;
+  a.entryCount = 82;
+  a.songCount = 12;
+  for (int i = 0; i < a.entryCount; ++i) {
+    SoundEntry& e = a.entries[i];
+    if (i < 30) {
+      e.data = kinds.entries[0].data + Bytes(static_cast<size_t>(i), '\x20');
+    } else if (i < 60) {
+      e = kinds.entries[1];
+      e.data = Bytes(static_cast<size_t>(i % 7 + 1), static_cast<char>(0x80 + i)) + Bytes(1, '\0');
+    } else if (i >= a.firstSong) {
+      e.data = withLengthWord(noteRecords(2 + i % 5, 40 + 30 * (i % 3)));
+    }
+  }
+  // 1200 delays of 32767 ticks: far beyond 20 minutes.
+  Bytes longSong;
+  for (int r = 0; r < 1200; ++r) appendImfRecord(longSong, {0, 0, 32767});
+  a.entries[75].data = withLengthWord(longSong);
+  const auto serial = allEntryRecordings(a, SoundForm::Byte, 560, 1);
+  ASSERT_EQ(serial.size(), 83u);
+  EXPECT_FALSE(serial[75].ok());
+  EXPECT_EQ(serial[75].error(), RecordingFault::TooLong);
+  for (unsigned workers : {2u, 8u, 0u}) {
+    SCOPED_TRACE(workers);
+    const auto parallel = allEntryRecordings(a, SoundForm::Byte, 560, workers);
+    ASSERT_EQ(parallel.size(), serial.size());
+    for (size_t i = 0; i < serial.size(); ++i) {
+      ASSERT_EQ(parallel[i].ok(), serial[i].ok()) << i;
+      if (serial[i].ok()) {
+        EXPECT_TRUE(parallel[i].value() == serial[i].value()) << i;
+      } else {
+        EXPECT_EQ(parallel[i].error(), serial[i].error()) << i;
+      }
+    }
+  }
+  // Each is the entry's own recording.
+  for (int i : {0, 31, 45, 70, 81})
+    EXPECT_TRUE(serial[static_cast<size_t>(i)].value() == entryRecording(a, i, SoundForm::Byte, 560).value()) << i;
+}
+
 TEST(EntryRecording, NothingForAnEntryWithoutSound) {
   SoundArchive a = archiveOfEachKind();
   a.entries[0].data.clear();

@@ -198,9 +198,15 @@ TEST(ImportCommand, ImportedSoundIsPastedIntoTheSelectedRow) {
   const RunResult r = demo.dir.run({"AUDIO.CK4"}, "I\n> SOUND005\nV\nRight\nV\nRight\nV\nQ\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   EXPECT_NE(r.exitScreen.text().find("  77│ PASTED"), std::string::npos) << r.exitScreen.text();
-  // Saved as length, 16-bit priority, data and name.
+  // Saved, coded with the demo's dictionary, as length, 16-bit priority, data
+  // and name.
   const Bytes record = le32(3) + bytesOf({77, 0, 9, 9, 9, 0}) + Bytes("PASTED\0", 7);
-  EXPECT_NE(demo.dir.read("AUDIO.CK4").find(record), std::string::npos);
+  const Bytes data = demo.dir.read("AUDIO.CK4"), header = demo.dir.read("AUDIOHED.CK4");
+  const uint32_t start = readU32(header, 0), end = readU32(header, 4);
+  EXPECT_EQ(readU32(data, start), record.size());
+  EXPECT_EQ(decodeChunk(loadHuffmanTables(demo.dir.read("AUDIODCT.CK4")), data.substr(start + 4, end - start - 4),
+                        static_cast<int32_t>(record.size())),
+            record);
 }
 
 TEST(ImportCommand, Messages) {

@@ -77,9 +77,10 @@ void keepOriginals(const ScratchFolder& dir, const std::string& file, bool keen4
 
 // The archive a saved file loads as.
 void loadSaved(const ScratchFolder& dir, const std::string& prefix, bool keen4, SoundArchive& a) {
+  // Saved coded with the demo's own dictionary, which stays beside it.
   if (keen4)
-    parseAudioArchive(dir.read(prefix + "AUDIO.CK4"), dir.read(prefix + "AUDIOHED.CK4"), ArchiveType::AudioPassThrough,
-                      HuffmanTables{}, a);
+    parseAudioArchive(dir.read(prefix + "AUDIO.CK4"), dir.read(prefix + "AUDIOHED.CK4"), ArchiveType::AudioHuffman,
+                      loadHuffmanTables(dir.read("GAME/AUDIODCT.CK4")), a);
   else
     parseSndFile(dir.read(prefix + "SOUNDS.CK1"), a);
 }

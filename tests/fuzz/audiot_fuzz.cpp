@@ -1,4 +1,5 @@
-// The AUDIOT reader with any header, dictionary and data file, and the
+// The AUDIOT reader with any header, dictionary and data file (and the
+// saves, compressed as it was loaded among them), and the
 // header and dictionary searches of a game executable. The input is split by
 // its first two bytes: header length (in 4-byte groups) and a selector of the
 // chunk storage; the first 1020 bytes after the header are the dictionary.
@@ -18,8 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (header.size() % 4 == 0 && counts.entryCount >= 0 && counts.entryCount <= kMaxEntries) {
     static SoundArchive archive;
     archive = SoundArchive{};
-    parseAudioArchive(file, header, type, loadHuffmanTables(dictionary), archive);
+    const HuffmanTables tables = loadHuffmanTables(dictionary);
+    parseAudioArchive(file, header, type, tables, archive);
     buildAudioSave(archive, type == ArchiveType::AudioHuffman ? ArchiveType::AudioPassThrough : type, 4);
+    if (type == ArchiveType::AudioHuffman) {
+      HuffmanForm form;
+      form.dictionary = dictionary;
+      form.storedChunks = storedChunksOf(file, header, tables, archive);
+      (void)buildCompressedAudioSave(archive, form, 4);
+    }
   }
   // The same bytes read as a game executable.
   (void)findHeaderInExecutable(in, file.size());

@@ -5,7 +5,11 @@
 
 #include "archive/audio_formats.h"
 #include "audio/wav_file.h"
+#include "audio/song_render.h"
+#include "audio/sound_render.h"
 #include "exchange/cosmo_format.h"
+#include "exchange/dro_file.h"
+#include "exchange/sbi_file.h"
 #include "exchange/exchange_formats.h"
 #include "fixtures.h"
 #include "fixtures_audiot.h"
@@ -228,6 +232,26 @@ int main(int argc, char** argv) {
   ok = ok && seed(root, "midi_fuzz", "scale", Bytes(1, '\0') + midiFileOf(1, 96, {tempo, midiTrackBody(scale)}));
   ok = ok && seed(root, "midi_fuzz", "format0", Bytes(1, '\5') + midiFileOf(0, 96, {midiTrackBody(scale, false)}));
   ok = ok && seed(root, "midi_fuzz", "dense", Bytes(1, '\1') + denseMidiSong(4, 16, 24));
+  // Captures: the demo's last song and first AdLib sound as version 2.0
+  // files, an OPL3 capture with second-bank writes, and the older layout.
+  const std::vector<Bytes> chunks = keen4DemoChunks();
+  if (const std::optional<OplWrites> songWritten = songWrites(chunks.back(), 560))
+    ok = ok && seed(root, "dro_fuzz", "song", writeDroFile(*songWritten).value());
+  const AdLibSound jump{chunks[6].substr(6, 16), 4, chunks[6].substr(23, 8)};
+  OplWrites jumpWrites = adLibSoundWrites(jump);
+  ok = ok && seed(root, "dro_fuzz", "sound", writeDroFile(jumpWrites).value());
+  jumpWrites.writes.push_back({jumpWrites.length, 0x05, 0x01, true});
+  jumpWrites.writes.push_back({jumpWrites.length + 300, 0xB0, 0x31, true});
+  jumpWrites.length += 70000;
+  ok = ok && seed(root, "dro_fuzz", "opl3", writeDroFile(jumpWrites).value());
+  Bytes old01("DBRAWOPL\0\0\x01\0", 12);
+  appendU32(old01, 1010);
+  appendU32(old01, 15);
+  appendU32(old01, 1);
+  old01 += Bytes("\xA0\x44\x00\x09\xB0\x31\x01\xE7\x03\x03\x05\x01\x04\x01\x20", 15);
+  ok = ok && seed(root, "dro_fuzz", "v01", old01);
+  ok = ok && seed(root, "sbi_fuzz", "jump", writeSbiFile(chunks[6].substr(6, 17), "JUMP"));
+  ok = ok && seed(root, "sbi_fuzz", "short", writeSbiFile(chunks[7].substr(6, 17), "LAND").substr(0, 51));
   struct LzexeSeed {
     const char* name;
     LoadImageKind kind;

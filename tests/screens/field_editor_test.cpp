@@ -127,9 +127,13 @@ TEST(FieldEditing, OctaveOfAnAdLibSoundChangesInOneByte) {
   ASSERT_EQ(instrument.size(), 17u);
   instrument[16] = 44;
   const Bytes data = dir.read("AUDIOT.CK4"), header = dir.read("AUDIOHED.CK4");
-  // Saved chunks follow their 4-byte lengths; the record starts with the
-  // 32-bit note count and the priority word.
-  EXPECT_EQ(sliceBytes(data, readU32(header, 4 * 6) + 4 + 6, 17), instrument);
+  // Saved chunks, coded with the dictionary they were read with, follow their
+  // 4-byte lengths; the record starts with the 32-bit note count and the
+  // priority word.
+  const uint32_t start = readU32(header, 4 * 6), end = readU32(header, 4 * 7);
+  const Bytes chunk =
+      decodeChunk(loadHuffmanTables(f.dictionary), data.substr(start + 4, end - start - 4), readS32(data, start));
+  EXPECT_EQ(sliceBytes(chunk, 6, 17), instrument);
 }
 
 // ---- byte-form archives, with typed lines fed in-process ----
