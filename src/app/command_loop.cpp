@@ -45,50 +45,88 @@ void copy(const SoundArchive& archive, const GameSoundNames* gameNames, const Se
   if (e.data.empty()) return;
   const int col = selection.selectedColumn;
   if (col == 0) {
-    (selection.selectedRow >= archive.firstSong ? clips.songClip : clips.soundClip) = e.data;
+    const bool song = selection.selectedRow >= archive.firstSong;
+    (song ? clips.songClip : clips.soundClip) = e.data;
+    clips.lastFilled = song ? ClipKind::Song : ClipKind::Sound;
+    clips.importedPriority = clips.importedName = clips.importedInstrument = false;
   } else if (col == 1) {
     clips.priorityClip = e.priority;
+    clips.lastFilled = ClipKind::Priority;
   } else if (col == 2) {
     // The name as shown: a game's name copied this way is written into the
     // entry it is pasted on.
     const ShownName shown = shownEntryName(gameNames, selection.selectedRow, archive);
     clips.nameClip = shown.fromGame ? shown.text + Bytes(1, '\0') : e.name;
+    clips.lastFilled = ClipKind::Name;
   } else if (!e.instrument.empty()) {
     clips.instrumentClip = e.instrument;
+    clips.lastFilled = ClipKind::Instrument;
   }
 }
 
-void paste(Workspace& ws) {
+// The field a clipboard fills, as the lines of a paste name it.
+std::string clipFieldName(ClipKind kind) {
+  switch (kind) {
+    case ClipKind::Sound: return "sound";
+    case ClipKind::Song: return "song";
+    case ClipKind::Priority: return "priority";
+    case ClipKind::Name: return "name";
+    case ClipKind::Instrument: return "instrument";
+    case ClipKind::None: break;
+  }
+  return "";
+}
+
+// V: the clipboard filled last goes into the field it belongs to, whatever
+// column is selected; the line says what was pasted, or why nothing was.
+std::string paste(Workspace& ws) {
   SoundArchive& a = ws.archive;
   const Clipboards& clips = ws.clips;
   const int row = ws.selection.selectedRow;
   SoundEntry& e = a.entries[std::clamp<int>(row, 0, kMaxEntries)];
-  if (row < 2 * a.pcCount) {
-    const int col = ws.selection.selectedColumn;
-    if (col == 0) {
-      if (!clips.soundClip.empty()) e.data = clips.soundClip;
-    } else if (col == 1) {
-      e.priority = clips.priorityClip;
-    } else if (col == 2) {
-      e.name = clips.nameClip;
-    } else if (clips.instrumentClip.size() >= kInstrumentBytes) {
-      e.instrument = clips.instrumentClip;
-    } else if (!clips.instrumentClip.empty()) {
-      // An instrument file's bytes (SBI has no block): the entry keeps the
-      // bytes the clipboard does not hold, its block among them.
-      Bytes merged = e.instrument;
-      merged.resize(std::max(merged.size(), static_cast<size_t>(kInstrumentBytes)), '\0');
-      merged.replace(0, clips.instrumentClip.size(), clips.instrumentClip);
-      e.instrument = merged;
+  const std::string entry = " into entry " + std::to_string(row) + ".";
+  const ClipKind kind = clips.lastFilled;
+  if (kind == ClipKind::None) return "There is nothing to paste: C copies the selected field, I imports a file.";
+  if (kind == ClipKind::Song) {
+    if (row < 2 * a.pcCount)
+      return "The clipboard holds a song: V pastes it on a song row or on a reserved row.";
+    if (row >= a.firstSong) {
+      e.data = clips.songClip;
+      return "Pasted the song" + entry;
     }
-  } else if (row < a.firstSong) {
-    if (!clips.songClip.empty() &&
-        confirm(ws, "You are going to paste a new IMF song into this soundfile,\n"
-                    "press enter to continue or any other key to abort.\n"))
-      insertSongBeforeFirst(a, clips.songClip);
-  } else if (!clips.songClip.empty()) {
-    e.data = clips.songClip;
+    if (!confirm(ws, "You are going to paste a new IMF song into this soundfile,\n"
+                     "press enter to continue or any other key to abort.\n"))
+      return "Nothing was pasted.";
+    insertSongBeforeFirst(a, clips.songClip);
+    return "Pasted the song as entry " + std::to_string(a.firstSong) + ", a new song.";
   }
+  if (row >= 2 * a.pcCount)
+    return std::string("The clipboard holds ") + (kind == ClipKind::Instrument ? "an " : "a ") + clipFieldName(kind) +
+           ": V pastes it on a sound row.";
+  switch (kind) {
+    case ClipKind::Sound:
+      e.data = clips.soundClip;
+      // An imported sound comes with what its file held besides the data.
+      if (clips.importedPriority) e.priority = clips.priorityClip;
+      if (clips.importedName) e.name = clips.nameClip;
+      if (clips.importedInstrument && !clips.instrumentClip.empty()) e.instrument = clips.instrumentClip;
+      break;
+    case ClipKind::Priority: e.priority = clips.priorityClip; break;
+    case ClipKind::Name: e.name = clips.nameClip; break;
+    default:
+      if (clips.instrumentClip.size() >= kInstrumentBytes) {
+        e.instrument = clips.instrumentClip;
+      } else {
+        // An instrument file's bytes (SBI has no block): the entry keeps the
+        // bytes the clipboard does not hold, its block among them.
+        Bytes merged = e.instrument;
+        merged.resize(std::max(merged.size(), static_cast<size_t>(kInstrumentBytes)), '\0');
+        merged.replace(0, clips.instrumentClip.size(), clips.instrumentClip);
+        e.instrument = merged;
+      }
+      break;
+  }
+  return "Pasted the " + clipFieldName(kind) + entry;
 }
 
 bool movesTheSelectionOnly(char k) {
@@ -136,7 +174,7 @@ std::string changeName(char k, const EditedState& before, const Workspace& ws) {
     case kKeyInsert: return "new sound as entry " + std::to_string(was.entryCount);
     case 'V':
       if (row >= 2 * was.pcCount && !songRow) return "song pasted as entry " + std::to_string(ws.archive.firstSong);
-      return "paste over the " + fieldName(before.selection.selectedColumn, songRow) + entry;
+      return "paste over the " + clipFieldName(before.clips.lastFilled) + entry;
     case kKeyEnter:
     case 'N':
     case 'P': {
@@ -232,7 +270,7 @@ void carryOut(Workspace& ws, char k) {
     case 'S': save(ws, SaveMode::SaveAs); break;
     case 'Q': save(ws, SaveMode::Quick); break;
     case 'G': tryInGame(ws); break;
-    case 'V': paste(ws); break;
+    case 'V': ws.notice = paste(ws); break;
     case 'X': ws.clips = Clipboards{}; break;
     default: break;
   }
@@ -249,6 +287,7 @@ void commandLoop(Workspace& ws) {
   startHistory(ws.history, a);
   for (;;) {
     drawSoundList(ws);
+    setWindowTitle(ws.console, windowTitle(ws.file.shownName, hasUnsavedChanges(ws)));
     ws.notice.clear();
     readKey(ws);
     const std::string key = upperCase(ws.lastKey);

@@ -66,11 +66,19 @@ std::string writtenFilesLine(const SaveReport& report, const std::string& folder
 SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& archive, SaveMode mode) {
   SaveReport report;
   SaveRequest request;
-  request.name = saveNameOf(file.target, file.extension);
+  // The name keeps the case the user typed or the file has on the disk.
+  const std::string fileExtension = lastChars(file.shownName, file.extension.size());
+  request.name = dropLast(file.shownName, file.extension.size());
+  request.nameExtension = savedNameExtension(file.shownName, file.extension, fileExtension);
+  if (upperCase(request.name + fileExtension) != upperCase(file.target)) {
+    request.name = saveNameOf(file.target, file.extension);
+    request.nameExtension = file.extension;
+  }
   if (mode == SaveMode::SaveAs) {
     const std::optional<std::string> typed = askLine(console, "Save sound(s) as: ", true);
     if (!typed || typed->empty()) return report;
     request.name = typedSaveName(*typed, file.extension);
+    request.nameExtension = savedNameExtension(*typed, file.extension, fileExtension);
   }
   request.archiveType = file.archiveType;
   request.gameIndex = file.gameIndex;
@@ -97,7 +105,7 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
   }
   const std::vector<std::pair<std::string, Bytes>>& files = planned.value().files;
 
-  const std::string savedName = request.name + file.extension;
+  const std::string savedName = request.name + request.nameExtension;
   // A file with chunks that did not read right is written only when the
   // user says so (once a run): those chunks go back as they were read.
   if (file.damagedChunks > 0) {
@@ -167,15 +175,15 @@ SaveReport saveArchive(Console& console, OpenedFile& file, const SoundArchive& a
       return rankOf(dropLast(a, n), file.extension) < rankOf(dropLast(b, n), file.extension);
     });
     report.originalsNote = "The game's own files were kept as " + joinedNames(kept) + ".";
-    report.notice = writtenFilesLine(report) + " " + report.originalsNote;
   }
+  report.notice = writtenFilesLine(report, file.shownFolder);
   // The game reads the files only from its executable, once PATCH.TXT is put in.
   if (patchScriptWanted(file.archiveType, file.gameIndex, false)) {
     report.patchNote = file.exeName + " needs the patch in PATCH.TXT (apply it with CKPatch) to use " +
                        (report.written.size() == 1 ? "it." : "them.");
-    report.notice = writtenFilesLine(report) + " " + report.patchNote +
-                    (report.originalsNote.empty() ? "" : " " + report.originalsNote);
+    report.notice += " " + report.patchNote;
   }
+  if (!report.originalsNote.empty()) report.notice += " " + report.originalsNote;
   file.archiveType = planned.value().savedType;
   // A quicksave keeps the target as it was typed (its case included).
   if (mode == SaveMode::SaveAs) {

@@ -55,9 +55,11 @@ namespace {
   a.songCount = 1;
   ws.selection.selectedRow = 3;
   a.entries[3].data = ws.file.fileBytes;
-  const bool dukeNukem2 = fileExists(ws.file.folder + "NUKEM2.CMP") || fileExists(ws.file.folder + "NUKEM2.EXE");
+  bool dukeNukem2 = false;
+  for (const char* name : kDukeNukem2Files) dukeNukem2 = dukeNukem2 || fileExists(ws.file.folder + name);
   ws.file.songTempo = songTempoFor(0, ws.file.target, dukeNukem2);
   startHistory(ws.history, a);
+  setWindowTitle(ws.console, windowTitle(ws.file.shownName, false));
   editSong(ws, SongEditorEnd::EndsRun);
   exitProgram();
 }
@@ -75,9 +77,11 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
       given = last;
     }
     if (ws.file.target.size() < 4) {
-      printText(ws.console, "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file\n");
-      printText(ws.console, "or LIST.TXT file containing sound data) onto Ombrelix. You CAN use .BAT files\n");
-      acknowledgeAndExit(ws.console, "as well, or write something in OMBRELIX.TXT. For help see included help file.");
+      printText(ws.console, "No file to open. Start Ombrelix with the file's name: ombrelix AUDIO.CK4\n");
+      printText(ws.console, "(a sound file, an export's LIST.TXT, a COSMO-type archive, a game's .EXE or a\n");
+      printText(ws.console, "song), or choose \"Open with Ombrelix\" on the file in the desktop's file\n");
+      printText(ws.console, "manager. The last line of an OMBRELIX.TXT in this folder can name the file too.\n");
+      acknowledgeAndExit(ws.console, "HELP.md tells more. Press Enter to leave.");
     }
   }
   if (ws.file.target.size() < 4 || ws.file.target[ws.file.target.size() - 4] != '.') {

@@ -34,6 +34,10 @@ bool hasUnsavedChanges(const Workspace& ws) { return !sameArchive(ws.archive, ws
 
 void markSaved(Workspace& ws) { ws.savedArchive = ws.archive; }
 
+std::string windowTitle(const std::string& fileName, bool unsaved) {
+  return (unsaved ? "*" : "") + fileName + " \u2014 Ombrelix";
+}
+
 EditedState editedState(Workspace& ws) {
   EditedState state{{}, ws.selection, ws.clips, ws.archive, ws.instrumentValues};
   // The opened file's bytes are read at the start and never changed: they

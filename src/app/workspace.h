@@ -44,13 +44,21 @@ struct OpenedFile : SoundFileIdentity {
 // The opened file's path as the list screen shows it.
 std::string shownPath(const OpenedFile& file);
 
-// One clipboard for each kind of field.
+// The clipboards, each of one kind of field.
+enum class ClipKind { None, Sound, Song, Priority, Name, Instrument };
+
+// One clipboard for each kind of field, and which was filled last (V pastes that one).
 struct Clipboards {
   Bytes soundClip;
   Bytes songClip;
   int32_t priorityClip = 0;
   Bytes nameClip;
   Bytes instrumentClip;
+  ClipKind lastFilled = ClipKind::None;
+  // The fields an imported sound brought with it, pasted with the sound.
+  bool importedPriority = false;
+  bool importedName = false;
+  bool importedInstrument = false;
 };
 
 struct Workspace {
@@ -87,6 +95,9 @@ bool sameArchive(const SoundArchive& a, const SoundArchive& b);
 bool hasUnsavedChanges(const Workspace& ws);
 // The archive as it is now counts as saved.
 void markSaved(Workspace& ws);
+// The window's title for a file: its name and the program's, led by "*"
+// while there are unsaved changes ("*AUDIO.CK4 — Ombrelix").
+std::string windowTitle(const std::string& fileName, bool unsaved);
 
 // What a command of the editor may change, taken before it runs so that a
 // mistake can put everything back.

@@ -5,12 +5,15 @@
 // keeps its tables in the executable. All files of one save are staged and
 // replaced together.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "archive/audio_formats.h"
+
+#include <cctype>
 
 namespace {
 
@@ -206,10 +209,26 @@ std::string typedSaveName(const std::string& typed, const std::string& extension
   return typed;
 }
 
+std::string savedNameExtension(const std::string& typed, const std::string& extension,
+                               const std::string& fileExtension) {
+  if (!extension.empty() && typed.size() > extension.size() && endsWith(upperCase(typed), upperCase(extension)))
+    return typed.substr(typed.size() - extension.size());
+  const bool lower = typed.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
+                     typed.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+  if (lower) {
+    std::string out = extension;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  return upperCase(fileExtension) == upperCase(extension) ? fileExtension : extension;
+}
+
 Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const SaveRequest& r) {
   if (r.archiveType < ArchiveType::Snd || r.archiveType > ArchiveType::AudioPassThrough)
     return failure(SaveRefusal::LayoutNotWritable);
   SaveFiles out;
+  // The data file's name as it is written.
+  const std::string dataName = r.name + (r.nameExtension.empty() ? r.extension : r.nameExtension);
   const bool coded = r.archiveType == ArchiveType::AudioHuffman && r.huffman;
   if (patchScriptWanted(r.archiveType, r.gameIndex, r.patchPresent))
     out.files.emplace_back(r.folder + "PATCH.TXT",
@@ -219,20 +238,20 @@ Result<SaveFiles, SaveRefusal> buildSaveFiles(const SoundArchive& archive, const
   if (coded) {
     Result<AudioSave, UncodedByte> s = buildCompressedAudioSave(archive, *r.huffman, r.gameIndex);
     if (!s) return failure(SaveRefusal::ByteNotCoded);
-    out.files.emplace_back(r.folder + r.name + r.extension, std::move(s.value().data));
+    out.files.emplace_back(r.folder + dataName, std::move(s.value().data));
     out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.value().header));
     if (r.writeDictionary) out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, r.huffman->dictionary);
   } else if (r.archiveType == ArchiveType::Snd) {
     Bytes snd = buildSndSave(archive);
     if (snd.size() > kSndMaxLength) return failure(SaveRefusal::SndTooLong);
-    out.files.emplace_back(r.folder + r.name + r.extension, std::move(snd));
+    out.files.emplace_back(r.folder + dataName, std::move(snd));
   } else {
     if (r.archiveType == ArchiveType::AudioHuffman) {
       out.files.emplace_back(r.folder + "AUDIODCT" + r.extension, passThroughDictionary());
       out.savedType = ArchiveType::AudioPassThrough;
     }
     AudioSave s = buildAudioSave(archive, out.savedType, r.gameIndex);
-    out.files.emplace_back(r.folder + r.name + r.extension, std::move(s.data));
+    out.files.emplace_back(r.folder + dataName, std::move(s.data));
     out.files.emplace_back(r.folder + "AUDIOHED" + r.extension, std::move(s.header));
   }
   return out;

@@ -281,6 +281,11 @@ std::string saveNameOf(const std::string& target, const std::string& extension);
 // The name a save as keeps from the typed one: as typed, without the file's
 // extension when it was typed as well (in any case).
 std::string typedSaveName(const std::string& typed, const std::string& extension);
+// The extension of a saved data file's name in the case that fits the name:
+// as typed when the name ends with it, in lower case for a name typed in
+// lower case, else as `fileExtension` (the opened file's, as on the disk).
+std::string savedNameExtension(const std::string& typed, const std::string& extension,
+                               const std::string& fileExtension);
 // What a save writes, into `folder`.
 struct SaveRequest {
   ArchiveType archiveType = ArchiveType::Unknown;
@@ -289,6 +294,9 @@ struct SaveRequest {
   std::string folder;
   std::string name;
   std::string extension;
+  // The data file's extension as its name is written (the case the user
+  // typed or the file had); empty: `extension`.
+  std::string nameExtension;
   bool patchPresent = false;  // PATCH.TXT is in the folder already
   // For AudioHuffman: the form it was loaded in, to save it coded with the
   // same dictionary. Without it the chunks are saved uncoded behind the

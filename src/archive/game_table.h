@@ -34,9 +34,15 @@ int executableRow(const std::string& fileName);
 // The IMF ticks per second a song plays at. A song of an archive takes its
 // game row's tempo (gameIndex 1 to 45). A lone song file (gameIndex 0, or any
 // index outside the table) plays at 700 when its name ends ".WLF" (in any
-// case), at 280 when Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE lies in its
-// folder (the caller looks), otherwise at 560.
+// case), at 280 when a file of Duke Nukem II lies in its folder
+// (kDukeNukem2Files; the caller looks), otherwise at 560.
 int32_t songTempoFor(int gameIndex, const std::string& loneSongName = "", bool dukeNukem2Beside = false);
+// The files whose presence beside a lone song makes it a Duke Nukem II song:
+// the game's archive and executable, and the members unpacked from the
+// archive that no other game of the table has (its AUDIOT and AUDIOHED).
+inline constexpr const char* kDukeNukem2Files[] = {"NUKEM2.CMP", "NUKEM2.EXE", "AUDIOHED.MNI", "AUDIOT.MNI"};
+// The tempos a song can be asked to play at (the batch's --rate).
+inline constexpr int32_t kSongTempos[] = {280, 560, 700};
 // The tempo of an opened archive's songs: the Wolfenstein 3-D family's
 // extensions (.WL1 to .WL6, Spear's .SOD and .SDM) play at 700 whatever row
 // the file landed on (a .WL6 file has no row of its own and is read by

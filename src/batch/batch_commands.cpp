@@ -55,29 +55,32 @@ const std::vector<BatchCommand> kCommands = {
      "COSMO-type archive OUT, as the editor does for a list file. A member that is a symbolic\n"
      "link or no regular file is refused.\n",
      {}, {}, 2, 2, runPack},
-    {"render", "FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]",
+    {"render", "FILE INDEX OUT.WAV | SONG OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE] [--rate 280|560|700]",
      "entries as heard, standard 16-bit WAV files",
-     "Writes entry INDEX of FILE as the editor's L export does: what Space plays, as a standard\n"
-     "16-bit mono WAV at 44100 Hz (songs at the game's tempo). With --all, every sound and song\n"
-     "into the folder DIR (created when missing) as REC000.WAV, REC001.WAV ... (the number is the\n"
-     "entry's index), as the editor's export of all does with (L)istening recordings; a song of\n"
-     "more than 20 minutes is left out with a warning. The entries are rendered N at a time (--jobs;\n"
-     "one per core of the machine by default), each file whole; the files are the same for any N.\n",
-     {"--exe", "--jobs"}, {"--all"}, 2, 3, runRender},
-    {"midi", "FILE INDEX OUT.MID | SONG OUT.MID [--exe EXE]", "a song as a format-1 MIDI file",
+     "Writes entry INDEX of FILE, or the song file SONG (.IMF, .WLF or a song by its content), as\n"
+     "the editor's L export does: what Space plays, as a standard 16-bit mono WAV at 44100 Hz\n"
+     "(songs at the game's tempo). With --all, every sound and song into the folder DIR (created\n"
+     "when missing) as REC000.WAV, REC001.WAV ... (the number is the entry's index), as the\n"
+     "editor's export of all does with (L)istening recordings; a song of more than 20 minutes is\n"
+     "left out with a warning. The entries are rendered N at a time (--jobs; one per core of the\n"
+     "machine by default), each file whole; the files are the same for any N. --rate plays the\n"
+     "songs at 280, 560 or 700 ticks a second instead of the tempo the editor would take (see midi).\n",
+     {"--exe", "--jobs", "--rate"}, {"--all"}, 2, 3, runRender},
+    {"midi", "FILE INDEX OUT.MID | SONG OUT.MID [--exe EXE] [--rate 280|560|700]", "a song as a format-1 MIDI file",
      "Writes song INDEX of FILE, or the song file SONG (.IMF, .WLF or a song by its content), as\n"
      "the song editor's MIDI export does: one track per OPL voice, each key-on a note at the pitch\n"
      "of its F-number and block (pitch bend for the rest), a program change to the General MIDI\n"
      "instrument nearest to the voice's registers, and the tempo that makes the file last as long\n"
-     "as the song at the game's rate (700 ticks a second for Wolfenstein 3-D and .WLF files, 280\n"
-     "for Duke Nukem II, 560 otherwise).\n",
-     {"--exe"}, {}, 2, 3, runMidi},
-    {"midi2imf", "IN.MID OUT.IMF [--rate 560|700|280] [--type 0|1]", "a MIDI file converted into an IMF song",
+     "as the song at the game's rate: --rate (280, 560 or 700 ticks a second), or without it 700\n"
+     "for Wolfenstein 3-D and .WLF files, 280 for Duke Nukem II (a song file beside NUKEM2.CMP,\n"
+     "NUKEM2.EXE, AUDIOHED.MNI or AUDIOT.MNI), 560 otherwise.\n",
+     {"--exe", "--rate"}, {}, 2, 3, runMidi},
+    {"midi2imf", "IN.MID OUT.IMF [--rate 280|560|700] [--type 0|1]", "a MIDI file converted into an IMF song",
      "Converts the Standard MIDI File IN.MID (format 0 or 1) into an IMF song as the editor's I\n"
      "does, and prints the line that says what was converted. --rate is the game's IMF rate in\n"
      "ticks a second: 560 for the Keen 4-6 games, Bio Menace and Cosmo, 700 for Wolfenstein 3-D,\n"
-     "280 for Duke Nukem II; without it, 700 when OUT ends .WLF, 280 when NUKEM2.CMP or NUKEM2.EXE\n"
-     "lies beside OUT, else 560. --type 1 writes the length word, the records and a tag naming\n"
+     "280 for Duke Nukem II; without it, 700 when OUT ends .WLF, 280 when NUKEM2.CMP, NUKEM2.EXE,\n"
+     "AUDIOHED.MNI or AUDIOT.MNI lies beside OUT, else 560. --type 1 writes the length word, the records and a tag naming\n"
      "IN.MID (what the AUDIO games and AdPlug read), --type 0 the records alone (what Cosmo and\n"
      "Duke Nukem II read); the default is 0 at 280 ticks a second, else 1.\n",
      {"--rate", "--type"}, {}, 2, 2, runMidiToImf},

@@ -53,11 +53,17 @@ std::string shownName(const ShownName& name) {
   return out + (name.fromGame ? ">" : "\"");
 }
 
-std::string gameText(int gameIndex) {
+// The game row with its extension, and the file's own extension beside it
+// where the two differ (several games share a row).
+std::string gameText(int gameIndex, const std::string& shownPath) {
   if (gameIndex < 0) return "none";
   const std::string name = gameRow(gameIndex).name;
   if (name.empty()) return std::to_string(gameIndex) + " (not in the game table)";
-  return std::to_string(gameIndex) + " " + name + " (" + rowExtension(gameIndex) + ")";
+  const std::string row = rowExtension(gameIndex);
+  const size_t dot = shownPath.find_last_of("./\\");
+  const std::string own = dot != std::string::npos && shownPath[dot] == '.' ? shownPath.substr(dot) : "";
+  const std::string beside = own.empty() || upperCase(own) == row ? "" : "; this file " + own;
+  return std::to_string(gameIndex) + " " + name + " (" + row + beside + ")";
 }
 
 }  // namespace
@@ -86,7 +92,7 @@ BatchResult runInfo(const CommandArguments& arguments) {
     lines += line + name + " " + std::to_string(e.data.size()) + "\n";
   }
   std::string text = "file:    " + hostPath(file.path()) + "\n";
-  text += "game:    " + gameText(file.gameIndex) + "\n";
+  text += "game:    " + gameText(file.gameIndex, hostPath(file.path())) + "\n";
   text += "type:    " + std::to_string(static_cast<int>(file.archiveType)) + " (" + typeText(file.archiveType) + ")\n";
   text += "entries: " + std::to_string(a.entryCount) + " (pc " + std::to_string(pc) + ", adlib " +
           std::to_string(adlib) + ", reserved " + std::to_string(reserved) + ", song " + std::to_string(songs) + ")\n";

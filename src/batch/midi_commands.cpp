@@ -57,28 +57,25 @@ BatchResult runMidi(const CommandArguments& arguments) {
   const Result<SongSource, BatchError> source = songSource(arguments);
   if (!source) return failure(source.error());
   const SongSource& song = source.value();
+  const Result<int32_t, BatchError> tempo = songTempoArgument(arguments.option("--rate"), song.tempo);
+  if (!tempo) return failure(tempo.error());
   const Bytes records = songRecordsOf(song.data);
   if (recordCount(records) == 0) {
     const std::string what = song.index < 0 ? "The song" : "Entry" + numberText(song.index);
     return batchFailure(song.shown, what + " holds no song records");
   }
-  return writeOutputFile(arguments.positional.back(), convertImfToMidi(records, song.tempo));
+  return writeOutputFile(arguments.positional.back(), convertImfToMidi(records, tempo.value()));
 }
 
 BatchResult runMidiToImf(const CommandArguments& arguments) {
   const std::string& in = arguments.positional[0];
   const std::string& out = arguments.positional[1];
-  int rate = 0;
-  if (const std::optional<std::string> given = arguments.option("--rate")) {
-    if (*given == "560" || *given == "700" || *given == "280")
-      rate = std::stoi(*given);
-    else
-      return batchFailure("", "Unknown rate " + *given + " (560, 700 or 280 ticks a second)");
-  } else {
-    // As the editor would play the written song on its own.
-    const auto [folder, name] = splitFolder(out);
-    rate = songTempoFor(0, name, dukeNukem2Beside(folder));
-  }
+  // Without --rate, as the editor would play the written song on its own.
+  const auto [folder, name] = splitFolder(out);
+  const Result<int32_t, BatchError> tempo =
+      songTempoArgument(arguments.option("--rate"), songTempoFor(0, name, dukeNukem2Beside(folder)));
+  if (!tempo) return failure(tempo.error());
+  const int rate = tempo.value();
   // Duke Nukem II, the one game at 280 ticks a second, reads bare records.
   bool bare = rate == 280;
   if (const std::optional<std::string> type = arguments.option("--type")) {

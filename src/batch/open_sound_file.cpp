@@ -190,7 +190,16 @@ Result<int, BatchError> entryIndexArgument(const OpenedSoundFile& file, const st
 }
 
 bool dukeNukem2Beside(const std::string& folder) {
-  return inputFilePresent(folder + "NUKEM2.CMP") || inputFilePresent(folder + "NUKEM2.EXE");
+  for (const char* name : kDukeNukem2Files)
+    if (inputFilePresent(folder + name)) return true;
+  return false;
+}
+
+Result<int32_t, BatchError> songTempoArgument(const std::optional<std::string>& given, int32_t otherwise) {
+  if (!given) return otherwise;
+  for (const int32_t tempo : kSongTempos)
+    if (*given == std::to_string(tempo)) return tempo;
+  return batchFailure("", "Unknown rate " + *given + " (280, 560 or 700 ticks a second)");
 }
 
 Result<LoneSongFile, BatchError> openLoneSong(const std::string& path) {

@@ -49,10 +49,12 @@ Result<int, BatchError> entryIndexArgument(const OpenedSoundFile& file, const st
 struct LoneSongFile {
   Bytes data;
   // IMF ticks per second, as the editor plays it (songTempoFor): 700 for a
-  // .WLF file, 280 beside Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE, else 560.
+  // .WLF file, 280 beside a file of Duke Nukem II, else 560.
   int32_t songTempo = 560;
 };
 Result<LoneSongFile, BatchError> openLoneSong(const std::string& path);
-// Whether Duke Nukem II's NUKEM2.CMP or NUKEM2.EXE lies in the folder (as
+// Whether a file of Duke Nukem II (kDukeNukem2Files) lies in the folder (as
 // splitFolder gives it), where a lone song plays at the game's 280 ticks.
 bool dukeNukem2Beside(const std::string& folder);
+// The tempo of a --rate option (280, 560 or 700), or `otherwise` without one.
+Result<int32_t, BatchError> songTempoArgument(const std::optional<std::string>& given, int32_t otherwise);

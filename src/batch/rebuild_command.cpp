@@ -21,7 +21,8 @@ std::string importFaultText(const ImportOutcome& outcome) {
     case ImportFault::None: break;
     case ImportFault::UnknownKind: return "Unknown sound type" + numberText(outcome.kind) + " in its kind byte";
     case ImportFault::NotOurWave: return "Not a wave file of this program (no \"^^\" mark at offset 44)";
-    case ImportFault::NotMonochrome: return "The bitmap is not monochrome (its pixels do not start at offset 62)";
+    case ImportFault::NotMonochrome: return "The bitmap is not two-coloured in the export's shape (one bit a pixel, uncompressed, two different colours, "
+             "the pixels from offset 62 on)";
     case ImportFault::NotSoundHeight: return "The bitmap is not 256 pixels high";
     case ImportFault::TooWide:
       return "The bitmap claims to be" + numberText(outcome.width) + " pixels wide, more than the file holds";

@@ -10,6 +10,8 @@
 namespace {
 
 const char kTooLong[] = " is a song of more than 20 minutes, which is not recorded";
+// A lone song sits where the editor puts it, after one PC speaker and one AdLib row.
+constexpr int kLoneSongRow = 3;
 
 BatchResult renderAll(const OpenedSoundFile& file, const std::string& folder, unsigned jobs) {
   std::vector<std::pair<std::string, Bytes>> files;
@@ -27,11 +29,35 @@ BatchResult renderAll(const OpenedSoundFile& file, const std::string& folder, un
   return writeOutputFiles(folder, files);
 }
 
+// A song file on its own, recorded as the editor's L records it: the one
+// song of an archive of its own, at the tempo the editor plays it at.
+BatchResult renderLoneSong(const CommandArguments& arguments) {
+  const std::vector<std::string>& p = arguments.positional;
+  Result<LoneSongFile, BatchError> lone = openLoneSong(p[0]);
+  if (!lone) return failure(lone.error());
+  const Result<int32_t, BatchError> tempo = songTempoArgument(arguments.option("--rate"), lone.value().songTempo);
+  if (!tempo) return failure(tempo.error());
+  SoundArchive archive;
+  archive.pcCount = 1;
+  archive.firstSong = kLoneSongRow;
+  archive.entryCount = kLoneSongRow + 1;
+  archive.songCount = 1;
+  archive.entries[kLoneSongRow].data = std::move(lone.value().data);
+  const Result<Bytes, RecordingFault> wav = entryRecording(archive, kLoneSongRow, SoundForm::Byte, tempo.value());
+  if (!wav) {
+    if (wav.error() == RecordingFault::TooLong)
+      return batchFailure(p[0], "The song lasts more than 20 minutes, which is not recorded");
+    return batchFailure(p[0], "The song holds no records to record");
+  }
+  return writeOutputFile(p[1], wav.value());
+}
+
 }  // namespace
 
 BatchResult runRender(const CommandArguments& arguments) {
   const std::vector<std::string>& p = arguments.positional;
   const bool all = arguments.flag("--all");
+  if (!all && p.size() == 2) return renderLoneSong(arguments);
   if (p.size() != (all ? 2u : 3u)) return usageFailure("render");
   unsigned jobs = 0;
   if (const std::optional<std::string> given = arguments.option("--jobs")) {
@@ -41,9 +67,12 @@ BatchResult runRender(const CommandArguments& arguments) {
     if (n < 1 || n > 1024) return batchFailure("", "Unknown number of jobs " + *given + " (1 to 1024)");
     jobs = static_cast<unsigned>(n);
   }
-  const Result<OpenedSoundFile, BatchError> opened = openLoadedSoundFile(p[0], arguments.option("--exe"));
+  Result<OpenedSoundFile, BatchError> opened = openLoadedSoundFile(p[0], arguments.option("--exe"));
   if (!opened) return failure(opened.error());
-  const OpenedSoundFile& file = opened.value();
+  OpenedSoundFile& file = opened.value();
+  const Result<int32_t, BatchError> tempo = songTempoArgument(arguments.option("--rate"), file.songTempo);
+  if (!tempo) return failure(tempo.error());
+  file.songTempo = tempo.value();
   if (all) return renderAll(file, p[1], jobs);
 
   const Result<int, BatchError> index = entryIndexArgument(file, p[1]);

@@ -245,7 +245,15 @@ void drawPixels(Console& console, int x, int y, int width, int height, const std
 
 std::string pollKey(Console& console) { return console.backend->pollKey(console); }
 
-void showScreen(Console& console) { console.backend->showScreen(console); }
+void showScreen(Console& console) {
+  if (console.backend) console.backend->showScreen(console);
+}
+
+void setWindowTitle(Console& console, const std::string& title) {
+  if (title == console.title) return;
+  console.title = title;
+  if (console.backend) console.backend->setTitle(title);
+}
 
 bool keyWaiting(Console& console, int timeoutMs) { return console.backend->keyWaiting(console, timeoutMs); }
 

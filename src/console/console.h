@@ -36,8 +36,13 @@ class ConsoleBackend {
   // there beforehand.
   virtual bool keyWaiting(Console&, int) { return true; }
   // Shows the screen as it is now without waiting for a key (what changes
-  // while a song plays); quick enough to be called many times a second.
+  // while a song plays: the song view's marker, the line that tells how far
+  // it has played); quick enough to be called many times a second. A key
+  // script shows nothing until its next key.
   virtual void showScreen(Console&) {}
+  // Names the window (the terminal and the key script keep the name in the
+  // console's title only).
+  virtual void setTitle(const std::string&) {}
   // Reads one typed line with echo; nothing when Esc (or a key that acts as
   // Esc, see translateKey) cancelled it. The default edits the line with keys.
   virtual std::optional<std::string> readLine(Console& console, size_t maxLength);
@@ -70,6 +75,8 @@ struct Console {
   // The runs that end by themselves leave their log on the screen; the
   // terminal prints it again once it is restored, so it stays readable.
   bool keepLogAfterExit = false;
+  // The window's title, UTF-8.
+  std::string title = "Ombrelix";
   std::unique_ptr<ConsoleBackend> backend;
 };
 
@@ -112,10 +119,12 @@ void drawPixels(Console& console, int x, int y, int width, int height, const std
 
 // One raw key from the backend (see ConsoleBackend::pollKey).
 std::string pollKey(Console& console);
+// Shows the console as it is now (see ConsoleBackend::showScreen).
+void showScreen(Console& console);
+// Gives the window a title (UTF-8); nothing happens when it has it already.
+void setWindowTitle(Console& console, const std::string& title);
 // Whether a key is waiting (see ConsoleBackend::keyWaiting).
 bool keyWaiting(Console& console, int timeoutMs);
-// Shows the screen now (see ConsoleBackend::showScreen).
-void showScreen(Console& console);
 // One typed line from the backend, with echo, or nothing when it was
 // cancelled; the cursor ends on the next row either way.
 std::optional<std::string> readLine(Console& console, size_t maxLength);

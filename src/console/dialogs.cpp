@@ -95,19 +95,23 @@ std::optional<std::string> askLine(Console& console, const std::string& prompt, 
   return answerItem(*line, false);
 }
 
-std::optional<double> askNumber(Console& console, const std::string& prompt, bool questionMark) {
-  const std::optional<std::string> line = typedAnswer(console, prompt, questionMark);
-  if (!line) return std::nullopt;
-  return leadingNumber(answerItem(*line, true));
+std::string notANumberText(const std::string& typed, long long lowest, long long highest) {
+  const size_t first = typed.find_first_not_of(" \t");
+  const std::string shown = first == std::string::npos ? "" : typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  return shown + " is not a number from " + std::to_string(lowest) + " to " + std::to_string(highest);
 }
 
-std::optional<int32_t> askWholeNumber(Console& console, const std::string& prompt, bool questionMark) {
-  const std::optional<double> typed = askNumber(console, prompt, questionMark);
-  if (!typed) return std::nullopt;
-  const double r = roundHalfEven(*typed);
-  if (r >= 2147483647.0) return 2147483647;
-  if (r <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int32_t>(r);
+TypedNumber askNumberInRange(Console& console, const std::string& prompt, bool questionMark, int32_t lowest,
+                             int32_t highest) {
+  TypedNumber typed;
+  const std::optional<std::string> line = typedAnswer(console, prompt, questionMark);
+  if (!line) return typed;
+  const std::optional<long long> v = wholeNumberOf(*line);
+  if (v && *v >= lowest && *v <= highest)
+    typed.value = static_cast<int32_t>(*v);
+  else
+    typed.problem = notANumberText(*line, lowest, highest);
+  return typed;
 }
 
 bool askYesNo(Console& console, const std::string& question, bool questionMark) {

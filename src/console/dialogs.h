@@ -49,10 +49,18 @@ std::string answerItem(const std::string& line, bool stopAtBlank);
 // when Esc cancelled the line or the line was empty or only blanks, so that
 // the caller keeps what it had; "" typed gives an empty item.
 std::optional<std::string> askLine(Console& console, const std::string& prompt, bool questionMark);
-// The typed number as a fraction; nothing as for askLine.
-std::optional<double> askNumber(Console& console, const std::string& prompt, bool questionMark);
-// The typed number rounded to a whole number (halves to even), kept in 32 bits.
-std::optional<int32_t> askWholeNumber(Console& console, const std::string& prompt, bool questionMark);
+// A typed whole number in a field's range. Without a value when the line was
+// cancelled or empty (problem empty: the caller keeps what it had) or when it
+// holds anything but a whole number from lowest to highest; problem then
+// says so ("3x0 is not a number from 0 to 255") and the caller keeps its value.
+struct TypedNumber {
+  std::optional<int32_t> value;
+  std::string problem;
+};
+TypedNumber askNumberInRange(Console& console, const std::string& prompt, bool questionMark, int32_t lowest,
+                             int32_t highest);
+// The line of a refused number: the text as typed and the range it missed.
+std::string notANumberText(const std::string& typed, long long lowest, long long highest);
 // A yes/no question, followed by "? " (or, without the question mark, by a
 // blank): yes only for the answer "Y" (any case); Esc is no.
 bool askYesNo(Console& console, const std::string& question, bool questionMark = true);

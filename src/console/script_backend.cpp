@@ -131,7 +131,7 @@ class ScriptBackend : public ConsoleBackend {
         for (const auto& row : screenRows(console)) std::fprintf(f, "%s\n", row.c_str());
         std::fprintf(f, "circles:");
         for (const auto& c : console.circles) std::fprintf(f, " %d,%d,%d,%d", c.x, c.y, c.radius, c.colour);
-        std::fprintf(f, "\n");
+        std::fprintf(f, "\ntitle: %s\n", console.title.c_str());
         std::fclose(f);
       }
     }

@@ -87,6 +87,8 @@ class WindowBackend : public ConsoleBackend {
 
   void showScreen(Console& console) override { present(console); }
 
+  void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
   bool showsPixels() const override { return true; }
 
   void shutdown() override {

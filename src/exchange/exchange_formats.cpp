@@ -8,6 +8,7 @@
 #include "archive/game_table.h"
 #include "exchange/list_more.h"
 #include "exchange/list_rebuild.h"
+#include "music/imf_song.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -216,6 +217,14 @@ std::optional<ExportedFile> exportedFile(const SoundArchive& a, int index, Expor
                                                  buildRawSoundFile(a, index, s.archiveType, s.soundForm))};
     case ExportFormat::Raw: break;
   }
+  if (index >= a.firstSong && exportKindOf(a, index, s.soundForm) == SoundKind::ImfSong) {
+    // A song file names its song in the tag it may need: the entry's name,
+    // or its number among the songs.
+    const Bytes& name = a.entries[static_cast<size_t>(index)].name;
+    const std::string shown = name.substr(0, name.find('\0'));
+    return ExportedFile{s.songExtension,
+                        playableSongFile(data, shown.empty() ? "Song " + std::to_string(index - a.firstSong) : shown)};
+  }
   return ExportedFile{index < a.firstSong ? s.extension : s.songExtension,
                       buildRawSoundFile(a, index, s.archiveType, s.soundForm)};
 }
@@ -264,8 +273,25 @@ ImportOutcome readSoundWave(const Bytes& file, SoundForm soundForm, ListSection 
   return readRawSound(sliceFrom(file, riffEnd), soundForm, section, to);
 }
 
+namespace {
+
+// The lightness of palette entry `index` (blue, green, red, 0 from offset 54 on).
+int paletteLightness(const Bytes& file, int index) {
+  const int at = 54 + 4 * index;
+  return 114 * byteAt(file, at) + 587 * byteAt(file, at + 1) + 299 * byteAt(file, at + 2);
+}
+
+}  // namespace
+
 ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry& to) {
-  if (byteAt(file, 10) != kBitmapHeaderSize) return {ImportFault::NotMonochrome, 0};
+  // The export's shape: one bit a pixel, uncompressed, a palette of two
+  // different colours and the pixels from offset 62 on.
+  if (byteAt(file, 10) != kBitmapHeaderSize || readU16(file, 28) != 1 || readU32(file, 30) != 0 ||
+      paletteLightness(file, 0) == paletteLightness(file, 1))
+    return {ImportFault::NotMonochrome, 0};
+  // The darker colour draws the tones, whichever palette index holds it (the
+  // export puts white first; paint programs often put black first).
+  const uint8_t inkFlip = paletteLightness(file, 1) < paletteLightness(file, 0) ? 0x00 : 0xFF;
   if (readU32(file, 22) != static_cast<uint32_t>(kBitmapHeight)) return {ImportFault::NotSoundHeight, 0};
   const uint64_t width = readU32(file, 18);
   const int64_t rowBytes = static_cast<int64_t>((width + 31) / 32 * 4);
@@ -281,7 +307,7 @@ ImportOutcome readSoundBitmap(const Bytes& file, SoundForm soundForm, SoundEntry
     // Rows counted from the top (1); the bottom row (256) is never read, so
     // a pixel there reads as 0. A lower pixel replaces a higher one.
     for (int r = 1; r < kBitmapHeight && found < 8; ++r) {
-      const uint8_t bits = byteAt(file, len - rowBytes * r + b);
+      const uint8_t bits = static_cast<uint8_t>(byteAt(file, len - rowBytes * r + b) ^ inkFlip);
       for (int j = 0; j < 8 && bits; ++j)
         if (bits & (0x80 >> j)) {
           if (value[j] == 0) ++found;

@@ -5,6 +5,7 @@
 
 #include "archive/game_table.h"
 #include "exchange/list_more.h"
+#include "music/imf_song.h"
 #include "platform/files.h"
 
 namespace {
@@ -87,7 +88,7 @@ Result<void, RebuildFault> takeListedEntry(SoundArchive& a, const ListLine& line
   if (!file) return failure(faultOf(RebuildFault::Kind::FileMissing, line.fileName));
   if (isSongFileName(line.fileName)) {
     // A song listed outside the song section is dropped.
-    if (a.firstSong > 0 && i >= a.firstSong) e.data = *file;
+    if (a.firstSong > 0 && i >= a.firstSong) e.data = songWithoutExportTag(*file);
     return {};
   }
   const ImportOutcome outcome = readSoundFile(line.fileName, *file, soundForm, section, e);

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/numbers.h"
@@ -100,6 +101,16 @@ double cropStartTick(const std::string& line, int ticksPerSecond) {
   return std::fabs(std::floor(ticks));
 }
 
+bool isCropBound(const std::string& line) {
+  const auto part = [](const std::string& text) {
+    const std::optional<double> v = decimalNumberOf(text);
+    return v && *v >= 0 && text.find_first_of("+-") == std::string::npos;
+  };
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return part(line);
+  return part(line.substr(0, colon)) && part(line.substr(colon + 1));
+}
+
 double cropEndTick(const std::string& line, float totalTicks, int ticksPerSecond) {
   double ticks;
   float minutes, seconds;
@@ -188,4 +199,39 @@ Bytes storedSongData(const ImfSong& song) {
   out += song.songRecords;
   if (!song.songName.empty() && !song.songComment.empty()) out += songTagBytes({song.songName, song.songComment});
   return out;
+}
+
+namespace {
+
+constexpr char kFooterMark = 0x1A;
+
+// The bytes after the counted records of data with a length word; nothing
+// for data without one or with fewer bytes than its length word counts.
+std::optional<size_t> recordsEnd(const Bytes& data) {
+  if (data.size() < 2 || (data[0] == 0 && data[1] == 0)) return std::nullopt;
+  const size_t end = 2 + static_cast<size_t>(readU16(data, 0));
+  if (end > data.size()) return std::nullopt;
+  return end;
+}
+
+Bytes exportTag(const std::string& name) {
+  return std::string(1, kFooterMark) + name.substr(0, name.find('\0')) + std::string(2, '\0') + kExportTagRemark +
+         std::string(1, '\0');
+}
+
+}  // namespace
+
+Bytes playableSongFile(const Bytes& data, const std::string& name) {
+  const std::optional<size_t> end = recordsEnd(data);
+  if (!end || *end != data.size()) return data;
+  return data + exportTag(name);
+}
+
+Bytes songWithoutExportTag(const Bytes& file) {
+  const std::optional<size_t> end = recordsEnd(file);
+  if (!end || *end == file.size() || file[*end] != kFooterMark) return file;
+  const Bytes tail = file.substr(*end);
+  const size_t nameEnd = tail.find('\0');
+  if (nameEnd == Bytes::npos || tail != exportTag(tail.substr(1, nameEnd - 1))) return file;
+  return file.substr(0, *end);
 }

@@ -87,6 +87,10 @@ double speedPercent(double typedSpeed);
 // The start tick of a typed crop bound: ticks from 1000 on, seconds below,
 // or minutes:seconds (seconds at ticksPerSecond); rounded down, sign dropped.
 double cropStartTick(const std::string& line, int ticksPerSecond);
+// Whether a typed crop bound is a time the crop reads: a number (seconds
+// below 1000, ticks from 1000 on, decimals allowed) or minutes:seconds, each
+// part a number that is not negative; blanks around the parts are allowed.
+bool isCropBound(const std::string& line);
 // The end tick of a typed crop bound: rounded to the nearest tick (the m:ss
 // form to whole seconds first), sign dropped; 0 or beyond the song means the
 // song's end (totalTicks rounded).
@@ -110,3 +114,15 @@ Bytes exportedSongData(const ImfSong& song);
 // records alone, led by the record 00 00 00 00 when they do not start with
 // two zero bytes (which is what makes them read as Bare).
 Bytes storedSongData(const ImfSong& song);
+
+// The tag an exported song file gets when nothing follows its records, so
+// that players which read a length word only with a tag after the records
+// (AdPlug's IMF player) take the file: a footer in the form AdPlug reads,
+// 0x1A, the song's name, an empty author and the remark below, each ended by
+// a zero byte. The import takes it off again.
+inline constexpr char kExportTagRemark[] = "tag added by the Ombrelix export";
+// Song data as an exported file: data with a length word and nothing after
+// its records gets the tag naming `name`; any other data is returned as it is.
+Bytes playableSongFile(const Bytes& data, const std::string& name);
+// Song data read from a file: the tag playableSongFile adds is taken off.
+Bytes songWithoutExportTag(const Bytes& file);

@@ -106,3 +106,8 @@ Bytes songRecordsOf(const Bytes& songData) {
   const std::optional<WolfSongChunk> wolf = parseWolfSongChunk(songData);
   return wolf ? wolf->records : parseSong(songData).songRecords;
 }
+
+bool isEmptySong(const Bytes& songData) {
+  const std::optional<WolfSongChunk> wolf = parseWolfSongChunk(songData);
+  return wolf && wolf->kind == WolfChunkKind::Stub;
+}

@@ -52,3 +52,8 @@ Bytes songRecordsOf(const Bytes& songData);
 // What the list shows for the chunk: "<EMPTY>" for a stub, the tag's name for
 // a song.
 Bytes wolfSongDisplayName(const WolfSongChunk& chunk);
+
+// Whether song data holds no song: a Wolfenstein 3-D stub (a length word of
+// 0 and the tag). Such a row shows no priority: the bytes a priority would be
+// read from are the stub's tag.
+bool isEmptySong(const Bytes& songData);

@@ -39,3 +39,45 @@ double roundHalfEven(double v) {
   std::fesetround(old);
   return r;
 }
+
+namespace {
+
+// The text without the blanks and tabs around it.
+std::string trimmedText(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::optional<long long> wholeNumberOf(const std::string& text) {
+  const std::string t = trimmedText(text);
+  size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+  const size_t digits = t.size() - i;
+  if (digits == 0 || digits > 18) return std::nullopt;
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
+    v = v * 10 + (t[i] - '0');
+  }
+  return t[0] == '-' ? -v : v;
+}
+
+std::optional<double> decimalNumberOf(const std::string& text) {
+  const std::string t = trimmedText(text);
+  size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] == '.' && !point) {
+      point = true;
+    } else if (std::isdigit(static_cast<unsigned char>(t[i]))) {
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > 30) return std::nullopt;
+  return std::strtod(t.c_str(), nullptr);
+}

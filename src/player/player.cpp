@@ -19,6 +19,8 @@
 #include "app/errors.h"
 #include "archive/audio_formats.h"
 #include "console/dialogs.h"
+#include "music/imf_song.h"
+#include "music/wolf_song_chunk.h"
 #include "platform/exit_cleanup.h"
 #include "platform/files.h"
 #include "platform/sha256.h"
@@ -376,6 +378,19 @@ void playSound(Console& console, PlayerFiles& files, const PlayRequest& sound) {
   reportPlayerStatus(console, status);
 }
 
+namespace {
+
+// The foot line while a song plays, kept up to date by the second.
+void showSongProgress(Console& console, long long played, long long length) {
+  printFootMessage(console,
+                   "Playing the song: " + std::to_string(played) + " of " + std::to_string(length) +
+                       " seconds. Any key stops it.",
+                   1);
+  showScreen(console);
+}
+
+}  // namespace
+
 void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int ticksPerSecond,
               const std::function<void(double seconds)>& whilePlaying) {
   if (songData.empty() || files.folder.empty()) return;
@@ -388,16 +403,25 @@ void playSong(Console& console, PlayerFiles& files, const Bytes& songData, int t
     // A scripted run: the recording is whole before the next key is read.
     status = waitForChild(pid);
   } else {
+    const long long length = wholeSeconds(songTotalTicks(songRecordsOf(songData)), ticksPerSecond);
     const auto started = std::chrono::steady_clock::now();
     auto shown = started - std::chrono::milliseconds(kPlayUpdateMilliseconds);
+    long long shownSeconds = -1;
     for (;;) {
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid || (done < 0 && errno != EINTR)) break;
       const auto now = std::chrono::steady_clock::now();
-      if (whilePlaying && now - shown >= std::chrono::milliseconds(kPlayUpdateMilliseconds)) {
+      const bool redrawn = whilePlaying && now - shown >= std::chrono::milliseconds(kPlayUpdateMilliseconds);
+      if (redrawn) {
         whilePlaying(std::chrono::duration<double>(now - started).count());
-        showScreen(console);
         shown = now;
+      }
+      // The foot line follows by the second, and over whatever was redrawn.
+      const long long played =
+          std::min<long long>(length, std::chrono::duration_cast<std::chrono::seconds>(now - started).count());
+      if (redrawn || played != shownSeconds) {
+        showSongProgress(console, played, length);
+        shownSeconds = played;
       }
       if (keyWaiting(console, kSongPollMilliseconds)) {
         ::kill(pid, SIGTERM);

@@ -33,9 +33,13 @@ void extractCosmoArchive(Console& console, const OpenedFile& file) {
   // Each "done." closes the line of the member before it; the first one
   // stands alone above the members. A name ends with its 12 characters:
   // what follows it in the record is no part of it.
+  int extracted = 0;
   for (const UnpackedMember& member : unpacked.members) {
-    printText(console, "done.\nExtracting" + member.fileName + "...");
-    if (member.written) add(file.folder + member.fileName, member.data);
+    printText(console, "done.\nExtracting " + member.fileName + "...");
+    if (member.written) {
+      add(file.folder + member.fileName, member.data);
+      ++extracted;
+    }
   }
   add(file.folder + file.target + ".TXT", unpacked.listText);
   if (const Result<void, FileSetFailure> placed = files.commit(); !placed) {
@@ -46,7 +50,11 @@ void extractCosmoArchive(Console& console, const OpenedFile& file) {
                                      : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
     throw CommandFailed{};
   }
-  printText(console, "done.\n");
+  const size_t members = unpacked.members.size();
+  printText(console, "done.\nExtracted " + std::to_string(extracted) + " of " + std::to_string(members) +
+                         (members == 1 ? " member" : " members") + " into " +
+                         (file.folder.empty() ? std::string("this folder") : file.folder) + ", with the list " +
+                         file.target + ".TXT.\n");
   endRun(console);
 }
 

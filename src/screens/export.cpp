@@ -21,11 +21,17 @@ namespace {
 
 // basePath is used as given, with the file's extension appended; false when
 // the file could not be written (a message naming it has been shown).
-bool writeExported(Console& console, const SoundArchive& archive, int index, ExportFormat format,
-                   const ExportSettings& settings, const std::string& basePath) {
-  const std::optional<ExportedFile> exported = exportedFile(archive, index, format, settings);
-  if (!exported) return true;
-  return writeWholeFile(console, basePath + exported->extension, exported->content);
+bool writeExported(Workspace& ws, int index, ExportFormat format, const ExportSettings& settings,
+                   const std::string& basePath) {
+  const std::optional<ExportedFile> exported = exportedFile(ws.archive, index, format, settings);
+  if (!exported) {
+    ws.notice = "Entry" + numberText(index) + " holds nothing to export; no file was written.";
+    return true;
+  }
+  const std::string path = basePath + exported->extension;
+  if (!writeWholeFile(ws.console, path, exported->content)) return false;
+  ws.notice = "Wrote " + path + ".";
+  return true;
 }
 
 const char kSongTooLong[] = "The song lasts more than 20 minutes: it was not recorded.";
@@ -37,7 +43,9 @@ bool writeRecording(Workspace& ws, int index, const std::string& basePath) {
     if (wav.error() == RecordingFault::TooLong) showNotice(ws.console, kSongTooLong);
     return true;
   }
-  return writeWholeFile(ws.console, basePath + ".WAV", wav.value());
+  if (!writeWholeFile(ws.console, basePath + ".WAV", wav.value())) return false;
+  ws.notice = "Wrote " + basePath + ".WAV.";
+  return true;
 }
 
 // Every sound and song as heard, RECnnn.WAV in the export folder, beside
@@ -138,6 +146,10 @@ bool writeExportFolder(Workspace& ws, const std::string& exportFolder, const Exp
                                         : "Could not write " + path + causeOf(f.error) + " (nothing was changed).");
     return false;
   }
+  // LIST.DAT and LISTMORE.DAT go with LIST.TXT and are not counted.
+  const size_t written = recordings ? paths.size() : paths.size() - 2;
+  ws.notice = "Exported " + std::to_string(written) + (written == 1 ? " file" : " files") + " into " +
+              ws.file.shownFolder + dropLast(ws.file.target, 4) + (recordings ? "." : " (LIST.TXT lists them).");
   return true;
 }
 
@@ -159,8 +171,7 @@ bool exportSounds(Workspace& ws, ExportMode mode) {
   const ExportFormat format = mode == ExportMode::BitmapFile ? ExportFormat::Bitmap
                               : mode == ExportMode::WaveFile ? ExportFormat::Wave
                                                              : ExportFormat::Raw;
-  return writeExported(ws.console, ws.archive, ws.selection.selectedRow, format, exportSettingsOf(ws.file, format),
-                       basePath);
+  return writeExported(ws, ws.selection.selectedRow, format, exportSettingsOf(ws.file, format), basePath);
 }
 
 namespace {

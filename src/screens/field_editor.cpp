@@ -13,6 +13,8 @@ namespace {
 
 // Names are stored in 12-byte fields: 11 characters and a closing zero.
 constexpr size_t kNameCharacters = 11;
+// Priorities and instrument values are single bytes in every layout.
+constexpr int32_t kHighestByte = 255;
 
 }  // namespace
 
@@ -27,8 +29,9 @@ void editField(Workspace& ws) {
   if (column == 0) {
     editPcSound(ws);
   } else if (column == 1) {
-    // C++ keeps the sign of the dividend, as the stored priority must.
-    if (const std::optional<int32_t> v = askWholeNumber(con, "New sound priority: ", false)) entry.priority = *v % 256;
+    const TypedNumber v = askNumberInRange(con, "New sound priority: ", false, 0, kHighestByte);
+    ws.notice = v.problem;
+    if (v.value) entry.priority = *v.value;
   } else if (column == 2) {
     // No answer keeps the name; "" typed empties it.
     const std::optional<std::string> typed = askLine(con, "New sound name: ", false);
@@ -37,9 +40,10 @@ void editField(Workspace& ws) {
     if (name.size() > kNameCharacters) name.resize(kNameCharacters);
     entry.name = name.empty() ? Bytes() : name + Bytes(1, '\0');
   } else if (column >= 3 && column <= 19) {
-    const std::optional<int32_t> v = askWholeNumber(con, "New adlib value:", false);
-    if (!v) return;
-    ws.instrumentValues[static_cast<size_t>(column - 2)] = static_cast<int16_t>(*v % 256);
+    const TypedNumber v = askNumberInRange(con, "New adlib value:", false, 0, kHighestByte);
+    ws.notice = v.problem;
+    if (!v.value) return;
+    ws.instrumentValues[static_cast<size_t>(column - 2)] = static_cast<int16_t>(*v.value);
     // The other 16 bytes are the values the list screen decoded just before.
     Bytes instrument;
     for (int k = 1; k <= kInstrumentBytes; ++k) appendU8(instrument, static_cast<uint32_t>(ws.instrumentValues[k]));

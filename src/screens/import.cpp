@@ -11,6 +11,7 @@
 #include "exchange/dro_file.h"
 #include "exchange/recording_import.h"
 #include "exchange/sbi_file.h"
+#include "music/imf_song.h"
 #include "music/midi_file.h"
 #include "music/midi_import.h"
 #include "platform/files.h"
@@ -35,30 +36,37 @@ void reportImportFault(Console& console, const std::string& folder, const std::s
 
 namespace {
 
-void importRecording(Workspace& ws, const Bytes& file) {
+// True when the clipboard took the converted sound.
+bool importRecording(Workspace& ws, const Bytes& file) {
   const WavRecording recording = readWavFile(file);
   if (recording.error != WavError::None) {
     showNotice(ws.console, "The recording cannot be read: " + recording.detail);
-    return;
+    return false;
   }
   const ConvertedRecording sound = convertRecording(recording.samples, recording.rate,
                                                     recordingOptionsFor(static_cast<int>(ws.file.soundForm)));
   ws.clips.soundClip = sound.data;
+  ws.clips.lastFilled = ClipKind::Sound;
+  ws.clips.importedPriority = ws.clips.importedName = ws.clips.importedInstrument = false;
   showNotice(ws.console, describeRecording(sound.summary));
+  return true;
 }
 
 // A MIDI file becomes a song at the game's tempo, in the layout the game
 // reads, tagged with the file's name.
-void importMidi(Workspace& ws, const std::string& path, const std::string& name, const Bytes& file) {
+// True when the clipboard took the converted song.
+bool importMidi(Workspace& ws, const std::string& path, const std::string& name, const Bytes& file) {
   const MidiImportOptions options =
       midiImportOptionsFor(name, ws.file.songTempo, readsBareSongs(ws.file.gameIndex));
   const MidiImportResult converted = convertMidiToImf(file, options);
   if (converted.error != MidiImportError::None) {
     showNotice(ws.console, "\nError with " + path + "\n" + midiImportErrorText(converted.error));
-    return;
+    return false;
   }
   ws.clips.songClip = importedSongData(converted, options);
+  ws.clips.lastFilled = ClipKind::Song;
   showNotice(ws.console, midiImportSummaryText(converted.summary));
+  return true;
 }
 
 // A DOSBox capture: a song at the game's tempo, or, when it plays one short
@@ -78,8 +86,10 @@ void importCapture(Workspace& ws, const std::string& path, const std::string& na
                                    " seconds. Take it as an AdLib sound (y/n)")) {
         ws.clips.soundClip = sound->data;
         ws.clips.instrumentClip = sound->instrument;
-        showNotice(ws.console, captureSummaryText(sound->summary) +
-                                   "\nV pastes its notes, V in the AdLib panel its instrument.");
+        ws.clips.lastFilled = ClipKind::Sound;
+        ws.clips.importedPriority = ws.clips.importedName = false;
+        ws.clips.importedInstrument = true;
+        showNotice(ws.console, captureSummaryText(sound->summary) + "\nV pastes its notes and its instrument.");
         return;
       }
     }
@@ -95,6 +105,7 @@ void importCapture(Workspace& ws, const std::string& path, const std::string& na
     return;
   }
   ws.clips.songClip = capturedSongData(song, options);
+  ws.clips.lastFilled = ClipKind::Song;
   showNotice(ws.console, captureSummaryText(song.summary));
 }
 
@@ -107,6 +118,7 @@ void importInstrument(Workspace& ws, const std::string& path, const Bytes& file)
     return;
   }
   ws.clips.instrumentClip = sbi.value().instrument;
+  ws.clips.lastFilled = ClipKind::Instrument;
   showNotice(ws.console, "SBI: instrument \"" + sbi.value().name +
                              "\" on the clipboard; V in the AdLib panel pastes it onto a sound.");
 }
@@ -138,7 +150,9 @@ void importSound(Workspace& ws) {
   const Bytes file = readWholeFile(ws.console, path);
   Clipboards& clips = ws.clips;
   if (isSongFileName(name)) {
-    clips.songClip = file;
+    clips.songClip = songWithoutExportTag(file);
+    clips.lastFilled = ClipKind::Song;
+    ws.notice = "Imported " + path + " as a song: V pastes it on a song row or on a reserved row.";
     return;
   }
   if (startsWith(file, "DBRAWOPL") || upperCase(lastChars(name, 4)) == ".DRO") {
@@ -150,13 +164,13 @@ void importSound(Workspace& ws) {
     return;
   }
   if (isMidiFile(name, file)) {
-    importMidi(ws, path, name, file);
+    if (importMidi(ws, path, name, file)) ws.notice = "Imported " + path + " as a song: V pastes it on a song row.";
     return;
   }
   // The program's own sound wave carries its mark at bytes 44-45; any other
   // standard WAV is a recording, turned into PC speaker tones.
   if (sliceBytes(file, 44, 2) != "^^" && isStandardWav(file)) {
-    importRecording(ws, file);
+    if (importRecording(ws, file)) ws.notice = "Imported " + path + " as a sound: V pastes it on a sound row.";
     return;
   }
   SoundEntry clip;
@@ -167,8 +181,17 @@ void importSound(Workspace& ws) {
   // The clipboard takes an AdLib record's instrument, as the AdLib section of a list does.
   reportImportFault(ws.console, ws.file.folder, name,
                     readSoundFile(name, file, ws.file.soundForm, ListSection::AdLib, clip));
+  // Read once more into an empty record to learn which fields the file
+  // brings with the sound: V pastes those with it.
+  SoundEntry own;
+  (void)readSoundFile(name, file, ws.file.soundForm, ListSection::AdLib, own);
+  clips.importedPriority = own.priority != 0;
+  clips.importedName = !own.name.empty();
+  clips.importedInstrument = !own.instrument.empty();
   clips.soundClip = clip.data;
   clips.priorityClip = clip.priority;
   clips.nameClip = clip.name;
   clips.instrumentClip = clip.instrument;
+  clips.lastFilled = ClipKind::Sound;
+  ws.notice = "Imported " + path + " as a sound: V pastes it on a sound row.";
 }

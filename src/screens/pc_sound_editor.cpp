@@ -14,6 +14,9 @@
 
 namespace {
 
+// The row below the help box that names the tone under the cursor.
+constexpr int kToneLineRow = 27;
+
 SoundEntry& selectedEntry(Workspace& ws) {
   return ws.archive.entries[static_cast<size_t>(std::clamp<int>(ws.selection.selectedRow, 0, kMaxEntries))];
 }
@@ -233,6 +236,16 @@ void drawPcEditor(Console& con, int row, const SoundEntry& entry, const PcEditSt
   boxLine(con, "", 80, BoxMode::Bottom);
 
   const int64_t length = lengthOf(s);
+  // The tone under the cursor, by its place and value (past the end: none yet).
+  con.cursorRow = kToneLineRow;
+  con.cursorColumn = 0;
+  if (s.cursor >= 1 && s.cursor <= length) {
+    const int value = sampleAt(s, s.cursor);
+    printText(con, "Tone " + std::to_string(s.cursor) + " of " + std::to_string(length) + ": value " +
+                       std::to_string(value) + (value == 0 ? " (silence)" : ""));
+  } else {
+    printText(con, "No tone under the cursor (the sound has " + std::to_string(length) + ")");
+  }
   const int64_t first = firstShownSample(s.cursor, length);
   int x = 9;
   for (int64_t q = first; q < first + kGraphColumns && q <= length; ++q) {

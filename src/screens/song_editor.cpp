@@ -49,7 +49,8 @@ void drawSongScreen(Console& con, const ImfSong& song, float totalTicks, int tem
   boxLine(con, " (7) Export as MIDI        Ctrl+Z undoes a change, Ctrl+Y redoes it.", 80, BoxMode::Top);
   boxLine(con, " Press Esc to quit.", 80, BoxMode::Top);
   boxLine(con, "", 80, BoxMode::Bottom);
-  printText(con, "SOME FUNCTIONALITY NOT YET IMPLEMENTED.\n\n");
+  // The prompts start two rows below the frame.
+  printText(con, "\n\n");
 }
 
 void changeSongType(Console& con, ImfSong& song) {
@@ -67,25 +68,37 @@ void changeSongType(Console& con, ImfSong& song) {
   }
 }
 
-void changeSpeed(Console& con, ImfSong& song) {
+// The speed is a percentage below 400 (the factor's rule reduces it modulo 400).
+constexpr int32_t kHighestSpeed = 399;
+
+// The line to show when the speed typed is refused (empty otherwise).
+std::string changeSpeed(Console& con, ImfSong& song) {
   printText(con,
             "Enter new speed, current speed is taken to be 100, so\n"
             "200 doubles the delays: the song plays at half speed. Common conversions are:\n"
-            "     280  560  720\n"
-            "280  100  200  257\n"
-            "560   50  100  129\n"
-            "720   39   78  100\n"
+            "     280  560  700\n"
+            "280  100  200  250\n"
+            "560   50  100  125\n"
+            "700   40   80  100\n"
             "\n");
-  const std::optional<double> speed = askNumber(con, "", true);
-  if (speed) song.songRecords = changeSongSpeed(song.songRecords, *speed);
+  const TypedNumber speed = askNumberInRange(con, "", true, 1, kHighestSpeed);
+  if (speed.value) song.songRecords = changeSongSpeed(song.songRecords, *speed.value);
+  return speed.problem;
 }
 
+std::string notATimeText(const std::string& typed) {
+  const size_t first = typed.find_first_not_of(" \t");
+  const std::string shown = first == std::string::npos ? "" : typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  return shown + " is not a time: seconds, ticks from 1000 on, or minutes:seconds";
+}
+
+// The line to show when a bound typed is refused (empty otherwise);
 // markCrop shows the stretch to remove before the last question.
-void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo,
-                  const std::function<void(double start, double end)>& markCrop) {
+std::string cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo,
+                         const std::function<void(double start, double end)>& markCrop) {
   printText(con, "Song is" + tickText(totalTicks) + " ticks long or" + numberText(wholeSeconds(totalTicks, tempo)) +
                      " seconds long at" + numberText(tempo) + " ticks per sec\n"
-                     "Values larger then 1000 are in ticks, values less than 1000 are in seconds\n"
+                     "Values larger than 1000 are in ticks, values less than 1000 are in seconds\n"
                      "(decimals allowed.) values of the form x:yy are minutes\\seconds.\n"
                      "\n");
   printText(con,
@@ -93,19 +106,22 @@ void cropSongData(Console& con, ImfSong& song, float totalTicks, int tempo,
             "(A value of 0 will be taken as the song start.)\n");
   // An empty answer (or Esc) leaves the song as it is.
   const std::optional<std::string> startLine = askLine(con, "", true);
-  if (!startLine) return;
+  if (!startLine) return "";
+  if (!isCropBound(*startLine)) return notATimeText(*startLine);
   const double start = cropStartTick(*startLine, tempo);
   printText(con, "\n");
   printText(con,
             "Enter value of end of data segment to delete.\n"
             "(A value of 0 will be taken as the song end.)\n");
   const std::optional<std::string> endLine = askLine(con, "", true);
-  if (!endLine) return;
+  if (!endLine) return "";
+  if (!isCropBound(*endLine)) return notATimeText(*endLine);
   const double end = cropEndTick(*endLine, totalTicks, tempo);
   if (start >= end) reportError(con, song.songName, ErrorCode::SegmentStartAfterEnd);
   markCrop(start, end);
   const bool cut = askYesNo(con, "Cut instrument data along with note data (y/n)");
   song.songRecords = cropSong(song.songRecords, start, end, cut);
+  return "";
 }
 
 // The song as it is kept or exported: a Wolfenstein 3-D chunk keeps its own
@@ -157,7 +173,8 @@ void playEditedSong(Workspace& ws, const ImfSong& song, const std::optional<Wolf
 void exportMidi(Workspace& ws, const ImfSong& song) {
   const std::optional<std::string> basePath = askLine(ws.console, "Save MIDI file as:", false);
   if (!basePath || basePath->empty()) return;
-  writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo));
+  if (writeWholeFile(ws.console, *basePath + ".MID", convertImfToMidi(song.songRecords, ws.file.songTempo)))
+    ws.notice = "Wrote " + *basePath + ".MID.";
 }
 
 // An empty answer (or Esc) keeps the tag as it was; true when a tag was typed.
@@ -246,8 +263,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
   }
   // The song as last written to a file (as opened, for a lone file).
   Bytes written = songBytes(song, wolfTag, false);
-  // The duration line and the crop follow a speed change; a crop keeps the
-  // length the song had before it.
+  // The duration line and the crop follow every change of the records.
   state.totalTicks = songTotalTicks(song.songRecords);
   std::string stepLine;
   for (;;) {
@@ -275,10 +291,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
     const bool done = runGuarded(ws.console, ws.file.folder + ws.file.target, [&] {
       switch (key) {
         case '1': changeSongType(ws.console, song); break;
-        case '2':
-          changeSpeed(ws.console, song);
-          state.totalTicks = songTotalTicks(song.songRecords);
-          break;
+        case '2': stepLine = changeSpeed(ws.console, song); break;
         case '3': {
           const auto markCrop = [&](double start, double end) {
             drawSongScreen(ws.console, song, state.totalTicks, ws.file.songTempo);
@@ -287,7 +300,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
             marks.cropEnd = end;
             drawSongView(ws.console, view, marks);
           };
-          cropSongData(ws.console, song, state.totalTicks, ws.file.songTempo, markCrop);
+          stepLine = cropSongData(ws.console, song, state.totalTicks, ws.file.songTempo, markCrop);
           break;
         }
         case '4':
@@ -319,6 +332,9 @@ void editSong(Workspace& ws, SongEditorEnd end) {
         default: break;
       }
     });
+    // The line of an export (in the list it would show under the list).
+    if (stepLine.empty()) stepLine = ws.notice;
+    ws.notice.clear();
     if (!done) {
       restoreEditedState(ws, std::move(before));
       state = stateBefore;
@@ -327,6 +343,7 @@ void editSong(Workspace& ws, SongEditorEnd end) {
     // Each change is in the entry at once, as Esc would store it, and is
     // one step of the history.
     if (sameSong(state, stateBefore)) continue;
+    state.totalTicks = songTotalTicks(song.songRecords);
     if (songFits(song)) ws.archive.entries[row].data = songBytes(song, wolfTag, false);
     HistoryStep step;
     step.what = commandName(key, row, end);

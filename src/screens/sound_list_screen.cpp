@@ -8,6 +8,7 @@
 
 #include "app/workspace.h"
 #include "console/dialogs.h"
+#include "music/wolf_song_chunk.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ FieldCells fieldCells(int field, int windowOffset) {
   return field % 2 == 1 ? FieldCells{panelRow, 65, 6} : FieldCells{panelRow, 72, 7};
 }
 
+// The row of the entry whose instrument the panel shows while the panel is
+// edited: its cells from the index to the name, white on blue.
+constexpr int kPanelRowCells = 29;
+constexpr uint8_t kPanelRowColours = 0x1F;
+
 // Rows at the foot of the screen for the last command's message.
 constexpr int kFootRows = 3;
 
@@ -109,7 +115,10 @@ void drawSoundList(Workspace& ws) {
         pnum = "---";
       else
         pnum = "$" + hexText(i - a.firstSong);
-      printText(con, "\xB3 " + field3(i) + "\xB3 " + padCut(pnum, 3) + "\xB3 " + field3(e.priority) + "\xB3 ");
+      // A song row without a song (a stub) has no priority to show.
+      const bool noPriority = i >= a.firstSong && isEmptySong(e.data);
+      printText(con, "\xB3 " + field3(i) + "\xB3 " + padCut(pnum, 3) + "\xB3 " +
+                         (noPriority ? std::string(3, ' ') : field3(e.priority)) + "\xB3 ");
       const ShownName name = shownEntryName(ws.gameNames, static_cast<int>(i), a);
       const uint8_t colour = con.textColour;
       if (name.fromGame) con.textColour = kGameNameColour;
@@ -144,6 +153,8 @@ void drawSoundList(Workspace& ws) {
   drawCircle(con, x + 1, y, 1, 10);
   drawCircle(con, x, y + 1, 1, 10);
   drawCircle(con, x + 1, y + 1, 1, 10);
+  // While the panel is edited, the row whose instrument it shows stays marked.
+  if (f >= 3) paintCells(con, 12 + ws.selection.selectedRow - anchor, 1, kPanelRowCells, kPanelRowColours);
   const FieldCells cells = fieldCells(f, ws.selection.selectedRow - anchor);
   paintCells(con, cells.row, cells.column, cells.count, kInverseColours);
 

@@ -100,14 +100,39 @@ TEST(CommandLoop, ColumnsAndPanel) {
 }
 
 TEST(CommandLoop, CopyAndPastePriorityAndName) {
-  // Copy row 2's priority and name, paste them on row 5.
+  // Copy row 2's priority and paste it on row 5, then its name; each V
+  // pastes the clipboard filled last, whichever column is selected, and says so.
   const RunResult r = runOn(sndOf(8),
-                            "Down\nDown\nRight\nC\nRight\nC\n"
-                            "Down\nDown\nDown\nV\nLeft\nV\nEsc\n> y\n");
+                            "Down\nDown\nRight\nC\n"
+                            "Down\nDown\nDown\nLeft\nV\n"
+                            "Up\nUp\nUp\nRight\nRight\nC\n"
+                            "Down\nDown\nDown\nLeft\nV\nEsc\n> y\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.screens.size(), 22u);
+  EXPECT_TRUE(startsWith(r.screens[9].row(14), "│   5│ $5 │   2│ SND5         │")) << r.screens[9].row(14);
+  EXPECT_EQ(r.screens[9].row(29), "Pasted the priority into entry 5.");
   EXPECT_TRUE(startsWith(r.last().row(14), "│   5│ $5 │   2│ SND2         │")) << r.last().row(14);
   EXPECT_TRUE(startsWith(r.last().row(11), "│   2│ $2 │   2│ SND2         │"));
+  EXPECT_EQ(r.screens[20].row(29), "Pasted the name into entry 5.");
   EXPECT_EQ(r.last().row(22), "Leave without saving? (y/n)");
+}
+
+TEST(CommandLoop, PasteSaysWhenThereIsNothingToPasteOrItDoesNotFit) {
+  // The demo: 6 PC sounds, 6 AdLib sounds, Reserved rows 12 to 17, songs 18 and 19.
+  ScratchFolder dir;
+  const AudiotFiles f = buildKeen4Demo();
+  dir.write("AUDIOT.CK4", f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+  const RunResult r = dir.run({"AUDIOT.CK4"}, "V\nC\nEnd\nV\nC\nHome\nV\nX\nV\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_EQ(r.screens.size(), 10u);
+  EXPECT_EQ(r.screens[1].row(29), "There is nothing to paste: C copies the selected field, I imports a file.");
+  EXPECT_EQ(r.screens[4].row(29), "The clipboard holds a sound: V pastes it on a sound row.");
+  EXPECT_EQ(r.screens[7].row(29), "The clipboard holds a song: V pastes it on a song row or on a reserved row.");
+  EXPECT_EQ(r.screens[9].row(29), "There is nothing to paste: C copies the selected field, I imports a file.");
+  // Nothing changed: leaving does not ask.
+  EXPECT_EQ(r.last().waitFor, "key 10");
 }
 
 TEST(CommandLoop, EmptyArchiveSurvivesEveryKey) {
@@ -308,3 +333,52 @@ TEST(CommandLoop, LeavingAsksOnlyWhenASaveWouldWriteSomethingNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first screen whose foot rows (below the prompts) say `line`.
+const ScreenDump* screenWithFoot(const RunResult& r, const std::string& line) {
+  for (const ScreenDump& s : r.screens) {
+    std::string foot;
+    for (size_t row = 27; row < 30; ++row)
+      if (!s.row(row).empty()) foot += (foot.empty() ? "" : " ") + s.row(row);
+    if (foot.find(line) != std::string::npos) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(CommandLoop, ALineAfterEveryCommandThatWritesAndTheTitleNamesTheFile) {
+  // The demo: 6 PC sounds, 6 AdLib sounds, Reserved rows 12 to 17, songs 18 and 19.
+  ScratchFolder dir;
+  const AudiotFiles f = buildKeen4Demo();
+  dir.write("AUDIOT.CK4", f.data);
+  dir.write("AUDIOHED.CK4", f.header);
+  dir.write("AUDIODCT.CK4", f.dictionary);
+  const RunResult r = dir.run({"AUDIOT.CK4"},
+                              "Down\nDown\nE\nR\n"          // every sound exported; row 2 stays selected
+                              "W\n> ONE\n"                  // one sound as a wave
+                              "Right\nEnter\n> 99\n"        // a change: the title's mark
+                              "Q\n"                         // saved: the mark goes
+                              "End\nEnter\n4\n> SONG\n7\n> SONG\nEsc\nEsc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 14u);
+  EXPECT_EQ(r.screens[0].title, "AUDIOT.CK4 \u2014 Ombrelix");
+  const ScreenDump* exported = screenWithFoot(r, "Exported 15 files into AUDIOT (LIST.TXT lists them).");
+  ASSERT_NE(exported, nullptr) << r.screens[4].text();
+  EXPECT_EQ(exported->circles.substr(0, 12), " 10,150,1,10");  // the marker still on row 2
+  EXPECT_TRUE(dir.exists("AUDIOT/LIST.TXT"));
+  EXPECT_NE(screenWithFoot(r, "Wrote ONE.WAV."), nullptr);
+  EXPECT_TRUE(dir.exists("ONE.WAV"));
+  // After the priority typed, the title carries the mark until the save.
+  EXPECT_EQ(r.screens[9].title, "*AUDIOT.CK4 \u2014 Ombrelix");
+  const ScreenDump* saved = screenWithFoot(r, "Wrote AUDIOT.CK4, AUDIOHED.CK4 and PATCH.TXT.");
+  ASSERT_NE(saved, nullptr) << r.screens[10].text();
+  EXPECT_EQ(saved->title, "AUDIOT.CK4 \u2014 Ombrelix");
+  // The song editor says what its exports wrote.
+  EXPECT_NE(screenWithFoot(r, "Wrote SONG.IMF."), nullptr);
+  EXPECT_NE(screenWithFoot(r, "Wrote SONG.MID."), nullptr);
+  EXPECT_TRUE(dir.exists("SONG.IMF"));
+  EXPECT_TRUE(dir.exists("SONG.MID"));
+}

@@ -384,8 +384,9 @@ TEST(GameFiles, SongsUnderOtherNamesOpenInTheSongEditorAtTheirTempo) {
       {"a type-0 song under .WLF", "CORNER.WLF", records, false, " 0", "  6 seconds at 700"},
       {"in lower case", "corner.wlf", records, false, " 0", "  6 seconds at 700"},
       {"beside Duke Nukem II", "ZOLOOP.IMF", records, true, " 0", "  15 seconds at 280"},
-      // The header beside is that of AUDIOT.MNI, not of the song.
-      {"beside Duke Nukem II's sound data", "MSONG.MNI", records, false, " 0", "  7 seconds at 560", true},
+      // The header beside is that of AUDIOT.MNI, not of the song; the files
+      // unpacked from NUKEM2.CMP make it a Duke Nukem II song.
+      {"beside Duke Nukem II's sound data", "MSONG.MNI", records, false, " 0", "  15 seconds at 280", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -490,3 +491,43 @@ TEST(GameFiles, TheGamesNamesShowAndAreWrittenOnlyWhenPasted) {
 }
 
 }  // namespace
+
+// The cells of a list row between its bars ("│"): index, P#, priority, name, ...
+std::vector<std::string> rowCells(const std::string& row) {
+  std::vector<std::string> cells;
+  const std::string bar = "│";
+  size_t at = row.find(bar);
+  while (at != std::string::npos) {
+    const size_t next = row.find(bar, at + bar.size());
+    if (next == std::string::npos) break;
+    cells.push_back(row.substr(at + bar.size(), next - at - bar.size()));
+    at = next;
+  }
+  return cells;
+}
+
+TEST(GameFiles, WolfensteinSongStubsShowNoPriority) {
+  // 3 songs (rows 261 to 263) and 24 stubs; End shows the last ten rows, all
+  // stubs; 24 Ups show rows 258 to 267, the last reserved rows, the songs and
+  // the first stubs.
+  ScratchFolder dir;
+  const AudiotFiles wolf = buildWolfensteinAudio(3);
+  dir.write("AUDIOT.WL1", wolf.data);
+  dir.write("AUDIOHED.WL1", wolf.header);
+  std::string keys = "End\n";
+  for (int i = 0; i < 24; ++i) keys += "Up\n";
+  keys += "Esc\n";
+  const RunResult r = dir.run({"AUDIOT.WL1"}, keys);
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  for (size_t row = 7; row < 17; ++row) {
+    const std::vector<std::string> cells = rowCells(r.screens[1].row(row));
+    ASSERT_GE(cells.size(), 4u) << r.screens[1].row(row);
+    EXPECT_EQ(cells[2], "    ") << r.screens[1].row(row);
+  }
+  const ScreenDump& above = r.last();
+  for (size_t row = 7; row < 17; ++row) {
+    const std::vector<std::string> cells = rowCells(above.row(row));
+    ASSERT_GE(cells.size(), 4u) << above.row(row);
+    EXPECT_EQ(cells[2] == "    ", std::stoi(cells[0]) >= 264) << above.row(row);
+  }
+}

@@ -13,9 +13,12 @@ TEST(StartUp, EmptyCommandLineWithoutListShowsUsage) {
   const RunResult r = dir.run({}, "> whatever\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   ASSERT_EQ(r.screens.size(), 1u);
-  EXPECT_EQ(r.last().row(0), "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file");
-  EXPECT_EQ(r.last().row(1), "or LIST.TXT file containing sound data) onto Ombrelix. You CAN use .BAT files");
-  EXPECT_EQ(r.last().row(2), "as well, or write something in OMBRELIX.TXT. For help see included help file.");
+  // How to open a file from the command line and from the desktop.
+  EXPECT_EQ(r.last().row(0), "No file to open. Start Ombrelix with the file's name: ombrelix AUDIO.CK4");
+  EXPECT_EQ(r.last().row(1), "(a sound file, an export's LIST.TXT, a COSMO-type archive, a game's .EXE or a");
+  EXPECT_EQ(r.last().row(2), "song), or choose \"Open with Ombrelix\" on the file in the desktop's file");
+  EXPECT_EQ(r.last().row(3), "manager. The last line of an OMBRELIX.TXT in this folder can name the file too.");
+  EXPECT_EQ(r.last().row(4), "HELP.md tells more. Press Enter to leave.");
   EXPECT_EQ(r.last().waitFor, "line 1");
 }
 
@@ -24,7 +27,7 @@ TEST(StartUp, LastLineOfListFileCountsEvenWhenEmpty) {
   dir.write("OMBRELIX.TXT", "C:\\GAMES\\AUDIOT.CK4\r\n\r\n");
   const RunResult r = dir.run({}, "> \n");
   ASSERT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.last().row(0), "To use Ombrelix, just drag-and-drop the soundfile (Or data, executable file");
+  EXPECT_EQ(r.last().row(0), "No file to open. Start Ombrelix with the file's name: ombrelix AUDIO.CK4");
 }
 
 TEST(StartUp, LastLineOfListFileIsTheTarget) {

@@ -97,7 +97,7 @@ TEST(AudiotProgram, SaveAsAsksBeforeReplacingTheFilesOfAnotherDataFile) {
       // question about it.
       {"Esc to the header", false, "S\n> MYMOD\nEsc\nEsc\n", {hedQuestion}, nullptr},
       {"yes to the header", false, "S\n> MYMOD\n> y\nEsc\n", {hedQuestion}, "MYMOD.CK4"},
-      {"the extension typed too", false, "S\n> audio2.ck4\n> Y\nEsc\n", {hedQuestion}, "audio2.CK4"},
+      {"the extension typed too", false, "S\n> audio2.ck4\n> Y\nEsc\n", {hedQuestion}, "audio2.ck4"},  // as typed
       {"the files this run wrote are its own", false, "S\n> MYMOD\n> y\nS\n> MYMOD\nEsc\n", {hedQuestion},
        "MYMOD.CK4"},
       {"the same name as the opened file", false, "S\n> AUDIO\nEsc\n", {}, "AUDIO.CK4"},

@@ -8,6 +8,7 @@
 #include "app/workspace.h"
 #include "archive/audio_formats.h"
 #include "console/backends.h"
+#include "fixtures.h"
 #include "fixtures_audiot.h"
 #include "platform/file_set.h"
 #include "platform/files.h"
@@ -387,6 +388,33 @@ TEST(SaveArchive, OnlySaveAsChangesTheTarget) {
   ASSERT_TRUE(saveArchive(run.ws.console, run.ws.file, run.ws.archive, SaveMode::SaveAs));
   EXPECT_EQ(run.dir.read("Other.CK2"), buildSndSave(a));
   EXPECT_EQ(run.ws.file.target, "Other.CK2");
+}
+
+TEST(SaveArchive, SavedNamesKeepTheCaseTypedOrOnTheDisk) {
+  // A quicksave writes the file under its name on the disk; a name typed in
+  // lower case gets the extension in lower case, any other the file's own.
+  const struct {
+    const char* opened;
+    const char* keys;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"sounds.ck1", "Q\nEsc\n", {"sounds.ck1"}},
+      {"sounds.ck1", "S\n> sounds2\nEsc\n", {"sounds.ck1", "sounds2.ck1"}},
+      {"sounds.ck1", "S\n> Mixed\nEsc\n", {"Mixed.ck1", "sounds.ck1"}},
+      {"sounds.ck1", "S\n> TYPED.Ck1\nEsc\n", {"TYPED.Ck1", "sounds.ck1"}},
+      {"SOUNDS.CK1", "S\n> new\nEsc\n", {"SOUNDS.CK1", "new.ck1"}},
+      {"SOUNDS.CK1", "S\n> New\nEsc\n", {"New.CK1", "SOUNDS.CK1"}},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write(c.opened, buildSndFile({{bytesOf({0x10, 0x00, 0xFF, 0xFF}), 3, "ONE"}}));
+    const RunResult r = dir.run({c.opened}, c.keys);
+    ASSERT_EQ(r.exitStatus, 0) << c.opened << " " << c.keys << r.stdErr;
+    std::vector<std::string> files;
+    for (const std::string& f : folderEntries(dir.path()))
+      if (f[0] != '.' && f != "OMBRELIX.DAT" && !endsWith(f, ".orig")) files.push_back(f);  // the game's own kept
+    EXPECT_EQ(files, c.files) << c.opened << " " << c.keys;
+  }
 }
 
 }  // namespace

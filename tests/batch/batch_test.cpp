@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "audio/song_render.h"
 #include "batch/batch_commands.h"
 #include "exchange/cosmo_entry.h"
 #include "fixtures.h"
@@ -245,25 +246,70 @@ TEST(BatchMatchesEditor, SongsAsMidiFiles) {
     const char* what;
     const char* file;
     Bytes data;
-    bool dukeNukem2;
+    const char* beside;  // a file of the game in the song's folder
     int tempo;
   } lone[] = {
-      {"an IMF song", "SONG.IMF", withLengthWord(records), false, 560},
-      {"a .WLF song", "song.wlf", withLengthWord(records), false, 700},
-      {"a song beside Duke Nukem II", "SONG.IMF", recordsOf({{0, 0, 0}}) + records, true, 280},
-      {"a song by its content", "MTUNE.MNI", recordsOf({{0, 0, 0}}) + records, false, 560},
+      {"an IMF song", "SONG.IMF", withLengthWord(records), "", 560},
+      {"a .WLF song", "song.wlf", withLengthWord(records), "", 700},
+      {"a song beside Duke Nukem II", "SONG.IMF", recordsOf({{0, 0, 0}}) + records, "NUKEM2.EXE", 280},
+      {"a song beside Duke Nukem II's unpacked header", "CALM.IMF", recordsOf({{0, 0, 0}}) + records, "AUDIOHED.MNI",
+       280},
+      {"a song by its content", "MTUNE.MNI", recordsOf({{0, 0, 0}}) + records, "", 560},
   };
   for (const auto& c : lone) {
     SCOPED_TRACE(c.what);
     ScratchFolder dir;
     dir.write(c.file, c.data);
-    if (c.dukeNukem2) dir.write("NUKEM2.EXE", "MZ");
+    if (*c.beside) dir.write(c.beside, "MZ");
     const RunResult editor = dir.run({c.file}, "7\n> SONG\nEsc\n");
     ASSERT_EQ(editor.exitStatus, 0) << editor.stdErr;
     const BatchRunResult batch = dir.runBatch({"midi", c.file, "OUT.MID"});
     ASSERT_EQ(batch.exitStatus, 0) << batch.stdErr;
     EXPECT_TRUE(dir.read("OUT.MID") == dir.read("SONG.MID"));
     EXPECT_TRUE(dir.read("OUT.MID") == convertImfToMidi(records, c.tempo));
+  }
+}
+
+TEST(BatchRender, LoneSongsAtTheTempoOfTheirFolderOrTheRateGiven) {
+  // 2800 ticks: 10 s at 280, 5 s at 560, 4 s at 700.
+  const Bytes records = noteRecords(100, 28);
+  const struct {
+    const char* what;
+    const char* file;
+    const char* beside;
+    std::vector<std::string> rate;
+    int tempo;
+  } cases[] = {
+      {"an IMF song", "SONG.IMF", "", {}, 560},
+      {"a .WLF song", "SONG.WLF", "", {}, 700},
+      {"beside Duke Nukem II's unpacked header", "CALM.IMF", "AUDIOHED.MNI", {}, 280},
+      {"beside Duke Nukem II's unpacked data", "CALM.IMF", "AUDIOT.MNI", {}, 280},
+      {"the rate given", "SONG.IMF", "", {"--rate", "700"}, 700},
+      {"the rate given beside Duke Nukem II", "CALM.IMF", "AUDIOHED.MNI", {"--rate=560"}, 560},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    dir.write(c.file, recordsOf({{0, 0, 0}}) + records);
+    if (*c.beside) dir.write(c.beside, Bytes(16, '\0'));
+    std::vector<std::string> render = {"render", c.file, "OUT.WAV"}, midi = {"midi", c.file, "OUT.MID"};
+    render.insert(render.end(), c.rate.begin(), c.rate.end());
+    midi.insert(midi.end(), c.rate.begin(), c.rate.end());
+    const BatchRunResult rendered = dir.runBatch(render);
+    ASSERT_EQ(rendered.exitStatus, 0) << rendered.stdErr;
+    EXPECT_EQ(wavSamples(dir.read("OUT.WAV")).size(), tickStartSample(2800, static_cast<uint64_t>(c.tempo)));
+    const BatchRunResult converted = dir.runBatch(midi);
+    ASSERT_EQ(converted.exitStatus, 0) << converted.stdErr;
+    EXPECT_TRUE(dir.read("OUT.MID") == convertImfToMidi(records, c.tempo));
+  }
+  // Another rate is refused, by every command that takes a song.
+  ScratchFolder dir;
+  dir.write("SONG.IMF", withLengthWord(records));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"render", "SONG.IMF", "OUT.WAV", "--rate", "600"}, {"midi", "SONG.IMF", "OUT.MID", "--rate", "600"}}) {
+    const BatchRunResult r = dir.runBatch(args);
+    EXPECT_EQ(r.exitStatus, 1) << args[0];
+    EXPECT_EQ(r.stdErr, "ombrelix-batch: Unknown rate 600 (280, 560 or 700 ticks a second)\n") << args[0];
   }
 }
 
@@ -434,6 +480,12 @@ TEST(BatchInfo, GameTypeCountsAndEveryEntry) {
     const std::string line = named.stdOut.substr(at + 1, named.stdOut.find('\n', at + 1) - at - 1);
     EXPECT_NE(line.find(std::string(" ") + row.name + " "), std::string::npos) << line;
   }
+
+  // A file whose extension is not its game row's: both are named.
+  const std::string wolf = writeSongArchive(dir, SongGame::Wolfenstein, keen4DemoChunks());
+  const BatchRunResult shared = dir.runBatch({"info", wolf});
+  ASSERT_EQ(shared.exitStatus, 0) << shared.stdErr;
+  EXPECT_NE(shared.stdOut.find("\ngame:    43 WOLF3D (.WL3; this file .WL6)\n"), std::string::npos) << shared.stdOut;
 
   // No layout recognised: the editor's table opens empty.
   dir.write("A.XYZ", Bytes("\x10\0\0\0zz", 6));
@@ -625,16 +677,20 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
       {"a recording of a reserved entry", {"render", "GAME/AUDIO.CK4", "12", "OUT.WAV"}, makeDemo,
        "GAME/AUDIO.CK4: Entry 12 holds nothing to record (a reserved or empty entry)", {}},
       {"a recording of all with an index", {"render", "GAME/AUDIO.CK4", "1", "OUT", "--all"}, makeDemo,
-       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]", {}},
+       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | SONG OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE] "
+       "[--rate 280|560|700]",
+       {}},
       {"a recording without its index", {"render", "GAME/AUDIO.CK4", "OUT.WAV"}, makeDemo,
-       "Usage: ombrelix-batch render FILE INDEX OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE]", {}},
+       "GAME/AUDIO.CK4: Not a song file; for a sound file give the index of one of its songs (`ombrelix-batch info` "
+       "lists them)",
+       {}},
       {"a MIDI file that is none", {"midi2imf", "A.MID", "OUT.IMF"},
        [](const ScratchFolder& d) { d.write("A.MID", "text"); }, "A.MID: This is not a MIDI file", {}},
       {"a MIDI file without notes", {"midi2imf", "A.MID", "OUT.IMF"},
        [](const ScratchFolder& d) { d.write("A.MID", midiFileOf(0, 96, {midiTrackBody({{0, midiTempo(400000)}})})); },
        "A.MID: This MIDI file holds no notes", {}},
       {"an unknown rate", {"midi2imf", "A.MID", "OUT.IMF", "--rate", "600"}, nullptr,
-       "Unknown rate 600 (560, 700 or 280 ticks a second)", {}},
+       "Unknown rate 600 (280, 560 or 700 ticks a second)", {}},
       {"an unknown song type", {"midi2imf", "A.MID", "OUT.IMF", "--type", "2"}, nullptr,
        "Unknown song type 2 (0 or 1)", {}},
       {"a MIDI file that cannot be written", {"midi2imf", "A.MID", "NOPE/OUT.IMF"},

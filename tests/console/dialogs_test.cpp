@@ -231,50 +231,38 @@ TEST(AskYesNo, OnlyYCountsAsYes) {
   EXPECT_FALSE(askYesNo(console, "Sure"));  // Esc is no, whatever was typed
 }
 
-struct NumberCase {
-  std::string typed;
-  std::optional<double> fraction;  // nothing: no answer
-  std::optional<int32_t> whole;
-};
-
-TEST(AskNumber, ReadsTheLeadingNumberOfTheFirstItem) {
-  const std::vector<NumberCase> cases = {
-      {"2.5", 2.5, 2},
-      {"3.5", 3.5, 4},
-      {"-2.5", -2.5, -2},
-      {"-3.5", -3.5, -4},
-      {"0.5", 0.5, 0},
-      {"1.5", 1.5, 2},
-      {"2.51", 2.51, 3},
-      {"  12abc", 12, 12},
-      {"12 34", 12, 12},   // a blank ends the item
-      {"7,8", 7, 7},
-      {"abc", 0, 0},
-      {"", std::nullopt, std::nullopt},
-      {"  ", std::nullopt, std::nullopt},
-      {"+4", 4, 4},
-      {"-", 0, 0},
-      {".", 0, 0},
-      {".75", 0.75, 1},
-      {"1e3", 1000, 1000},
-      {"-.25e1", -2.5, -2},
-      {"1e", 1, 1},        // an exponent without digits is not part of the number
-      {"1e+", 1, 1},
-      {"99999999999", 99999999999.0, 2147483647},
-      {"-99999999999", -99999999999.0, -2147483647 - 1},
-      {"1e999", 0, 0},     // no finite value
+TEST(AskNumber, TakesAWholeNumberInTheRangeOrSaysWhatWasWrong) {
+  const struct {
+    const char* typed;
+    std::optional<int32_t> value;
+    const char* problem;
+  } cases[] = {
+      {"0", 0, ""},
+      {"255", 255, ""},
+      {"  12  ", 12, ""},
+      {"+4", 4, ""},
+      {"3x0", std::nullopt, "3x0 is not a number from 0 to 255"},
+      {"abc", std::nullopt, "abc is not a number from 0 to 255"},
+      {"  12abc", std::nullopt, "12abc is not a number from 0 to 255"},
+      {"12 34", std::nullopt, "12 34 is not a number from 0 to 255"},
+      {"7,8", std::nullopt, "7,8 is not a number from 0 to 255"},
+      {"2.5", std::nullopt, "2.5 is not a number from 0 to 255"},
+      {"256", std::nullopt, "256 is not a number from 0 to 255"},
+      {"-1", std::nullopt, "-1 is not a number from 0 to 255"},
+      {"1e3", std::nullopt, "1e3 is not a number from 0 to 255"},
+      {"-", std::nullopt, "- is not a number from 0 to 255"},
+      {"99999999999999999999", std::nullopt, "99999999999999999999 is not a number from 0 to 255"},
+      // Nothing typed keeps the value without a word.
+      {"", std::nullopt, ""},
+      {"  ", std::nullopt, ""},
   };
-  for (const NumberCase& c : cases) {
+  for (const auto& c : cases) {
     Console console;
     feed(console, typing(c.typed));
-    const std::optional<double> fraction = askNumber(console, "Value", true);
-    ASSERT_EQ(fraction.has_value(), c.fraction.has_value()) << '"' << c.typed << '"';
-    if (fraction) {
-      EXPECT_DOUBLE_EQ(*fraction, *c.fraction) << '"' << c.typed << '"';
-    }
-    feed(console, typing(c.typed));
-    EXPECT_EQ(askWholeNumber(console, "Value", false), c.whole) << '"' << c.typed << '"';
-    EXPECT_EQ(screenRows(console)[0], trimmed("Value" + c.typed));
+    const TypedNumber typed = askNumberInRange(console, "Value", false, 0, 255);
+    EXPECT_EQ(typed.value, c.value) << '"' << c.typed << '"';
+    EXPECT_EQ(typed.problem, c.problem) << '"' << c.typed << '"';
+    EXPECT_EQ(screenRows(console)[0], trimmed("Value" + std::string(c.typed)));
   }
 }
 

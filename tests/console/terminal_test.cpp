@@ -334,7 +334,7 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
   // terminal raw before this line runs.
   termios before{};
   ASSERT_TRUE(freshTerminalSettings(before));
-  ASSERT_TRUE(run.waitFor("drag-and-drop")) << testing::PrintToString(run.output());
+  ASSERT_TRUE(run.waitFor("Open with Ombrelix")) << testing::PrintToString(run.output());
   // The usage screen waits for a line: the terminal is raw, without echo.
   termios during{};
   ASSERT_EQ(::tcgetattr(run.master(), &during), 0);
@@ -403,14 +403,14 @@ TEST(TerminalRun, TooSmallATerminalAsksForEightyByThirty) {
       << testing::PrintToString(run.output());
   // Centred: row 11 of 20, column (60 - 53) / 2 + 1.
   EXPECT_NE(run.output().find("\x1b[11;4HPlease make"), std::string::npos) << testing::PrintToString(run.output());
-  EXPECT_EQ(run.output().find("drag-and-drop"), std::string::npos);
+  EXPECT_EQ(run.output().find("Open with Ombrelix"), std::string::npos);
   // Keys typed while the screen cannot be seen do nothing.
   run.type("ok\r");
   ::usleep(300 * 1000);
   EXPECT_FALSE(run.ended());
   const size_t small = run.output().size();
   run.resize(80, 30);
-  ASSERT_TRUE(run.waitFor("drag-and-drop", small)) << testing::PrintToString(run.output().substr(small));
+  ASSERT_TRUE(run.waitFor("Open with Ombrelix", small)) << testing::PrintToString(run.output().substr(small));
   run.type("ok\r");
   const int status = run.wait();
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -565,7 +565,8 @@ TEST(TerminalRun, TheLogOfARunThatEndsByItselfStaysAfterExit) {
   ASSERT_NE(leave, std::string::npos);
   const std::string after = run.output().substr(leave);
   const std::string log =
-      "Extracting files from COSMO1.VOL...\r\n\r\ndone.\r\nExtractingA.MNI...done.\r\nPress any key.\r\n";
+      "Extracting files from COSMO1.VOL...\r\n\r\ndone.\r\nExtracting A.MNI...done.\r\n"
+      "Extracted 1 of 1 member into this folder, with the list COSMO1.VOL.TXT.\r\nPress any key.\r\n";
   EXPECT_NE(after.find(log), std::string::npos)
       << testing::PrintToString(after);
 }

@@ -46,11 +46,13 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
       "Extracting files from SUB\\COSMO1.VOL...",
       "",
       "done.",
-      "ExtractingA.MNI...done.",
-      "ExtractingEMPTY.MNI...done.",
+      "Extracting A.MNI...done.",
+      "Extracting EMPTY.MNI...done.",
       // The name field holds no zero byte: the name ends with its 12 characters.
-      "ExtractingTWELVECHARSX...done.",
-      "ExtractingSHORT.MNI...done.",
+      "Extracting TWELVECHARSX...done.",
+      "Extracting SHORT.MNI...done.",
+      // Empty members give no file.
+      "Extracted 3 of 4 members into SUB\\, with the list COSMO1.VOL.TXT.",
       "Press any key.",
       "",
   };

@@ -8,6 +8,7 @@
 #include "audio/song_render.h"
 #include "audio/sound_render.h"
 #include "music/imf_song.h"
+#include "fixtures_audiot.h"
 #include "music/song_bytes.h"
 #include "support/program_run.h"
 #include "support/song_archives.h"
@@ -213,6 +214,59 @@ TEST(SongExport, AdplayPlaysAnExportedWolfensteinSongAt700) {
   ASSERT_GT(wave.size(), 44u) << "adplay (Debian package adplay) wrote no WAV";
   const double seconds = static_cast<double>(wave.size() - 44) / 2 / 44100;
   EXPECT_NEAR(seconds, 2800.0 / 700, 0.04) << "adplay (Debian package adplay)";
+}
+
+// adplay's length of a song file in seconds, or a negative value with the
+// reason in `why` when it does not play it.
+double adplaySeconds(const ScratchFolder& dir, const std::string& file, std::string& why) {
+  const std::string cmd = "cd '" + dir.path() + "' && adplay -O disk -d PLAYED.WAV -o --mono --16bit -f 44100 " +
+                          file + " >adplay.out 2>&1";
+  if (std::system(cmd.c_str()) != 0 || dir.read("adplay.out").find("unknown filetype") != std::string::npos) {
+    why = dir.read("adplay.out");
+    return -1;
+  }
+  const Bytes wave = dir.read("PLAYED.WAV");
+  if (wave.size() <= 44) {
+    why = "no samples: " + dir.read("adplay.out");
+    return -1;
+  }
+  return static_cast<double>(wave.size() - 44) / 2 / 44100;
+}
+
+TEST(SongExport, AdplayPlaysExportedKeenSongsAndTheImportTakesThemBack) {
+  // 100 notes of 28 ticks: 5 s at 560 ticks a second. Untagged, the export
+  // adds a tag naming the song; a song with the tag block keeps it.
+  const Bytes records = noteRecords(100, 28);
+  const struct {
+    const char* what;
+    Bytes song;
+  } cases[] = {
+      {"an untagged song", withLengthWord(records)},
+      {"a song with its tag block", withLengthWord(records) + songTagBytes({"Tune", "A comment"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    std::vector<Bytes> chunks = keen4DemoChunks();
+    chunks.back() = c.song;
+    const std::string target = writeSongArchive(dir, SongGame::Keen4, chunks);
+    // W exports the last song; I and V on the first song take it back, and
+    // Q saves: both songs are then the same bytes.
+    const RunResult r = dir.run({target}, "End\nW\n> TUNE\nEnd\nUp\nI\n> TUNE.IMF\nV\nQ\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+    ASSERT_TRUE(dir.exists("TUNE.IMF"));
+    const Bytes exported = dir.read("TUNE.IMF");
+    EXPECT_EQ(exported.substr(0, c.song.size()), c.song);
+    std::string why;
+    const double seconds = adplaySeconds(dir, "TUNE.IMF", why);
+    ASSERT_GE(seconds, 0) << "adplay (Debian package adplay) does not play TUNE.IMF: " << why;
+    EXPECT_NEAR(seconds, 5.0, 5.0 * 0.006) << "adplay (Debian package adplay)";
+    // The saved file's songs (rows 18 and 19), exported once more.
+    const BatchRunResult b = dir.runBatch({"export", target, "OUT"});
+    ASSERT_EQ(b.exitStatus, 0) << b.stdErr;
+    EXPECT_EQ(songWithoutExportTag(dir.read("OUT/SOUND018.IMF")), c.song);
+    EXPECT_EQ(songWithoutExportTag(dir.read("OUT/SOUND019.IMF")), c.song);
+  }
 }
 
 }  // namespace

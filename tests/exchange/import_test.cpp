@@ -179,6 +179,54 @@ TEST(BitmapImport, BadPicturesAreRefused) {
   EXPECT_EQ(readSoundBitmap(high, SoundForm::Byte, to).fault, ImportFault::NotSoundHeight);
   EXPECT_EQ(readSoundBitmap(wide, SoundForm::Byte, to).fault, ImportFault::TooWide);
   EXPECT_EQ(readSoundBitmap(good, SoundForm::Byte, to).fault, ImportFault::None);
+  // Not two-coloured in the export's shape: four bits a pixel, compressed,
+  // or both palette entries the same colour.
+  Bytes fourBits = good, packed = good, oneColour = good;
+  fourBits[28] = 4;
+  packed[30] = 2;
+  oneColour.replace(54, 8, Bytes(8, '\0'));
+  for (const Bytes* b : {&fourBits, &packed, &oneColour})
+    EXPECT_EQ(readSoundBitmap(*b, SoundForm::Byte, to).fault, ImportFault::NotMonochrome);
+}
+
+TEST(BitmapImport, ThePaletteDecidesWhichColourDrawsTheTones) {
+  // The same picture with black first in the palette and every bit flipped
+  // reads as the same sound.
+  Bytes samples;
+  for (int i = 0; i < 40; ++i) samples += static_cast<char>(1 + i * 6);
+  const Bytes exported = buildSoundBitmap(samples + Bytes(1, '\0'));
+  Bytes blackFirst = exported;
+  blackFirst.replace(54, 8, Bytes("\0\0\0\0\xFF\xFF\xFF\0", 8));
+  for (size_t i = 62; i < blackFirst.size(); ++i) blackFirst[i] = static_cast<char>(~blackFirst[i]);
+  SoundEntry white, black;
+  ASSERT_EQ(readSoundBitmap(exported, SoundForm::Byte, white).fault, ImportFault::None);
+  ASSERT_EQ(readSoundBitmap(blackFirst, SoundForm::Byte, black).fault, ImportFault::None);
+  EXPECT_EQ(white.data, samples + Bytes(1, '\0'));
+  EXPECT_EQ(black.data, white.data);
+}
+
+TEST(BitmapImport, APictureSavedAgainByAPaintProgramComesBack) {
+  // ImageMagick (Debian package imagemagick) saves the exported bitmap as a
+  // two-coloured BMP with black first; I and V give the sound back, and a
+  // picture of more colours is refused with the message.
+  ScratchFolder dir;
+  const std::string cmd = std::string(OMBRELIX_MKDEMO) + " " + dir.path();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const RunResult exported = dir.run({"AUDIO.CK4"}, "Down\nB\n> SND\nEsc\n");
+  ASSERT_EQ(exported.exitStatus, 0) << exported.stdErr;
+  const std::string convert = "cd '" + dir.path() +
+                              "' && convert SND.BMP -type bilevel BMP3:OUT.BMP && "
+                              "convert SND.BMP -fill red -draw 'point 0,0' -type palette BMP3:RED.BMP";
+  ASSERT_EQ(std::system(convert.c_str()), 0) << "convert (Debian package imagemagick) failed";
+  ASSERT_NE(dir.read("OUT.BMP"), dir.read("SND.BMP"));
+  const RunResult r =
+      dir.run({"AUDIO.CK4"}, "I\n> OUT.BMP\nDown\nDown\nV\nB\n> BACK\nI\n> RED.BMP\nx\nEsc\n> y\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  EXPECT_EQ(dir.read("BACK.BMP"), dir.read("SND.BMP"));
+  bool refused = false;
+  for (const ScreenDump& sc : r.screens)
+    if (sc.text().find("Bitmap must be monochrome") != std::string::npos) refused = true;
+  EXPECT_TRUE(refused) << r.last().text();
 }
 
 // ---- The import command ----
@@ -193,10 +241,14 @@ struct Demo {
 
 TEST(ImportCommand, ImportedSoundIsPastedIntoTheSelectedRow) {
   Demo demo;
-  // SOUND005 gets the loaded file's extension; then V pastes data, name and priority.
+  // SOUND005 gets the loaded file's extension; then V, on whichever column,
+  // pastes the sound with the name and priority its file holds.
   demo.dir.write("SOUND005.CK4", rawFile(3, bytesOf({9, 9, 9, 0}), 77, Bytes("PASTED\0", 7)));
-  const RunResult r = demo.dir.run({"AUDIO.CK4"}, "I\n> SOUND005\nV\nRight\nV\nRight\nV\nQ\nEsc\n");
+  const RunResult r = demo.dir.run({"AUDIO.CK4"}, "I\n> SOUND005\nRight\nRight\nV\nQ\nEsc\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 5u);
+  EXPECT_EQ(r.screens[2].row(29), "Imported SOUND005.CK4 as a sound: V pastes it on a sound row.");
+  EXPECT_EQ(r.screens[5].row(29), "Pasted the sound into entry 0.");
   EXPECT_NE(r.exitScreen.text().find("  77│ PASTED"), std::string::npos) << r.exitScreen.text();
   // Saved, coded with the demo's dictionary, as length, 16-bit priority, data
   // and name.
@@ -225,8 +277,14 @@ TEST(ImportCommand, Messages) {
       {Bytes(70, '\0'), "BMP",
        {"ERROR WITH FILE X.BMP",
         "Bitmap must be monochrome (Black and white) Please save it as this before\nimporting."}},
-      {Bytes(10, '\0') + Bytes(1, 62) + Bytes(60, '\0'), "BMP",
-       {"Bitmap must be 256 pixels high to contain sensible sound data. Please fix this."}},
+      {[] {
+         // Two-coloured, one bit a pixel, but of height 0.
+         Bytes b = Bytes(10, '\0') + Bytes(1, 62) + Bytes(60, '\0');
+         b[28] = 1;
+         b.replace(54, 8, Bytes("\xFF\xFF\xFF\0\0\0\0\0", 8));
+         return b;
+       }(),
+       "BMP", {"Bitmap must be 256 pixels high to contain sensible sound data. Please fix this."}},
   };
   for (const Case& c : cases) {
     Demo demo;

@@ -19,7 +19,8 @@ Bytes sineRecording() {
 }
 
 TEST(RecordingImportRun, ARecordingBecomesASoundThatPlaysAtItsPitch) {
-  // I on the recording, V onto the first sound, Space: the player plays the
+  // I on the recording, V onto the first sound (from its name column: the
+  // sound goes onto the sound, the name stays), Space: the player plays the
   // tones the recording became, one per step of the game's sound service.
   struct Case {
     const char* what;
@@ -41,8 +42,12 @@ TEST(RecordingImportRun, ARecordingBecomesASoundThatPlaysAtItsPitch) {
     }
     dir.write("REC.WAV", sineRecording());
     const RunResult r =
-        dir.run({target}, "I\n> REC.WAV\nx\nV\nSpace\nEsc\n> y\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
+        dir.run({target}, "I\n> REC.WAV\nx\nRight\nRight\nV\nSpace\nEsc\n> y\n", {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
     ASSERT_EQ(r.exitStatus, 0) << c.what << r.stdErr;
+    ASSERT_EQ(r.screens.size(), 9u) << c.what;
+    EXPECT_EQ(r.screens[3].row(29), "Imported REC.WAV as a sound: V pastes it on a sound row.") << c.what;
+    EXPECT_EQ(r.screens[6].row(29), "Pasted the sound into entry 0.") << c.what;
+    EXPECT_EQ(r.screens[6].row(7), r.screens[5].row(7)) << c.what;  // the name and priority stay
     bool shown = false;
     for (const auto& s : r.screens)
       for (const auto& row : s.rows)

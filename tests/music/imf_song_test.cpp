@@ -289,3 +289,27 @@ TEST(ImfSongLayout, EveryTruncationStaysInsideTheData) {
 }
 
 }  // namespace
+
+TEST(ExportTag, AddedWhereNothingFollowsTheRecordsAndTakenOffOnImport) {
+  const Bytes records = bytesOf({0xB0, 0x31, 28, 0, 0xB0, 0x11, 28, 0});
+  const Bytes typed = bytesOf({8, 0}) + records;
+  const Bytes tag = "\x1A" "Calm" + Bytes(2, '\0') + kExportTagRemark + Bytes(1, '\0');
+  const struct {
+    const char* what;
+    Bytes data, exported;
+  } cases[] = {
+      {"length word, nothing after", typed, typed + tag},
+      {"a tag block after", typed + Bytes(88, 'x'), typed + Bytes(88, 'x')},
+      {"type 0", Bytes(4, '\0') + records, Bytes(4, '\0') + records},
+      {"a length word beyond the data", bytesOf({9, 0}) + records, bytesOf({9, 0}) + records},
+      {"empty", Bytes(), Bytes()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(playableSongFile(c.data, "Calm"), c.exported) << c.what;
+    EXPECT_EQ(songWithoutExportTag(c.exported), c.data) << c.what;
+  }
+  // Another footer, or ours with other bytes, stays.
+  const Bytes other = typed + "\x1A" "Calm" + Bytes(3, '\0');
+  EXPECT_EQ(songWithoutExportTag(other), other);
+  EXPECT_EQ(songWithoutExportTag(typed + tag + "!"), typed + tag + "!");
+}

@@ -38,6 +38,8 @@ TEST(PlaySong, AtTheGamesTempoWithTheDurationTheEditorShows) {
       {"Wolfenstein 3-D style archive", 700},
       {"lone IMF beside NUKEM2.CMP", 280},
       {"lone IMF beside NUKEM2.EXE", 280},
+      {"lone IMF beside AUDIOHED.MNI", 280},
+      {"lone IMF beside AUDIOT.MNI", 280},
       {"lone WLF", 700},
       {"lone IMF", 560},
   };
@@ -57,6 +59,9 @@ TEST(PlaySong, AtTheGamesTempoWithTheDurationTheEditorShows) {
       dir.write(target, song + kSongRecords);
       if (what.find("NUKEM2.CMP") != std::string::npos) dir.write("NUKEM2.CMP", "archive");
       if (what.find("NUKEM2.EXE") != std::string::npos) dir.write("NUKEM2.EXE", "MZ");
+      // Members unpacked from NUKEM2.CMP, without the archive itself.
+      if (what.find("AUDIOHED.MNI") != std::string::npos) dir.write("AUDIOHED.MNI", Bytes(412, '\0'));
+      if (what.find("AUDIOT.MNI") != std::string::npos) dir.write("AUDIOT.MNI", Bytes(16, '\0'));
       keys = "6\nEsc\n";
     }
     const RunResult r = dir.run({target}, keys, {"VOXTRAM_WAV=" + dir.file("OUT.WAV")});
@@ -98,6 +103,33 @@ TEST(PlaySong, AKeyStopsTheSongAndIsConsumed) {
   EXPECT_LT(seconds, 5.0);
   // The first Esc stopped the song; the second one, read by the list, ended the run.
   EXPECT_EQ(r.last().waitFor, "key 5");
+}
+
+TEST(PlaySong, ALineTellsHowFarTheSongHasPlayed) {
+  // A minute of song on the disk audio driver, from the list and from the
+  // song editor: 1.5 s after Space (or 6) the foot line says a second of
+  // sixty has played; the key then stops the song.
+  const struct {
+    const char* where;
+    const char* keys;
+    const char* waitFor;
+  } cases[] = {
+      {"list", "End\nSpace\nWait 1500\nEsc\nEsc\n", "key 4"},
+      {"song editor", "End\nEnter\n6\nWait 1500\nEsc\nEsc\nEsc\n", "key 5"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    const std::string target = writeSongArchive(dir, SongGame::Keen4, chunksWithSong(noteRecords(60, 560)));
+    const RunResult r = dir.run({target}, c.keys, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.file("device.raw")});
+    ASSERT_EQ(r.exitStatus, 0) << c.where << r.stdErr;
+    const ScreenDump* during = nullptr;
+    for (const ScreenDump& s : r.screens)
+      if (s.waitFor == c.waitFor) during = &s;
+    ASSERT_NE(during, nullptr) << c.where;
+    EXPECT_EQ(during->row(29), "Playing the song: 1 of 60 seconds. Any key stops it.") << c.where;
+    // Once stopped, the screen is drawn again without the line.
+    EXPECT_EQ(r.last().row(29), "") << c.where;
+  }
 }
 
 TEST(PlaySong, ItStopsByItselfAtTheEnd) {

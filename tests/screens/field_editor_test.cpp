@@ -33,12 +33,22 @@ std::string listCells(const ScreenDump& s, int i) {
   return end == std::string::npos ? row : row.substr(0, row.find("│", end + 1) + std::string("│").size());
 }
 
-TEST(FieldEditing, PriorityReducedKeepingTheSign) {
+TEST(FieldEditing, PriorityIsAWholeNumberFrom0To255OrRefused) {
+  // A refused answer keeps the priority and says why under the list; the
+  // cases run in order, so each shows the last priority taken.
   const struct {
     const char* typed;
     const char* shown;
-  } cases[] = {{"300", " 44"}, {"-1", " -1"}, {"-300", "-44"}, {"511", "255"}, {"256", "  0"},
-               {"2.5", "  2"}, {"3.5", "  4"}, {"abc", "  0"}, {"99999999999", "255"}};
+    const char* notice;
+  } cases[] = {{"300", "  7", "300 is not a number from 0 to 255"},
+               {"255", "255", ""},
+               {"3x0", "255", "3x0 is not a number from 0 to 255"},
+               {"0", "  0", ""},
+               {"-1", "  0", "-1 is not a number from 0 to 255"},
+               {" 44 ", " 44", ""},
+               {"2.5", " 44", "2.5 is not a number from 0 to 255"},
+               {"abc", " 44", "abc is not a number from 0 to 255"},
+               {"99999999999", " 44", "99999999999 is not a number from 0 to 255"}};
   std::string keys = "Right\n";
   for (const auto& c : cases) keys += std::string("Enter\n> ") + c.typed + "\n";
   keys += "Esc\n> y\n";
@@ -52,8 +62,10 @@ TEST(FieldEditing, PriorityReducedKeepingTheSign) {
     const ScreenDump& prompt = r.screens[2 + 2 * i];
     EXPECT_EQ(prompt.waitFor.rfind("line", 0), 0u);
     EXPECT_EQ(prompt.row(22), "New sound priority:");
-    EXPECT_EQ(listCells(r.screens[3 + 2 * i], 0), std::string("│   0│ $0 │ ") + cases[i].shown + "│ SOUND0       │")
+    const ScreenDump& list = r.screens[3 + 2 * i];
+    EXPECT_EQ(listCells(list, 0), std::string("│   0│ $0 │ ") + cases[i].shown + "│ SOUND0       │")
         << cases[i].typed;
+    EXPECT_EQ(list.row(29), cases[i].notice) << cases[i].typed;
   }
 }
 
@@ -83,7 +95,7 @@ TEST(FieldEditing, NamesTypedAfterN) {
 
 TEST(FieldEditing, PGivesAPcSpeakerSoundAnInstrument) {
   ScratchFolder dir;
-  const RunResult r = runOn(dir, "P\n> 300\nDown\nUp\nEsc\n> y\n");
+  const RunResult r = runOn(dir, "P\n> 44\nDown\nUp\nEsc\n> y\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   ASSERT_EQ(r.screens.size(), 6u);
   EXPECT_EQ(r.screens[1].row(22), "New adlib value:");
@@ -113,7 +125,7 @@ TEST(FieldEditing, OctaveOfAnAdLibSoundChangesInOneByte) {
   for (int i = 0; i < 6; ++i) keys += "Down\n";
   keys += "A\n";
   for (int i = 0; i < 8; ++i) keys += "Down\n";
-  keys += "Enter\n> 300\nQ\nEsc\n";
+  keys += "Enter\n> 44\nQ\nEsc\n";
   const RunResult r = dir.run({"AUDIOT.CK4"}, keys);
   ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
   const size_t prompt = 16;
@@ -171,9 +183,10 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
     Bytes name, instrument;
     int priority;
   } cases[] = {
-      {19, "\r", "300", 19, Bytes("AD\0", 3), with(17, 44), 9},
-      {3, "\r", "-1", 3, Bytes("AD\0", 3), with(1, 255), 9},
-      {12, "\r", "-257", 12, Bytes("AD\0", 3), with(10, 255), 9},
+      {19, "\r", "44", 19, Bytes("AD\0", 3), with(17, 44), 9},
+      {3, "\r", "255", 3, Bytes("AD\0", 3), with(1, 255), 9},
+      {12, "\r", "-257", 12, Bytes("AD\0", 3), instrument, 9},  // refused: the value stays
+      {12, "\r", "256", 12, Bytes("AD\0", 3), instrument, 9},
       {8, "p", "7", 3, Bytes("AD\0", 3), with(1, 7), 9},
       {8, "n", "ABCDEFGHIJKLMNOP", 2, Bytes("ABCDEFGHIJK\0", 12), instrument, 9},
       {2, "\r", "", 2, Bytes("AD\0", 3), instrument, 9},  // no answer keeps the name
@@ -181,7 +194,8 @@ TEST(FieldEditing, StoredBytesOfAnAdLibSound) {
       {2, "\r", "Short", 2, Bytes("Short\0", 6), instrument, 9},
       {1, "\r", "  ", 1, Bytes("AD\0", 3), instrument, 9},
       {12, "\r", "", 12, Bytes("AD\0", 3), instrument, 9},
-      {1, "\r", "-511", 1, Bytes("AD\0", 3), instrument, -255},
+      {1, "\r", "-511", 1, Bytes("AD\0", 3), instrument, 9},
+      {1, "\r", "200", 1, Bytes("AD\0", 3), instrument, 200},
       {20, "\r", "5", 20, Bytes("AD\0", 3), instrument, 9},
   };
   for (const auto& c : cases) {

@@ -98,7 +98,8 @@ TEST(MidiImportCommand, AFileThatDoesNotConvertLeavesTheClipboardAlone) {
     EXPECT_NE(shown.find("Error with BAD.MID\n" + std::string(c.message) + "\nPress any key to continue."),
               std::string::npos)
         << shown;
-    EXPECT_TRUE(dir.read("AFTER.IMF") == dir.read("SONG.IMF"));
+    // The export tags the untagged song; the records are those of SONG.IMF.
+    EXPECT_TRUE(songWithoutExportTag(dir.read("AFTER.IMF")) == dir.read("SONG.IMF"));
   }
 }
 

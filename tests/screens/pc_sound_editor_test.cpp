@@ -351,6 +351,18 @@ RunResult runOn(const ScratchFolder& dir, const std::vector<SndSound>& sounds, c
   return dir.run({"SOUNDS.CK1"}, keys.text);
 }
 
+TEST(PcSoundEditor, TheLineBelowTheHelpNamesTheToneUnderTheCursor) {
+  ScratchFolder dir;
+  Script k;
+  k.add("Down").add("Enter").add("Right").add("Up").add("End").add("Right").add("Esc").add("Esc");
+  const RunResult r = runOn(dir, {sound(wordSound(samples({9})), "ONE"), sound(wordSound(samples({1, 0, 255})), "T")}, k);
+  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+  ASSERT_GE(r.screens.size(), 8u);
+  const char* const lines[] = {"Tone 1 of 3: value 1", "Tone 2 of 3: value 0 (silence)", "Tone 2 of 3: value 255",
+                               "Tone 3 of 3: value 255", "Tone 4 of 4: value 255"};
+  for (size_t i = 0; i < std::size(lines); ++i) EXPECT_EQ(r.screens[2 + i].row(27), lines[i]) << "screen " << 2 + i;
+}
+
 TEST(PcSoundEditor, FrameAndStrokes) {
   ScratchFolder dir;
   Script k;
@@ -379,7 +391,7 @@ TEST(PcSoundEditor, FrameAndStrokes) {
                   {bottom, top, "│◄►, Home\\End and tab keys navigate sound ▲▼and PgUp\\PgDn to alter sound pitch;│",
                    "│ I\\Ins, D\\Del to insert\\delete, sound pitch; esc quits without saving; enter  │",
                    "│saves; space plays sound. Ctrl+Z undoes an edit, Ctrl+Y redoes it." + std::string(12, ' ') + "│",
-                   bottom, "", "", ""});
+                   bottom, "Tone 1 of 5: value 1", "", ""});
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(s.row(i), expected[i]) << "row " << i;
   // First sample under the cursor (light blue), silence black at the bottom,
   // the last sample red.

@@ -120,7 +120,7 @@ TEST(SongEditor, ScreenOfATaggedLoneFile) {
       framed(" (7) Export as MIDI        Ctrl+Z undoes a change, Ctrl+Y redoes it."),
       framed(" Press Esc to quit."),
       bottom,
-      "SOME FUNCTIONALITY NOT YET IMPLEMENTED.",
+      "",
       "",
       "",
   };
@@ -230,10 +230,10 @@ TEST(SongEditor, SpeedChangeAndTheDurationItGives) {
   const std::vector<std::string> prompt = {
       "Enter new speed, current speed is taken to be 100, so",
       "200 doubles the delays: the song plays at half speed. Common conversions are:",
-      "     280  560  720",
-      "280  100  200  257",
-      "560   50  100  129",
-      "720   39   78  100",
+      "     280  560  700",
+      "280  100  200  250",
+      "560   50  100  125",
+      "700   40   80  100",
       "",
       "?",
   };
@@ -263,13 +263,56 @@ const Bytes kCropSong = recordsOf({
     {0xE0, 0x06, 5600},  // 60 s
 });
 
+TEST(SongEditor, TypedNumbersThatAreNoneAreRefusedWithALine) {
+  // A speed must be a whole number from 1 to 399, a crop bound a time; what
+  // is refused is named on the foot row and the song stays as it was.
+  ScratchFolder dir;
+  dir.write("SONG.IMF", withLengthWord(kCropSong));
+  const struct {
+    const char* keys;
+    const char* line;
+  } cases[] = {
+      {"2\n> 3x0\n", "3x0 is not a number from 1 to 399"},
+      {"2\n> 400\n", "400 is not a number from 1 to 399"},
+      {"2\n> 0\n", "0 is not a number from 1 to 399"},
+      {"2\n> 150.5\n", "150.5 is not a number from 1 to 399"},
+      {"3\n> abc\n", "abc is not a time: seconds, ticks from 1000 on, or minutes:seconds"},
+      {"3\n> 10\n> 2x\n", "2x is not a time: seconds, ticks from 1000 on, or minutes:seconds"},
+      {"3\n> 1:x\n", "1:x is not a time: seconds, ticks from 1000 on, or minutes:seconds"},
+      {"3\n> -5\n", "-5 is not a time: seconds, ticks from 1000 on, or minutes:seconds"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = dir.run({"SONG.IMF"}, std::string(c.keys) + "4\n> OUT\nEsc\n");
+    ASSERT_EQ(r.exitStatus, 0) << c.keys << r.stdErr;
+    const ScreenDump* after = nullptr;
+    for (const ScreenDump& sc : r.screens)
+      if (sc.row(29) == c.line) after = &sc;
+    ASSERT_NE(after, nullptr) << c.keys << r.last().text();
+    EXPECT_EQ(after->row(3), framed(" Duration:         60 seconds at 560 ticks\\second")) << c.keys;
+    EXPECT_EQ(songWithoutExportTag(dir.read("OUT.IMF")), withLengthWord(kCropSong)) << c.keys;
+  }
+}
+
+TEST(SongEditor, EveryFigureFollowsEachCrop) {
+  // Two crops of the minute leave 40 s, then 30 s: the duration line and the
+  // crop's own figures follow each.
+  const EditorRun run = editInMemory(withLengthWord(kCropSong), 3,
+                                     {"3", "> 5", "> 45", "> y", "3", "> 5", "> 30", "> y", "3", "Esc", "Esc"});
+  ASSERT_EQ(run.screens.size(), 11u);
+  EXPECT_EQ(run.screens[4][3], framed(" Duration:         40 seconds at 560 ticks\\second"));
+  EXPECT_EQ(run.screens[5][16], "Song is 22400 ticks long or 40 seconds long at 560 ticks per sec");
+  EXPECT_EQ(run.screens[8][3], framed(" Duration:         30 seconds at 560 ticks\\second"));
+  EXPECT_EQ(run.screens[9][16], "Song is 16800 ticks long or 30 seconds long at 560 ticks per sec");
+  EXPECT_EQ(run.data, withLengthWord(recordsOf({{0xB0, 0x01, 5600}, {0xB0, 0x05, 5600}, {0xE0, 0x06, 5600}})));
+}
+
 TEST(SongEditor, CropKeepsTheSetupRecordsWithN) {
   const EditorRun run = editInMemory(withLengthWord(kCropSong) + kTags, 3, {"3", "> 0:5", "> 45", "> n", "Esc"});
   // The prompts stand below the boxes while the bounds are typed.
   const std::vector<std::string>& typing = run.screens[2];
   const std::vector<std::string> prompt = {
       "Song is 33600 ticks long or 60 seconds long at 560 ticks per sec",
-      "Values larger then 1000 are in ticks, values less than 1000 are in seconds",
+      "Values larger than 1000 are in ticks, values less than 1000 are in seconds",
       "(decimals allowed.) values of the form x:yy are minutes\\seconds.",
       "",
       "Enter value for start of data segment to delete.",

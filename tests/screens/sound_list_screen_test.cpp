@@ -133,7 +133,10 @@ TEST(SoundList, SelectedFieldInInverseColours) {
     for (int r = 0; r < kTextRows; ++r)
       for (int col = 0; col < kTextColumns; ++col) {
         const bool selected = r == c.textRow && col >= c.firstCell && col < c.firstCell + c.cells;
-        ASSERT_EQ(ws.console.cellColours[r][col], selected ? kInverseColours : 7) << what << " at " << r << "," << col;
+        // While the panel is edited, the entry's row (index to name) stays marked, white on blue.
+        const bool entryRow = c.column >= 3 && r == 12 && col >= 1 && col < 30;
+        ASSERT_EQ(ws.console.cellColours[r][col], selected ? kInverseColours : entryRow ? 0x1F : 7)
+            << what << " at " << r << "," << col;
       }
     // The pixels: the field's first cell (a blank) is light grey, the frame
     // cell before it keeps its black background.

@@ -114,6 +114,7 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
       d.waitFor = line.substr(4);
       for (int r = 0; r < 30 && std::getline(in, line); ++r) d.rows.push_back(line);
       if (std::getline(in, line) && line.rfind("circles:", 0) == 0) d.circles = line.substr(8);
+      if (std::getline(in, line) && line.rfind("title: ", 0) == 0) d.title = line.substr(7);
       if (d.waitFor == "exit")
         result.exitScreen = d;
       else

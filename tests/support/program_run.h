@@ -10,6 +10,7 @@ struct ScreenDump {
   std::string waitFor;  // "key N", "line N", or "wait N" where a wait ended while a song played
   std::vector<std::string> rows;  // 30 rows, UTF-8
   std::string circles;            // " x,y,r,c ..." as dumped
+  std::string title;              // the window's title
   // The row as text (empty when out of range).
   std::string row(size_t i) const { return i < rows.size() ? rows[i] : std::string(); }
   // All rows joined by line feeds.
