@@ -101,10 +101,7 @@ bool exportAll(Workspace& ws) {
     return false;
   }
   if (existed) recoverFolderChanges(ws.console, exportFolder + "\\");
-  if (writeExportFolder(ws, exportFolder, settings, recordings)) {
-    ws.selection.selectedRow = 0;
-    return true;
-  }
+  if (writeExportFolder(ws, exportFolder, settings, recordings)) return true;
   // A folder this export created goes again with the export; one that was
   // there stays as it was.
   if (!existed) removeEmptyFolder(exportFolder);
