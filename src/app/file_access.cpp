@@ -37,8 +37,8 @@ bool presentFile(Console& console, const std::string& path) {
   return status.size > 0;
 }
 
-Bytes readWholeFile(Console& console, const std::string& path) {
-  Result<Bytes, FileError> read = readRegularFile(path);
+Bytes readWholeFile(Console& console, const std::string& path, Links links) {
+  Result<Bytes, FileError> read = readRegularFile(path, links);
   if (!read) reportUnreadable(console, path, read.error());
   return std::move(read).value();
 }

@@ -15,8 +15,9 @@ void requireFile(Console& console, const std::string& path);
 // longer than 0 bytes. Anything else by that name ends the program with a
 // message that says what it is.
 bool presentFile(Console& console, const std::string& path);
-// The whole file as stored; a file that cannot be read ends the program.
-Bytes readWholeFile(Console& console, const std::string& path);
+// The whole file as stored; a file that cannot be read (with Links::Refuse,
+// also a symbolic link) ends the program.
+Bytes readWholeFile(Console& console, const std::string& path, Links links = Links::Follow);
 // The error screen for a file that could not be read, naming the cause.
 [[noreturn]] void reportUnreadable(Console& console, const std::string& path, const FileError& error);
 

@@ -72,17 +72,7 @@ void startProgram(Workspace& ws, const std::string& commandLine) {
   ws.file.target = upperCase(commandLine);
   if (ws.file.target.empty()) {
     if (fileExists("OMBRELIX.TXT")) {
-      const Bytes text = readFileBytes("OMBRELIX.TXT").value_or(Bytes());
-      // The last line read counts, an empty one too.
-      std::string last;
-      size_t i = 0;
-      while (i < text.size()) {
-        size_t end = text.find_first_of("\r\n", i);
-        if (end == Bytes::npos) end = text.size();
-        last = text.substr(i, end - i);
-        i = end;
-        if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      }
+      const std::string last = startFileLine(readFileBytes("OMBRELIX.TXT").value_or(Bytes()));
       ws.file.target = last;
       given = last;
     }

@@ -111,6 +111,19 @@ bool isLoneSongContent(const Bytes& content, const FilesBeside& beside) {
   return looksLikeImfSong(content);
 }
 
+std::string startFileLine(const Bytes& text) {
+  std::string last;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find_first_of("\r\n", i);
+    if (end == Bytes::npos) end = text.size();
+    last = text.substr(i, end - i);
+    i = end;
+    if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+  }
+  return last;
+}
+
 FileRun fileRunOf(const std::string& target, const std::string& extension, const Bytes& content,
                   const FilesBeside& beside) {
   if (containsText(target, "LIST.TXT")) return FileRun::ListRebuild;

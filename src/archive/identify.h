@@ -91,6 +91,10 @@ enum class FileRun {
   Executable,   // a game executable: its Keen 1-3 type sound data cut out
   LoneSong,     // a song on its own (.IMF, .WLF or by content): the song editor
 };
+// The file OMBRELIX.TXT names: its last line (CR LF, CR or LF ends a line),
+// an empty one too; nothing for an empty text.
+std::string startFileLine(const Bytes& text);
+
 // `target` and `extension` as given (the command line upper-cased, a line of
 // OMBRELIX.TXT as written: only ".WLF" is also taken in lower case).
 FileRun fileRunOf(const std::string& target, const std::string& extension, const Bytes& content,

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/batch_files.h"
+
 #ifndef OMBRELIX_VERSION
 #define OMBRELIX_VERSION "unknown"
 #endif
@@ -42,12 +44,16 @@ const std::vector<BatchCommand> kCommands = {
      {"--exe"}, {"--uncompressed"}, 2, 2, runRebuild},
     {"unpack", "ARCHIVE DIR", "every member of a COSMO-type archive into DIR, with the list file",
      "Writes every member of ARCHIVE (a .VOL, .STN, .CMP or VOLUME1A.MS archive) into DIR\n"
-     "(created when missing), with the list file ARCHIVE.TXT that `pack` reads. Members whose\n"
-     "names could reach outside DIR are skipped with a warning; empty members give no file.\n",
+     "(created when missing), with the list file ARCHIVE.TXT that `pack` reads; empty members\n"
+     "give no file. Only an archive of the games' shape (a 4000-byte directory of 200 slots, the\n"
+     "members inside the file behind it) is unpacked, and a member name with a control byte, a\n"
+     "folder, a drive or \"..\", the name of ARCHIVE or of its list file, or a name two members\n"
+     "share refuses the whole archive before anything is written.\n",
      {}, {}, 2, 2, runUnpack},
     {"pack", "LISTFILE OUT", "a COSMO-type archive packed from a list file",
      "Packs the members that LISTFILE names (from LISTFILE's folder, in list order) into the\n"
-     "COSMO-type archive OUT, as the editor does for a list file.\n",
+     "COSMO-type archive OUT, as the editor does for a list file. A member that is a symbolic\n"
+     "link or no regular file is refused.\n",
      {}, {}, 2, 2, runPack},
     {"render", "FILE INDEX OUT.WAV | SONG OUT.WAV | FILE --all DIR [--jobs N] [--exe EXE] [--rate 280|560|700]",
      "entries as heard, standard 16-bit WAV files",
@@ -213,7 +219,10 @@ int runBatch(const std::vector<std::string>& arguments) {
   if (arguments.empty())
     return finish(batchFailure("", std::string("No command given (") + kProgram + " --help lists them)"));
   const std::string& first = arguments[0];
-  if (first == "--help" || first == "-h") return finish(printOutput(programHelp()));
+  const bool help = first == "--help" || first == "-h";
+  if ((help || first == "--version") && arguments.size() > 1)
+    return finish(batchFailure("", first + " takes no arguments (" + kProgram + " COMMAND --help explains one command)"));
+  if (help) return finish(printOutput(programHelp()));
   if (first == "--version") return finish(printOutput(std::string(kProgram) + " " + OMBRELIX_VERSION + "\n"));
   for (const BatchCommand& c : kCommands) {
     if (first != c.name) continue;
@@ -225,6 +234,11 @@ int runBatch(const std::vector<std::string>& arguments) {
     }
     const Result<CommandArguments, BatchError> parsed = parseArguments(c, rest);
     if (!parsed) return finish(failure(parsed.error()));
+    // An executable named is read whether or not the file turns out to need it.
+    if (const std::optional<std::string> exe = parsed.value().option("--exe")) {
+      const Result<Bytes, BatchError> read = readInputFile(*exe);
+      if (!read) return finish(failure(read.error()));
+    }
     return finish(c.run(parsed.value()));
   }
   return finish(batchFailure("", "No command " + first + " (" + kProgram + " --help lists them)"));

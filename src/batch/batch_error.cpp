@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 Failure<BatchError> systemFailure(const std::string& file) {
@@ -27,5 +28,20 @@ Failure<BatchError> fileFailure(const std::string& file, const FileError& error)
 std::string errorLine(const BatchError& error) {
   std::string line = "ombrelix-batch: ";
   if (!error.file.empty()) line += error.file + ": ";
-  return line + error.cause;
+  return shownOnTerminal(line + error.cause);
+}
+
+std::string shownOnTerminal(const std::string& text) {
+  std::string shown;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c != 127) {
+      shown += ch;
+      continue;
+    }
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    shown += hex;
+  }
+  return shown;
 }

@@ -22,5 +22,9 @@ Failure<BatchError> systemFailure(const std::string& file);
 // it has them ("Is a directory" for a folder where a file was wanted).
 Failure<BatchError> fileFailure(const std::string& file, const FileError& error);
 
-// "ombrelix-batch: FILE: CAUSE" (without the file for a usage error).
+// "ombrelix-batch: FILE: CAUSE" (without the file for a usage error), every
+// byte below 32 and 127 shown as \xNN.
 std::string errorLine(const BatchError& error);
+// The text as a line of standard error shows it: every byte below 32 and 127,
+// which would act on the terminal, as \xNN.
+std::string shownOnTerminal(const std::string& text);

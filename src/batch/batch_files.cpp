@@ -44,10 +44,13 @@ void recoverBatchFolder(const std::string& folder) {
   if (!recovered.insert(folder).second) return;
   const std::string report = recoveryReport(recoverFolder(folder), folder);
   for (const std::string& line : splitTextLines(report))
-    std::fprintf(stderr, "ombrelix-batch: %s\n", line.c_str());
+    std::fprintf(stderr, "ombrelix-batch: %s\n", shownOnTerminal(line).c_str());
 }
 
 BatchResult writeOutputFile(const std::string& path, const Bytes& content) {
+  // A folder where a file is wanted ("." or "..", too) is named as one.
+  if (const FileKind kind = fileStatus(path).kind; kind == FileKind::Folder)
+    return fileFailure(path, FileError{FileProblem::NotRegular, 0, kind});
   recoverBatchFolder(splitFolder(path).first);
   const Result<void, FileError> written = writeFileAtomic(path, content);
   if (!written) return fileFailure(path, written.error());

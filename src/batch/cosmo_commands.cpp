@@ -1,7 +1,5 @@
 // ombrelix-batch unpack and pack: the editor's runs on COSMO-type archives,
 // with folders and names of the user's choice.
-#include <cstdio>
-
 #include "batch/batch_commands.h"
 #include "batch/batch_files.h"
 #include "exchange/cosmo_format.h"
@@ -14,16 +12,14 @@ BatchResult runUnpack(const CommandArguments& arguments) {
   if (!archive) return failure(archive.error());
   // The list is named after the archive as the editor names it, in upper case.
   const std::string archiveName = upperCase(splitFolder(archivePath).second);
-  const CosmoUnpack unpacked = unpackCosmoArchive(archive.value(), archiveName);
+  // A file that is no archive, or a member name that is not safe to write,
+  // refuses the whole unpack before anything is written.
+  const Result<CosmoUnpack, CosmoUnpackFault> unpacked = unpackCosmoArchive(archive.value(), archiveName);
+  if (!unpacked) return batchFailure(archivePath, cosmoUnpackFaultText(unpacked.error()));
   std::vector<std::pair<std::string, Bytes>> files;
-  for (const UnpackedMember& member : unpacked.members) {
-    if (!member.safe)
-      std::fprintf(stderr, "ombrelix-batch: %s: skipped the member \"%s\" (not a plain file name)\n",
-                   archivePath.c_str(), member.entryName.c_str());
-    else if (member.written)
-      files.emplace_back(member.fileName, member.data);
-  }
-  files.emplace_back(archiveName + ".TXT", unpacked.listText);
+  for (const UnpackedMember& member : unpacked.value().members)
+    if (member.written) files.emplace_back(member.fileName, member.data);
+  files.emplace_back(archiveName + ".TXT", unpacked.value().listText);
   return writeOutputFiles(arguments.positional[1], files);
 }
 
@@ -32,11 +28,18 @@ BatchResult runPack(const CommandArguments& arguments) {
   const Result<Bytes, BatchError> list = readInputFile(listPath);
   if (!list) return failure(list.error());
   const std::string folder = splitFolder(listPath).first;
+  // A member that is a symbolic link or no regular file is refused with what it is.
+  std::optional<BatchError> unreadable;
   const Result<std::vector<CosmoMember>, CosmoPackFault> packed =
-      packCosmoList(list.value(), [&folder](const std::string& name) -> std::optional<Bytes> {
+      packCosmoList(list.value(), [&folder, &unreadable](const std::string& name) -> std::optional<Bytes> {
         const std::string path = pathInFolder(folder, name);
-        if (!inputFilePresent(path)) return std::nullopt;
-        return readFileBytes(path);
+        Result<Bytes, FileError> read = readRegularFile(path, Links::Refuse);
+        if (!read) {
+          unreadable = fileFailure(path, read.error()).error;
+          return std::nullopt;
+        }
+        if (read.value().empty()) return std::nullopt;
+        return std::move(read).value();
       });
   if (!packed) {
     const CosmoPackFault& fault = packed.error();
@@ -51,11 +54,10 @@ BatchResult runPack(const CommandArguments& arguments) {
       case CosmoPackFault::Kind::NotPlainFileName:
         return batchFailure(listPath, "The member name " + fault.line +
                                           " is not a plain file name inside the list's folder");
-      case CosmoPackFault::Kind::MemberMissing: return missingFailure(pathInFolder(folder, fault.line));
+      case CosmoPackFault::Kind::MemberMissing:
+        if (unreadable) return failure(*unreadable);
+        return missingFailure(pathInFolder(folder, fault.line));
     }
   }
-  const std::string& out = arguments.positional[1];
-  const Result<void, FileError> written = writeFileAtomic(out, buildCosmoArchive(packed.value()));
-  if (!written) return fileFailure(out, written.error());
-  return {};
+  return writeOutputFile(arguments.positional[1], buildCosmoArchive(packed.value()));
 }

@@ -23,7 +23,7 @@ BatchResult renderAll(const OpenedSoundFile& file, const std::string& folder, un
       files.emplace_back(recordingBaseName(i) + ".WAV", std::move(wav).value());
     } else if (wav.error() == RecordingFault::TooLong) {
       // The editor says so and goes on with the next entry.
-      std::fprintf(stderr, "ombrelix-batch: %s: entry %d%s\n", file.path().c_str(), i, kTooLong);
+      std::fprintf(stderr, "ombrelix-batch: %s: entry %d%s\n", shownOnTerminal(file.path()).c_str(), i, kTooLong);
     }
   }
   return writeOutputFiles(folder, files);

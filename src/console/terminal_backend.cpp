@@ -129,14 +129,19 @@ int ansiColour(int vga, bool background) {
   return base + kOrder[vga & 7];
 }
 
-// Everything the signal handlers and the exit hook need to put the terminal back.
+// Everything the signal handlers and the exit hook need to put the terminal
+// back, and to take it again after a stop.
 struct SavedTerminal {
   volatile sig_atomic_t active = 0;
+  // Given back for a stop (SIGTSTP, SIGTTIN, SIGTTOU): taken again on SIGCONT.
+  volatile sig_atomic_t suspended = 0;
   termios settings{};
+  termios raw{};
 };
 SavedTerminal gSaved;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gInterrupted = 0;
+volatile sig_atomic_t gContinued = 0;  // the terminal was taken again: the screen is drawn whole
 
 // Only async-signal-safe calls: this runs from signal handlers too.
 void restoreTerminal() {
@@ -146,6 +151,46 @@ void restoreTerminal() {
   ssize_t ignored = ::write(1, kLeave, sizeof kLeave - 1);
   (void)ignored;
   ::tcsetattr(0, TCSANOW, &gSaved.settings);
+}
+
+// A stop from outside (kill -TSTP, or a read or a change of the terminal
+// from the background): the terminal is given back as it was, then the
+// process stops as the signal's default would stop it.
+void onStop(int signal) {
+  const int savedErrno = errno;
+  if (gSaved.active) {
+    restoreTerminal();
+    gSaved.suspended = 1;
+  }
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction own {};
+  ::sigaction(signal, &stop, &own);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  ::kill(::getpid(), signal);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // the process stops here until SIGCONT
+  ::sigaction(signal, &own, nullptr);
+  errno = savedErrno;
+}
+
+// Continued: the terminal is taken again in the foreground. In the background
+// it stays as the shell has it; the next read there stops the process again
+// (SIGTTIN), and `fg` continues it once more.
+void onContinue(int) {
+  const int savedErrno = errno;
+  if (gSaved.suspended && ::tcgetpgrp(0) == ::getpgrp()) {
+    gSaved.suspended = 0;
+    gSaved.active = 1;
+    ::tcsetattr(0, TCSANOW, &gSaved.raw);
+    static const char kEnter[] = "\x1b[?1049h";
+    ssize_t ignored = ::write(1, kEnter, sizeof kEnter - 1);
+    (void)ignored;
+    gContinued = 1;
+  }
+  errno = savedErrno;
 }
 
 void onResize(int) { gResized = 1; }
@@ -176,6 +221,12 @@ class TerminalBackend : public ConsoleBackend {
   std::string pollKey(Console& console) override {
     present(console);
     for (;;) {
+      if (gContinued || gResized) {
+        gContinued = 0;
+        gResized = 0;
+        shown_.clear();
+        present(console);
+      }
       if (gInterrupted) {
         gInterrupted = 0;
         return kInterruptKey;
@@ -191,14 +242,7 @@ class TerminalBackend : public ConsoleBackend {
       // The rest of an escape sequence comes at once; a lone Esc is followed by silence.
       pollfd p{0, POLLIN, 0};
       const int r = ::poll(&p, 1, pending_.empty() ? -1 : 50);
-      if (r < 0 && errno == EINTR) {
-        if (gResized) {
-          gResized = 0;
-          shown_.clear();
-          present(console);
-        }
-        continue;
-      }
+      if (r < 0 && errno == EINTR) continue;  // a resize or a continue redraws at the top
       if (r == 0) {
         const TerminalKey k = decodeTerminalKey(pending_, true);
         pending_.erase(0, k.used);
@@ -346,6 +390,7 @@ std::unique_ptr<ConsoleBackend> makeTerminalBackend() {
   raw.c_cc[VTIME] = 0;
 
   gSaved.settings = saved;
+  gSaved.raw = raw;
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
@@ -365,6 +410,22 @@ std::unique_ptr<ConsoleBackend> makeTerminalBackend() {
     interrupt.sa_flags = SA_RESTART;
     sigemptyset(&interrupt.sa_mask);
     ::sigaction(SIGINT, &interrupt, nullptr);
+    // Stopped from outside, the terminal is left as the shell needs it, and
+    // taken again (raw, the program's screen drawn whole) when continued.
+    struct sigaction stop {};
+    stop.sa_handler = onStop;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      struct sigaction old {};
+      // A stop signal the program was started with ignored stays ignored.
+      if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(signal, &stop, nullptr);
+    }
+    struct sigaction resume {};
+    resume.sa_handler = onContinue;
+    resume.sa_flags = SA_RESTART;
+    sigemptyset(&resume.sa_mask);
+    ::sigaction(SIGCONT, &resume, nullptr);
   }
 
   if (::tcsetattr(0, TCSANOW, &raw) != 0) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 
 #include "platform/files.h"
 
@@ -30,6 +31,7 @@ std::vector<CosmoDirectoryEntry> readCosmoDirectory(const Bytes& archive) {
     e.name = raw.substr(0, zero);
     e.offset = readU32(archive, static_cast<int64_t>(p) + 12);
     e.size = readU32(archive, static_cast<int64_t>(p) + 16);
+    e.slot = static_cast<int>(p / kCosmoEntrySize);
     entries.push_back(e);
   }
   return entries;
@@ -41,6 +43,8 @@ bool isSafeMemberName(const std::string& fileName, const std::string& archiveNam
   const size_t first = fileName.find_first_not_of(" \t");
   if (first == std::string::npos) return false;
   if (!isPlainFileName(fileName) || containsText(fileName, "..")) return false;
+  if (std::any_of(fileName.begin(), fileName.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
+    return false;
   // Writing the archive's own name would replace the archive by one member.
   return upperCase(fileName) != upperCase(archiveName);
 }
@@ -89,16 +93,75 @@ Bytes buildCosmoArchive(const std::vector<CosmoMember>& members) {
   return archive;
 }
 
-CosmoUnpack unpackCosmoArchive(const Bytes& archive, const std::string& archiveName) {
+namespace {
+
+// The directory's shape: every slot without a name all 0 bytes, every member
+// inside the file behind the directory, the first one right after it.
+std::optional<CosmoUnpackFault> directoryFault(const Bytes& archive) {
+  CosmoUnpackFault fault;
+  if (archive.size() < static_cast<size_t>(kCosmoDirectorySize)) return fault;
+  const uint64_t length = archive.size();
+  for (int slot = 0; slot < kCosmoMaxMembers; ++slot) {
+    const Bytes raw = archive.substr(static_cast<size_t>(slot) * kCosmoEntrySize, kCosmoEntrySize);
+    fault.slot = slot;
+    if (raw[0] == '\0') {
+      if (raw != Bytes(kCosmoEntrySize, '\0')) {
+        fault.kind = CosmoUnpackFault::Kind::UnusedSlotNotZero;
+        return fault;
+      }
+      continue;
+    }
+    const uint64_t offset = readU32(raw, kCosmoNameSize);
+    const uint64_t size = readU32(raw, kCosmoNameSize + 4);
+    if (offset == 0 && size == 0) continue;  // a name and nothing else
+    if (slot == 0 && offset != static_cast<uint64_t>(kCosmoDirectorySize)) {
+      fault.kind = CosmoUnpackFault::Kind::DirectoryLength;
+      fault.offset = static_cast<uint32_t>(offset);
+      return fault;
+    }
+    if (offset < static_cast<uint64_t>(kCosmoDirectorySize) || offset > length || size > length - offset) {
+      fault.kind = CosmoUnpackFault::Kind::MemberOutside;
+      return fault;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<CosmoUnpack, CosmoUnpackFault> unpackCosmoArchive(const Bytes& archive, const std::string& archiveName) {
+  if (const std::optional<CosmoUnpackFault> fault = directoryFault(archive)) return failure(*fault);
+  const std::vector<CosmoDirectoryEntry> entries = readCosmoDirectory(archive);
+  // Every name is looked at before any member is taken: a name that could
+  // reach outside the folder, replace the archive or its list, or that two
+  // members share (the second would overwrite the first) refuses the whole
+  // archive.
+  std::map<std::string, int> slotOfName;
+  const std::string listName = upperCase(archiveName + ".TXT");
+  for (const CosmoDirectoryEntry& entry : entries) {
+    CosmoUnpackFault fault;
+    fault.slot = entry.slot;
+    fault.name = cosmoFileName(entry.name);
+    const std::string upper = upperCase(fault.name);
+    if (upper == listName) fault.kind = CosmoUnpackFault::Kind::ListName;
+    else if (upper == upperCase(archiveName)) fault.kind = CosmoUnpackFault::Kind::ArchiveName;
+    else if (!isSafeMemberName(fault.name, archiveName)) fault.kind = CosmoUnpackFault::Kind::UnsafeName;
+    else if (const auto [at, added] = slotOfName.emplace(upper, entry.slot); !added) {
+      fault.kind = CosmoUnpackFault::Kind::NameTwice;
+      fault.earlierSlot = at->second;
+    } else {
+      continue;
+    }
+    return failure(fault);
+  }
   CosmoUnpack out;
   out.listText = cosmoListHeader(archiveName);
-  for (const CosmoDirectoryEntry& entry : readCosmoDirectory(archive)) {
+  for (const CosmoDirectoryEntry& entry : entries) {
     UnpackedMember m;
     m.entryName = entry.name;
     m.fileName = cosmoFileName(entry.name);
-    m.safe = isSafeMemberName(m.fileName, archiveName);
-    m.written = m.safe && entry.size > 0;
-    m.nameOnly = m.safe && entry.size == 0;
+    m.written = entry.size > 0;
+    m.nameOnly = entry.size == 0;
     if (m.written) {
       m.data = cosmoMemberData(archive, entry);
       out.listText += m.fileName + "\r\n";
@@ -108,6 +171,47 @@ CosmoUnpack unpackCosmoArchive(const Bytes& archive, const std::string& archiveN
     out.members.push_back(std::move(m));
   }
   return out;
+}
+
+std::string escapedName(const std::string& name) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c < 127) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string cosmoUnpackFaultText(const CosmoUnpackFault& fault) {
+  const std::string slot = "directory slot" + numberText(fault.slot);
+  const std::string name = "The member name \"" + escapedName(fault.name) + "\" (" + slot + ")";
+  switch (fault.kind) {
+    case CosmoUnpackFault::Kind::NoDirectory:
+      return "Not a COSMO-type archive: it is shorter than the" + numberText(kCosmoDirectorySize) +
+             "-byte directory such an archive starts with";
+    case CosmoUnpackFault::Kind::DirectoryLength:
+      return "Not a COSMO-type archive: its first member starts at offset" + numberText(fault.offset) +
+             " instead of right after the" + numberText(kCosmoDirectorySize) + "-byte directory";
+    case CosmoUnpackFault::Kind::UnusedSlotNotZero:
+      return "Not a COSMO-type archive: " + slot + " has no name but is not all 0 bytes";
+    case CosmoUnpackFault::Kind::MemberOutside:
+      return "Not a COSMO-type archive: the member of " + slot + " lies outside the file";
+    case CosmoUnpackFault::Kind::UnsafeName:
+      return name + " is not a plain file name (no control bytes, folders, drives or \"..\")";
+    case CosmoUnpackFault::Kind::ArchiveName: return name + " is the name of the archive itself";
+    case CosmoUnpackFault::Kind::ListName: return name + " is the name of the list file the unpacking writes";
+    case CosmoUnpackFault::Kind::NameTwice:
+      return name + " is also the name of " + "directory slot" + numberText(fault.earlierSlot) +
+             " (names are compared without regard to case)";
+  }
+  return "Not a COSMO-type archive";
 }
 
 Result<std::vector<CosmoMember>, CosmoPackFault> packCosmoList(const Bytes& listText,

@@ -29,6 +29,7 @@ struct CosmoDirectoryEntry {
   Bytes name;
   uint32_t offset = 0;
   uint32_t size = 0;
+  int slot = 0;  // the entry's place in the directory, from 0
 };
 
 // The named entries of the directory, in directory order. The directory ends
@@ -40,8 +41,8 @@ std::vector<CosmoDirectoryEntry> readCosmoDirectory(const Bytes& archive);
 std::string cosmoFileName(const Bytes& name);
 
 // Whether a member's file name may be written beside the archive: not empty
-// or blank, no folder separator, drive colon or "..", and not the archive's
-// own name (compared without regard to case).
+// or blank, no byte below 32 or 127, no folder separator, drive colon or
+// "..", and not the archive's own name (compared without regard to case).
 bool isSafeMemberName(const std::string& fileName, const std::string& archiveName);
 
 // The member's bytes: size bytes from its offset, fewer when the archive ends first.
@@ -75,22 +76,48 @@ Bytes buildCosmoArchive(const std::vector<CosmoMember>& members);
 
 // ---- Unpacking and packing whole archives ----
 
-// A named directory entry as unpacking meets it. A name that could reach
-// outside the archive's folder, or replace the archive, is not safe and is
-// never used as a path; a safe member of size 0 gives no file either.
+// A named directory entry as unpacking meets it; a member of size 0 gives no file.
 struct UnpackedMember {
   Bytes entryName;       // the name as the directory holds it
   std::string fileName;  // its first 12 characters
-  bool safe = false;
-  bool written = false;  // safe and not empty: a file of its own and a line of the list
-  bool nameOnly = false;  // safe and empty: a line of the list that keeps the slot, no file
+  bool written = false;   // not empty: a file of its own and a line of the list
+  bool nameOnly = false;  // empty: a line of the list that keeps the slot, no file
   Bytes data;
 };
 struct CosmoUnpack {
   std::vector<UnpackedMember> members;  // every named entry, in directory order
   Bytes listText;  // the list file: its two lines, then the file name of every written member
 };
-CosmoUnpack unpackCosmoArchive(const Bytes& archive, const std::string& archiveName);
+
+// Why an archive is not unpacked; nothing is written then. The games' archives
+// have a directory of kCosmoDirectorySize bytes: 200 slots, those without a
+// name all 0 bytes, the members' data behind it. A slot may hold a name and
+// nothing else (offset and size 0).
+struct CosmoUnpackFault {
+  enum class Kind {
+    NoDirectory,        // shorter than the directory
+    DirectoryLength,    // the first slot's member does not start right after the directory (`offset`)
+    UnusedSlotNotZero,  // a slot without a name (first byte 0) holds other bytes (`slot`)
+    MemberOutside,      // a member's data lies in the directory or past the end of the file (`slot`)
+    UnsafeName,         // a name with a byte below 32 or 127, a separator, a drive or "..", or blank (`slot`, `name`)
+    ArchiveName,        // the archive's own name, in any case (`slot`, `name`)
+    ListName,           // the name of the list file the unpacking writes, in any case (`slot`, `name`)
+    NameTwice,          // a name an earlier slot holds, in any case (`slot`, `name`, `earlierSlot`)
+  };
+  Kind kind = Kind::NoDirectory;
+  int slot = 0;  // from 0
+  std::string name;
+  int earlierSlot = 0;
+  uint32_t offset = 0;
+};
+// The members of the archive and its list, or the first fault: the
+// directory is looked through whole before any member is taken.
+Result<CosmoUnpack, CosmoUnpackFault> unpackCosmoArchive(const Bytes& archive, const std::string& archiveName);
+// The fault in words, a sentence without a full stop; a name's bytes below 32,
+// 127 and above are shown as \xNN.
+std::string cosmoUnpackFaultText(const CosmoUnpackFault& fault);
+// The name with every byte below 32, 127 and above shown as \xNN (lower-case hex).
+std::string escapedName(const std::string& name);
 
 // Why a list makes no archive.
 struct CosmoPackFault {

@@ -91,6 +91,7 @@ std::string fileKindWords(FileKind kind) {
     case FileKind::Socket: return "a socket";
     case FileKind::CharacterDevice: return "a character device";
     case FileKind::BlockDevice: return "a block device";
+    case FileKind::SymbolicLink: return "a symbolic link";
     case FileKind::Other: break;
   }
   return "a special file";
@@ -176,14 +177,19 @@ int64_t fileLength(const std::string& path) {
 
 bool fileExists(const std::string& path) { return fileLength(path) > 0; }
 
-Result<Bytes, FileError> readRegularFile(const std::string& path) {
+Result<Bytes, FileError> readRegularFile(const std::string& path, Links links) {
   const std::string host = hostPath(path);
   // Looked at before it is opened: opening a FIFO or a device can wait or do
   // something of its own.
   struct stat st{};
-  if (::stat(host.c_str(), &st) != 0) return failure(systemError(errno));
+  if ((links == Links::Refuse ? ::lstat(host.c_str(), &st) : ::stat(host.c_str(), &st)) != 0)
+    return failure(systemError(errno));
+  if (S_ISLNK(st.st_mode)) return failure(notRegular(FileKind::SymbolicLink));
   if (!S_ISREG(st.st_mode)) return failure(notRegular(kindOf(st.st_mode)));
-  const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A link put in its place meanwhile is not followed either.
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                          (links == Links::Refuse ? O_NOFOLLOW : 0));
+  if (fd < 0 && errno == ELOOP && links == Links::Refuse) return failure(notRegular(FileKind::SymbolicLink));
   if (fd < 0) return failure(systemError(errno));
   // It may have been swapped for something else in between.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

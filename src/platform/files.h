@@ -16,8 +16,9 @@
 #include "platform/result.h"
 
 // What a path names, as far as reading and writing files goes. A symbolic
-// link counts as what it points to.
-enum class FileKind { Missing, Regular, Folder, Fifo, Socket, CharacterDevice, BlockDevice, Other };
+// link counts as what it points to, except where links are refused
+// (SymbolicLink, see readRegularFile).
+enum class FileKind { Missing, Regular, Folder, Fifo, Socket, CharacterDevice, BlockDevice, SymbolicLink, Other };
 
 enum class FileProblem {
   System,          // a call failed; errorNumber says why
@@ -91,10 +92,12 @@ int64_t fileLength(const std::string& path);
 // A file counts as present when it exists and is longer than 0 bytes.
 bool fileExists(const std::string& path);
 
+// Whether a symbolic link as the last part of a path is followed or refused.
+enum class Links { Follow, Refuse };
 // The whole of a regular file. Anything else (a FIFO, a device, a folder, a
-// socket) is refused without waiting on it, and no more than the size the
-// file had when it was opened is read.
-Result<Bytes, FileError> readRegularFile(const std::string& path);
+// socket, and with Links::Refuse a symbolic link) is refused without waiting
+// on it, and no more than the size the file had when it was opened is read.
+Result<Bytes, FileError> readRegularFile(const std::string& path, Links links = Links::Follow);
 // The same, without the reason when it fails.
 std::optional<Bytes> readFileBytes(const std::string& path);
 

@@ -11,7 +11,13 @@
 void extractCosmoArchive(Console& console, const OpenedFile& file) {
   printText(console, "Extracting files from " + file.folder + file.target + "...\n\n");
   const Bytes archive = readWholeFile(console, file.folder + file.target);
-  const CosmoUnpack unpacked = unpackCosmoArchive(archive, file.target);
+  // A file that is no archive, or a member name that is not safe to write,
+  // refuses the whole unpack before anything is written.
+  const Result<CosmoUnpack, CosmoUnpackFault> result = unpackCosmoArchive(archive, file.target);
+  if (!result)
+    reportProblem(console, file.folder + file.target,
+                  cosmoUnpackFaultText(result.error()) + ".\nNothing was unpacked.\n");
+  const CosmoUnpack& unpacked = result.value();
   // The members are written beside their names first and put in place
   // together at the end, so that a failure leaves the folder as it was.
   FileSet files(FileSetKind::Unpack, file.target, Durability::Deferred);
@@ -29,10 +35,6 @@ void extractCosmoArchive(Console& console, const OpenedFile& file) {
   // what follows it in the record is no part of it.
   int extracted = 0;
   for (const UnpackedMember& member : unpacked.members) {
-    if (!member.safe) {
-      printText(console, "done.\nSkipping " + member.fileName + " (not a plain file name)...");
-      continue;
-    }
     printText(console, "done.\nExtracting " + member.fileName + "...");
     if (member.written) {
       add(file.folder + member.fileName, member.data);
@@ -62,10 +64,11 @@ void createCosmoArchive(Console& console, const OpenedFile& file) {
   const std::string& folder = file.folder;
   const Result<std::vector<CosmoMember>, CosmoPackFault> packed =
       packCosmoList(file.fileBytes, [&console, &folder](const std::string& name) -> std::optional<Bytes> {
-        // A member that is missing, empty or no regular file ends the run
-        // with a message that says which; the archive is not touched.
+        // A member that is missing, empty, no regular file or a symbolic
+        // link ends the run with a message that says which; the archive is
+        // not touched.
         requireFile(console, folder + name);
-        return readWholeFile(console, folder + name);
+        return readWholeFile(console, folder + name, Links::Refuse);
       });
   if (!packed) {
     const CosmoPackFault& fault = packed.error();

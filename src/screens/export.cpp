@@ -67,6 +67,9 @@ bool recordAll(Workspace& ws, const std::string& exportFolder,
   return true;
 }
 
+bool writeExportFolder(Workspace& ws, const std::string& exportFolder, const ExportSettings& settings,
+                       bool recordings);
+
 bool exportAll(Workspace& ws) {
   printText(ws.console, "Export sounds as (B)itmap (R)aw data (W)ave file, or as (L)istening recordings?");
   readKey(ws);
@@ -91,12 +94,24 @@ bool exportAll(Workspace& ws) {
 
   // The export folder sits beside the loaded file, named after it.
   const std::string exportFolder = ws.file.folder + dropLast(ws.file.target, 4);
+  const bool existed = fileStatus(exportFolder).kind == FileKind::Folder;
   if (const Result<void, FileError> made = makeFolder(exportFolder); !made) {
     showNotice(ws.console, "Could not create the export folder " + exportFolder + causeOf(made.error()) +
                                " (nothing was exported).");
     return false;
   }
-  recoverFolderChanges(ws.console, exportFolder + "\\");
+  if (existed) recoverFolderChanges(ws.console, exportFolder + "\\");
+  if (writeExportFolder(ws, exportFolder, settings, recordings)) return true;
+  // A folder this export created goes again with the export; one that was
+  // there stays as it was.
+  if (!existed) removeEmptyFolder(exportFolder);
+  return false;
+}
+
+// Writes the export into its folder as one change; false when nothing was
+// changed (the message has been shown) or the export is incomplete.
+bool writeExportFolder(Workspace& ws, const std::string& exportFolder, const ExportSettings& settings,
+                       bool recordings) {
   // Everything is written beside its target first and put in place at the
   // end, LIST.TXT last: a failure on the way leaves the folder as it was.
   FileSet files(FileSetKind::Export, ws.file.target, Durability::Deferred);

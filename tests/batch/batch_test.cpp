@@ -7,6 +7,9 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "audio/song_render.h"
 #include "batch/batch_commands.h"
 #include "exchange/cosmo_entry.h"
@@ -365,14 +368,15 @@ TEST(BatchMidiToImf, RateAndTypeFromTheOptionsOrWhereTheSongGoes) {
   }
 }
 
-// An archive as a game ships it, with entries the unpacking skips: no name,
-// size 0, names reaching outside the folder or naming the archive itself.
+// An archive as a game ships it: a 4000-byte directory with a member of
+// size 0 among the others, members end to end behind it.
 Bytes shippedArchive() {
-  const Bytes dir = rawEntry("A.MNI", 140, 3) + rawEntry(Bytes("\0GONE.MNI", 9), 143, 1) +
-                    rawEntry("EMPTY.MNI", 143, 0) + rawEntry("../evil", 143, 1) + rawEntry("COSMO2.VOL", 143, 1) +
-                    rawEntry("b.mni", 143, 2) + rawEntry("B.MNI", 141, 2);
-  return dir + "abcde";
+  const Bytes dir = rawEntry("A.MNI", 4000, 3) + rawEntry("EMPTY.MNI", 4003, 0) + rawEntry("b.mni", 4003, 2);
+  return fullDirectory(dir) + "abcde";
 }
+
+// An archive of the games' shape around the entries of slot 1 on.
+Bytes archiveWithSlots(const Bytes& entries) { return fullDirectory(rawEntry("A.MNI", 4000, 3) + entries) + "abcde"; }
 
 TEST(BatchMatchesEditor, UnpackAndPack) {
   const struct {
@@ -382,10 +386,8 @@ TEST(BatchMatchesEditor, UnpackAndPack) {
     std::string warnings;
   } cases[] = {
       {"the demo archive", "COSMO1.VOL", makeDemo, ""},
-      {"a shipped archive with skipped members", "COSMO2.VOL",
-       [](const ScratchFolder& dir) { dir.write("GAME/COSMO2.VOL", shippedArchive()); },
-       "ombrelix-batch: GAME/COSMO2.VOL: skipped the member \"../evil\" (not a plain file name)\n"
-       "ombrelix-batch: GAME/COSMO2.VOL: skipped the member \"COSMO2.VOL\" (not a plain file name)\n"},
+      {"a shipped archive with an empty member", "COSMO2.VOL",
+       [](const ScratchFolder& dir) { dir.write("GAME/COSMO2.VOL", shippedArchive()); }, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -587,6 +589,71 @@ TEST(BatchErrors, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
          d.write("L/X.VOL.TXT", "::\r\n\r\n../UP.TXT\r\n");
        },
        "L/X.VOL.TXT: The member name ../UP.TXT is not a plain file name inside the list's folder", {}},
+      {"a COSMO list member that is a symbolic link", {"pack", "L/X.VOL.TXT", "OUT.VOL"},
+       [](const ScratchFolder& d) {
+         d.write("UP.TXT", "secret");
+         d.write("L/X.VOL.TXT", "::\r\n\r\nLINK.MNI\r\n");
+         ASSERT_EQ(::symlink("../UP.TXT", d.file("L/LINK.MNI").c_str()), 0);
+       },
+       "L/LINK.MNI: Not a regular file: it is a symbolic link", {}},
+      {"a COSMO list member that is a FIFO", {"pack", "L/X.VOL.TXT", "OUT.VOL"},
+       [](const ScratchFolder& d) {
+         d.write("L/X.VOL.TXT", "::\r\n\r\nPIPE.MNI\r\n");
+         ASSERT_EQ(::mkfifo(d.file("L/PIPE.MNI").c_str(), 0600), 0);
+       },
+       "L/PIPE.MNI: Not a regular file: it is a FIFO (named pipe)", {}},
+      {"a COSMO archive packed onto a folder", {"pack", "L/X.VOL.TXT", "."},
+       [](const ScratchFolder& d) {
+         d.write("L/A.MNI", "a");
+         d.write("L/X.VOL.TXT", "::\r\n\r\nA.MNI\r\n");
+       },
+       ".: Is a directory", {}},
+      {"a file that is no archive", {"unpack", "GAME/AUDIO.CK4", "OUT"}, makeDemo,
+       "GAME/AUDIO.CK4: Not a COSMO-type archive: it is shorter than the 4000-byte directory such an archive "
+       "starts with", {}},
+      {"an archive whose first member is not behind its directory", {"unpack", "V/X.VOL", "OUT"},
+       [](const ScratchFolder& d) { d.write("V/X.VOL", rawEntry("A.MNI", 180, 3) + Bytes(4000, '\0')); },
+       "V/X.VOL: Not a COSMO-type archive: its first member starts at offset 180 instead of right after the "
+       "4000-byte directory", {}},
+      {"an archive member past the end", {"unpack", "V/X.VOL", "OUT"},
+       [](const ScratchFolder& d) { d.write("V/X.VOL", archiveWithSlots(rawEntry("B.MNI", 4003, 3))); },
+       "V/X.VOL: Not a COSMO-type archive: the member of directory slot 1 lies outside the file", {}},
+      {"an archive member named with control bytes", {"unpack", "V/X.VOL", "OUT"},
+       [](const ScratchFolder& d) { d.write("V/X.VOL", archiveWithSlots(rawEntry("\x1b]0;pwn\x07", 4003, 2))); },
+       "V/X.VOL: The member name \"\\x1b]0;pwn\\x07\" (directory slot 1) is not a plain file name (no control "
+       "bytes, folders, drives or \"..\")", {}},
+      {"an archive member up a folder", {"unpack", "V/X.VOL", "OUT"},
+       [](const ScratchFolder& d) { d.write("V/X.VOL", archiveWithSlots(rawEntry("../evil", 4003, 2))); },
+       "V/X.VOL: The member name \"../evil\" (directory slot 1) is not a plain file name (no control bytes, "
+       "folders, drives or \"..\")", {}},
+      {"an archive member named as the list file", {"unpack", "V/A.VOL", "OUT"},
+       [](const ScratchFolder& d) { d.write("V/A.VOL", archiveWithSlots(rawEntry("a.vol.txt", 4003, 2))); },
+       "V/A.VOL: The member name \"a.vol.txt\" (directory slot 1) is the name of the list file the unpacking "
+       "writes", {}},
+      {"an archive member named as the archive", {"unpack", "V/A.VOL", "OUT"},
+       [](const ScratchFolder& d) { d.write("V/A.VOL", archiveWithSlots(rawEntry("A.VOL", 4003, 2))); },
+       "V/A.VOL: The member name \"A.VOL\" (directory slot 1) is the name of the archive itself", {}},
+      {"two archive members of one name", {"unpack", "V/X.VOL", "OUT"},
+       [](const ScratchFolder& d) { d.write("V/X.VOL", archiveWithSlots(rawEntry("a.mni", 4003, 2))); },
+       "V/X.VOL: The member name \"a.mni\" (directory slot 1) is also the name of directory slot 0 (names are "
+       "compared without regard to case)", {}},
+      {"a control byte in a path", {"info", "GAME/\x1b[2J.CK4"}, nullptr,
+       "GAME/\\x1b[2J.CK4: No such file or directory", {}},
+      {"an executable named that is not needed and missing", {"info", "GAME/AUDIO.CK4", "--exe", "NOPE.EXE"},
+       makeDemo, "NOPE.EXE: No such file or directory", {}},
+      {"an executable named that is a folder", {"export", "GAME/AUDIO.CK4", "OUT", "--exe", "GAME"}, makeDemo,
+       "GAME: Is a directory", {}},
+      {"a recording onto a folder", {"render", "GAME/AUDIO.CK4", "1", "."}, makeDemo, ".: Is a directory", {}},
+      {"a recording onto the folder above", {"render", "GAME/AUDIO.CK4", "1", "GAME/.."}, makeDemo,
+       "GAME/..: Is a directory", {}},
+      {"a MIDI file onto a folder", {"midi", "GAME/AUDIO.CK4", "18", "GAME/."}, makeDemo, "GAME/.: Is a directory",
+       {}},
+      {"a song onto a folder", {"midi2imf", "A.MID", "."}, [](const ScratchFolder& d) { d.write("A.MID", midiScaleSong(0)); },
+       ".: Is a directory", {}},
+      {"the version with arguments", {"--version", "extra"}, nullptr,
+       "--version takes no arguments (ombrelix-batch COMMAND --help explains one command)", {}},
+      {"the help with arguments", {"--help", "info"}, nullptr,
+       "--help takes no arguments (ombrelix-batch COMMAND --help explains one command)", {}},
       {"a COSMO list member that is empty", {"pack", "L/X.VOL.TXT", "OUT.VOL"},
        [](const ScratchFolder& d) {
          d.write("L/E.MNI", "");

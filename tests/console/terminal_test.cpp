@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "console/terminal_codes.h"
 #include "exchange/cosmo_format.h"
@@ -169,14 +171,58 @@ TEST(TerminalRows, TextColoursAndCirclesAsCells) {
   EXPECT_EQ(screenRows(console)[0], "abcd");
 }
 
+// The settings every new pseudo-terminal starts with, which the program
+// finds on the one TerminalRun gives it.
+bool freshTerminalSettings(termios& settings) {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  const bool read = ::tcgetattr(master, &settings) == 0;
+  ::close(master);
+  ::close(slave);
+  return read;
+}
+
 // The editor on a pseudo-terminal, as a person at a terminal would run it.
 class TerminalRun {
  public:
-  explicit TerminalRun(const ScratchFolder& dir, const std::string& target = "", int columns = 80, int rows = 30) {
+  // As a job (`asJob`), the program runs as a shell runs a command: in a
+  // process group of its own, in the foreground of the terminal, below a
+  // parent in the terminal's session (which waits for it and ends with its
+  // exit status). Only such a process group stops on SIGTSTP; the program's
+  // own process group below the test would be orphaned, and the system
+  // ignores stop signals sent to those.
+  explicit TerminalRun(const ScratchFolder& dir, const std::string& target = "", int columns = 80, int rows = 30,
+                       bool asJob = false) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
+    int jobPipe[2] = {-1, -1};
+    if (asJob && ::pipe(jobPipe) != 0) return;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0 && asJob) {
+      ::close(jobPipe[0]);
+      const pid_t job = ::fork();
+      if (job > 0) {
+        ssize_t ignored = ::write(jobPipe[1], &job, sizeof job);
+        (void)ignored;
+        int status = 0;
+        while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+      }
+      if (job < 0) ::_exit(124);
+      ::close(jobPipe[1]);
+      // Into the foreground first, as the shell puts it there.
+      ::setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(0, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+    }
+    if (asJob && pid_ > 0) {
+      ::close(jobPipe[1]);
+      if (::read(jobPipe[0], &jobPid_, sizeof jobPid_) != static_cast<ssize_t>(sizeof jobPid_)) jobPid_ = -1;
+      ::close(jobPipe[0]);
+    }
     if (pid_ == 0) {
       if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
       ::setenv("OMBRELIX_CONSOLE", "terminal", 1);
@@ -207,6 +253,7 @@ class TerminalRun {
   }
   int endStatus() const { return endStatus_; }
   ~TerminalRun() {
+    if (jobPid_ > 0 && !reaped_) ::kill(jobPid_, SIGKILL);
     if (pid_ > 0 && !reaped_) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -215,6 +262,8 @@ class TerminalRun {
   }
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+  // The program's own process when it runs as a job.
+  pid_t jobPid() const { return jobPid_; }
   int master() const { return master_; }
   const std::string& output() const { return output_; }
 
@@ -257,6 +306,7 @@ class TerminalRun {
   }
 
   pid_t pid_ = -1;
+  pid_t jobPid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
   int endStatus_ = -1;
@@ -280,8 +330,10 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
   ScratchFolder dir;
   TerminalRun run(dir);
   if (!run.started()) GTEST_SKIP() << "no pseudo-terminal here";
+  // Read from a pseudo-terminal of its own: the program may have made its
+  // terminal raw before this line runs.
   termios before{};
-  ASSERT_EQ(::tcgetattr(run.master(), &before), 0);
+  ASSERT_TRUE(freshTerminalSettings(before));
   ASSERT_TRUE(run.waitFor("Open with Ombrelix")) << testing::PrintToString(run.output());
   // The usage screen waits for a line: the terminal is raw, without echo.
   termios during{};
@@ -420,6 +472,83 @@ TEST(TerminalRun, CtrlZAndCtrlYUndoAndRedo) {
   const int status = run.wait();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The state letter of a process in /proc ('T' while stopped).
+char processState(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return '?';
+  char buf[512] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  const char* close = std::strrchr(buf, ')');
+  return close && close + 2 < buf + n ? close[2] : '?';
+}
+
+// Waits up to 10 s for the process to reach the state.
+bool reachesState(pid_t pid, char state) {
+  for (int i = 0; i < 1000; ++i) {
+    if (processState(pid) == state) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// Stopped from outside (kill -TSTP, -TTIN, -TTOU), the program gives the
+// terminal back as it found it (out of raw mode and the alternate screen)
+// while it is stopped; continued, it takes it again and draws its screen
+// whole, and keys work as before.
+TEST(TerminalRun, StoppedFromOutsideGivesTheTerminalBackAndContinuedTakesItAgain) {
+  for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchFolder dir;
+    dir.write("SOUNDS.CK1", buildSndFile(demoSndSounds()));
+    TerminalRun run(dir, "SOUNDS.CK1", 80, 30, true);
+    if (!run.started() || run.jobPid() <= 0) GTEST_SKIP() << "no pseudo-terminal here";
+    termios before{};
+    ASSERT_TRUE(freshTerminalSettings(before));
+    ASSERT_TRUE(run.waitFor("Total sounds: 12")) << testing::PrintToString(run.output());
+    ASSERT_TRUE(run.waitFor("\x1b[?25h", run.output().rfind("Total sounds: 12")));
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(run.master(), &raw), 0);
+    ASSERT_FALSE(raw.c_lflag & (ICANON | ECHO));
+
+    size_t shown = run.output().size();
+    ASSERT_EQ(::kill(run.jobPid(), signal), 0);
+    ASSERT_TRUE(reachesState(run.jobPid(), 'T')) << processState(run.jobPid());
+    ASSERT_TRUE(run.waitFor("\x1b[?1049l", shown)) << testing::PrintToString(run.output().substr(shown));
+    termios stopped{};
+    ASSERT_EQ(::tcgetattr(run.master(), &stopped), 0);
+    // What `stty` would show: the settings the program found, icanon and echo among them.
+    EXPECT_TRUE(stopped.c_lflag & ICANON);
+    EXPECT_TRUE(stopped.c_lflag & ECHO);
+    EXPECT_EQ(stopped.c_lflag, before.c_lflag);
+    EXPECT_EQ(stopped.c_iflag, before.c_iflag);
+
+    shown = run.output().size();
+    ASSERT_EQ(::kill(run.jobPid(), SIGCONT), 0);
+    ASSERT_TRUE(run.waitFor("\x1b[?1049h", shown)) << testing::PrintToString(run.output().substr(shown));
+    const size_t entered = run.output().find("\x1b[?1049h", shown);
+    ASSERT_TRUE(run.waitFor("Total sounds: 12", entered)) << testing::PrintToString(run.output().substr(shown));
+    // The screen is cleared and drawn from its first row.
+    EXPECT_NE(run.output().find("\x1b[2J", entered), std::string::npos);
+    EXPECT_NE(run.output().find("\x1b[1;1H", entered), std::string::npos);
+    termios again{};
+    ASSERT_EQ(::tcgetattr(run.master(), &again), 0);
+    EXPECT_FALSE(again.c_lflag & (ICANON | ECHO));
+    // Keys are read raw again: an arrow moves the selection instead of echoing.
+    shown = run.output().size();
+    run.type("\x1b[B");
+    ASSERT_TRUE(run.waitFor("\x1b[?25h", shown));
+    EXPECT_EQ(run.output().find("^[[B", shown), std::string::npos);
+    run.type("\x1b");
+    const int status = run.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(run.master(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+  }
 }
 
 TEST(TerminalRun, TheLogOfARunThatEndsByItselfStaysAfterExit) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "exchange/cosmo_format.h"
 #include "support/program_run.h"
 #include "exchange/cosmo_entry.h"
@@ -21,17 +24,13 @@ std::vector<std::string> filesBelow(const std::string& folder) {
   return names;
 }
 
-// An archive as the game ships it: a directory of 9 entries (180 bytes, not
-// 4000) with an unnamed entry, a member of size 0, a 12-character name whose
-// offset field starts with 'X' (0x58 = 88, inside the directory: four 0 bytes
-// of the ..\evil2 entry), names that point outside the folder or at the
-// archive itself, and a member whose size reaches past the end of the archive.
+// An archive as the game ships it: a directory of 200 slots (4000 bytes)
+// with a member of size 0, a 12-character name whose offset field follows it
+// without a 0 byte, and members laid end to end behind the directory.
 Bytes gameArchive() {
-  const Bytes dir = rawEntry("A.MNI", 180, 3) + rawEntry(Bytes("\0GONE.MNI", 9), 183, 1) +
-                    rawEntry("EMPTY.MNI", 183, 0) + rawEntry("../evil", 183, 1) + rawEntry("..\\evil2", 183, 1) +
-                    rawEntry("C:evil3", 183, 1) + rawEntry("COSMO1.VOL", 183, 1) + rawEntry("TWELVECHARSX", 88, 4) +
-                    rawEntry("SHORT.MNI", 183, 10);
-  return dir + "abc" + "de";
+  const Bytes dir = rawEntry("A.MNI", 4000, 3) + rawEntry("EMPTY.MNI", 4003, 0) + rawEntry("TWELVECHARSX", 4003, 4) +
+                    rawEntry("SHORT.MNI", 4007, 2);
+  return fullDirectory(dir) + "abc" + Bytes(4, '\0') + "de";
 }
 
 TEST(CosmoExtract, WritesMembersListAndScreen) {
@@ -49,15 +48,11 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
       "done.",
       "Extracting A.MNI...done.",
       "Extracting EMPTY.MNI...done.",
-      "Skipping ../evil (not a plain file name)...done.",
-      "Skipping ..\\evil2 (not a plain file name)...done.",
-      "Skipping C:evil3 (not a plain file name)...done.",
-      "Skipping COSMO1.VOL (not a plain file name)...done.",
       // The name field holds no zero byte: the name ends with its 12 characters.
       "Extracting TWELVECHARSX...done.",
       "Extracting SHORT.MNI...done.",
-      // Empty members give no file; the skipped ones count as members too.
-      "Extracted 3 of 8 members into SUB\\, with the list COSMO1.VOL.TXT.",
+      // Empty members give no file.
+      "Extracted 3 of 4 members into SUB\\, with the list COSMO1.VOL.TXT.",
       "Press any key.",
       "",
   };
@@ -76,28 +71,75 @@ TEST(CosmoExtract, WritesMembersListAndScreen) {
     if (f[0] != '.') files.push_back(f);
   EXPECT_EQ(files, std::vector<std::string>({"SUB/A.MNI", "SUB/COSMO1.VOL", "SUB/COSMO1.VOL.TXT", "SUB/SHORT.MNI",
                                              "SUB/TWELVECHARSX"}));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "evil"));
 }
 
-TEST(CosmoExtract, FirstOffsetZeroExtractsNothing) {
-  ScratchFolder dir;
-  dir.write("NUKEM2.CMP", rawEntry("A.MNI", 0, 3) + rawEntry("B.MNI", 40, 1) + "abc");
-  const RunResult r = dir.run({"nukem2.cmp"}, "x\n");
-  ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
-  EXPECT_EQ(r.exitScreen.row(0), "Extracting files from NUKEM2.CMP...");
-  EXPECT_EQ(r.exitScreen.row(1), "");
-  EXPECT_EQ(r.exitScreen.row(2), "done.");
-  EXPECT_EQ(r.exitScreen.row(3), "Extracted 0 of 0 members into this folder, with the list NUKEM2.CMP.TXT.");
-  EXPECT_EQ(r.exitScreen.row(4), "Press any key.");
-  EXPECT_EQ(dir.read("NUKEM2.CMP.TXT"), "::Ombrelix COSMO-type archive file list to reconstruct NUKEM2.CMP\r\n\r\n");
-  EXPECT_FALSE(dir.exists("A.MNI"));
-  EXPECT_FALSE(dir.exists("B.MNI"));
+// A file that is no archive of the games' shape, or whose directory names a
+// member that must not be written, is refused before anything is written;
+// names are shown with their control bytes escaped.
+TEST(CosmoExtract, WhatIsNoArchiveOrHoldsAnUnsafeNameIsRefusedBeforeAnythingIsWritten) {
+  const Bytes a = rawEntry("A.MNI", 4000, 3);
+  auto archiveOf = [](const Bytes& entries, const Bytes& data = "abcde") { return fullDirectory(entries) + data; };
+  const struct {
+    const char* what;
+    Bytes archive;
+    std::string message;
+  } cases[] = {
+      {"shorter than a directory", Bytes(3999, '\0'),
+       "Not a COSMO-type archive: it is shorter than the 4000-byte directory such an archive starts with."},
+      {"a sound file", Bytes(5000, 'x'),
+       "Not a COSMO-type archive: its first member starts at offset 2021161080 instead of right after the "
+       "4000-byte directory."},
+      {"the first member at offset 0", archiveOf(rawEntry("A.MNI", 0, 3)),
+       "Not a COSMO-type archive: its first member starts at offset 0 instead of right after the 4000-byte "
+       "directory."},
+      {"an unnamed slot with bytes in it", archiveOf(a + rawEntry(Bytes("\0GONE.MNI", 9), 4003, 1)),
+       "Not a COSMO-type archive: directory slot 1 has no name but is not all 0 bytes."},
+      {"a member past the end", archiveOf(a + rawEntry("SHORT.MNI", 4003, 10)),
+       "Not a COSMO-type archive: the member of directory slot 1 lies outside the file."},
+      {"a member inside the directory", archiveOf(a + rawEntry("IN.MNI", 88, 4)),
+       "Not a COSMO-type archive: the member of directory slot 1 lies outside the file."},
+      {"a name up a folder", archiveOf(a + rawEntry("../evil", 4003, 1)),
+       "The member name \"../evil\" (directory slot 1) is not a plain file name (no control bytes, folders, "
+       "drives or \"..\")."},
+      {"a name with a backslash", archiveOf(a + rawEntry("..\\evil2", 4003, 1)),
+       "The member name \"..\\evil2\" (directory slot 1) is not a plain file name"},
+      {"a name with a drive", archiveOf(a + rawEntry("C:evil3", 4003, 1)),
+       "The member name \"C:evil3\" (directory slot 1) is not a plain file name"},
+      {"a name with ESC", archiveOf(a + rawEntry("\x1b[2J.MNI", 4003, 1)),
+       "The member name \"\\x1b[2J.MNI\" (directory slot 1) is not a plain file name"},
+      {"a name that sets the window title", archiveOf(rawEntry("\x1b]0;pwn\x07", 4000, 1)),
+       "The member name \"\\x1b]0;pwn\\x07\" (directory slot 0) is not a plain file name"},
+      {"a name with DEL", archiveOf(a + rawEntry("A\x7f.MNI", 4003, 1)),
+       "The member name \"A\\x7f.MNI\" (directory slot 1) is not a plain file name"},
+      {"a blank name", archiveOf(a + rawEntry("   ", 4003, 1)),
+       "The member name \"   \" (directory slot 1) is not a plain file name"},
+      {"the archive's own name", archiveOf(a + rawEntry("cosmo1.vol", 4003, 1)),
+       "The member name \"cosmo1.vol\" (directory slot 1) is the name of the archive itself."},
+      {"a name used twice", archiveOf(a + rawEntry("B.MNI", 4003, 1) + rawEntry("b.mni", 4004, 1)),
+       "The member name \"b.mni\" (directory slot 2) is also the name of directory slot 1 (names are compared "
+       "without regard to case)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const std::string archive = "COSMO1.VOL";
+    dir.write("SUB/" + archive, c.archive);
+    const RunResult r = dir.run({"sub\\" + archive}, "x\n");
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
+    EXPECT_EQ(r.last().row(1), "ERROR WITH FILE SUB\\" + archive);
+    EXPECT_NE(r.last().flowing().find(c.message), std::string::npos) << r.last().text();
+    EXPECT_NE(r.last().flowing().find("Nothing was unpacked."), std::string::npos) << r.last().text();
+    for (const char ch : r.last().text()) EXPECT_FALSE(ch == '\x1b' || ch == '\x07');
+    EXPECT_EQ(filesBelow(dir.file("SUB")), std::vector<std::string>({archive}));
+    EXPECT_EQ(dir.read("SUB/" + archive), c.archive);
+  }
 }
 
 TEST(CosmoRoundTrip, CreationFromTheExtractedListRebuildsTheMembers) {
   ScratchFolder dir;
-  const Bytes original = rawEntry("B.MNI", 60, 4) + rawEntry("EMPTY.X", 64, 0) + rawEntry("A.MNI", 64, 2) +
-                         Bytes("b\0bb", 4) + "aa";
+  const Bytes original =
+      fullDirectory(rawEntry("B.MNI", 4000, 4) + rawEntry("EMPTY.X", 4004, 0) + rawEntry("A.MNI", 4004, 2)) +
+      Bytes("b\0bb", 4) + "aa";
   dir.write("COSMO2.STN", original);
   ASSERT_EQ(dir.run({"cosmo2.stn"}, "x\n").exitStatus, 0);
   dir.write("COSMO2.STN", "to be replaced");
@@ -185,6 +227,33 @@ TEST(CosmoCreate, NamesOutsideTheListsFolderAreRefusedBeforeAnyMemberIsRead) {
               std::string::npos)
         << r.last().text();
     EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive") << line;
+  }
+}
+
+// A member is taken only as a regular file of the list's folder: a symbolic
+// link (to a file outside it, say) or a FIFO is refused, saying what it is.
+TEST(CosmoCreate, MembersThatAreLinksOrNoRegularFilesAreRefused) {
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"LINK.MNI", "SUB\\LINK.MNI is not a regular file: it is a symbolic link."},
+      {"PIPE.MNI", "SUB\\PIPE.MNI is not a regular file: it is a FIFO (named pipe)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    dir.write("SUB/COSMO1.VOL", "old archive");
+    dir.write("SUB/A.MNI", "a");
+    dir.write("UP.TXT", "outside");
+    ASSERT_EQ(::symlink("../UP.TXT", dir.file("SUB/LINK.MNI").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("SUB/PIPE.MNI").c_str(), 0600), 0);
+    dir.write("SUB/COSMO1.VOL.TXT", "::\r\n\r\nA.MNI\r\n" + std::string(c.name) + "\r\n");
+    const RunResult r = dir.run({"sub\\cosmo1.vol.txt"}, "x\n");
+    ASSERT_EQ(r.exitStatus, 1) << r.stdErr;
+    EXPECT_EQ(r.last().row(1), std::string("ERROR WITH FILE SUB\\") + c.name);
+    EXPECT_NE(r.last().flowing().find(c.message), std::string::npos) << r.last().text();
+    EXPECT_EQ(dir.read("SUB/COSMO1.VOL"), "old archive");
   }
 }
 

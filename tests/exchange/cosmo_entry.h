@@ -10,3 +10,11 @@ inline Bytes rawEntry(const Bytes& nameField, uint32_t offset, uint32_t size) {
   appendU32(e, size);
   return e;
 }
+
+// A directory as the games' archives have it: the entries, then 0 bytes up to
+// 4000 bytes (200 slots), the first member's data right behind it.
+inline Bytes fullDirectory(const Bytes& entries) {
+  Bytes directory = entries;
+  directory.resize(4000, '\0');
+  return directory;
+}

@@ -89,7 +89,9 @@ TEST(CosmoUnpackPack, ANameOnlySlotComesBackByteForByte) {
   for (int i = 0; i < 36; ++i) members.push_back({"M" + std::to_string(i) + ".MNI", Bytes(5 + i, static_cast<char>('a' + i % 26))});
   Bytes archive = buildCosmoArchive(members);
   archive.replace(36 * kCosmoEntrySize, 2, "36");
-  const CosmoUnpack unpacked = unpackCosmoArchive(archive, "COSMO1.VOL");
+  const auto result = unpackCosmoArchive(archive, "COSMO1.VOL");
+  ASSERT_TRUE(result.ok()) << cosmoUnpackFaultText(result.error());
+  const CosmoUnpack& unpacked = result.value();
   ASSERT_EQ(unpacked.members.size(), 37u);
   EXPECT_TRUE(unpacked.members[36].nameOnly);
   EXPECT_FALSE(unpacked.members[36].written);

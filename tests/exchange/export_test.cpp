@@ -308,6 +308,25 @@ TEST(ExportCommand, FolderThatCannotBeCreatedIsNamedAndNothingIsWritten) {
   EXPECT_FALSE(demo.dir.exists("GAME/AUDIO/LIST.TXT"));
 }
 
+// A failed export takes away the folder it created, and only that: an empty
+// folder that was there before stays.
+TEST(ExportCommand, AFailedExportRemovesTheFolderItCreatedOnly) {
+  for (const char* fault : {"OMBRELIX_FAIL_WRITE=3", "OMBRELIX_FAIL_RENAME=2"}) {
+    for (const bool existed : {false, true}) {
+      SCOPED_TRACE(std::string(fault) + (existed ? ", the folder was there" : ", a new folder"));
+      Demo demo;
+      if (existed) std::filesystem::create_directory(demo.dir.file("GAME/AUDIO"));
+      const RunResult r = demo.dir.run({"GAME\\AUDIO.CK4"}, "E\nR\nx\nEsc\n", {fault});
+      ASSERT_EQ(r.exitStatus, 0) << r.stdErr;
+      EXPECT_TRUE(anyScreenHas(r, "(nothing was changed)."));
+      EXPECT_EQ(std::filesystem::is_directory(demo.dir.file("GAME/AUDIO")), existed);
+      if (existed) {
+        EXPECT_TRUE(std::filesystem::is_empty(demo.dir.file("GAME/AUDIO")));
+      }
+    }
+  }
+}
+
 TEST(ExportCommand, FailedFileChangesNothing) {
   Demo demo;
   // A folder where SOUND001.CK4 should go cannot be replaced by a file; an

@@ -205,6 +205,12 @@ TEST(ListMore, ADamagedOrForeignFileIsNotUsed) {
   Bytes longName = more;
   // The first entry's name (after the fixed part, ".CK1" and its priority) runs past the end.
   putU32(longName, 25 + 4 + 4, 0x7FFFFFFF);
+  // The last yes-or-no byte (whether the AUDIOT layout was read): before its
+  // empty tail block and the closing offset's word.
+  Bytes badFlag = more;
+  ASSERT_EQ(readU32(more, static_cast<int64_t>(more.size()) - 8), 0u);
+  ASSERT_LE(byteAt(more, static_cast<int64_t>(more.size()) - 9), 1);
+  badFlag[more.size() - 9] = 2;
   const struct {
     const char* what;
     Bytes file;
@@ -215,6 +221,7 @@ TEST(ListMore, ADamagedOrForeignFileIsNotUsed) {
       {"another version", otherVersion, false},
       {"a form that is none", badForm, false},
       {"a name longer than the file", longName, false},
+      {"a yes-or-no byte that is neither", badFlag, false},
       {"not this layout", "LIST.DAT", false},
       {"another LIST.DAT's", otherGame, true},
   };

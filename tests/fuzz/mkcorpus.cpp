@@ -13,6 +13,7 @@
 #include "exchange/exchange_formats.h"
 #include "fixtures.h"
 #include "fixtures_audiot.h"
+#include "fixtures_games.h"
 #include "fixtures_midi.h"
 #include "fixtures_lzexe.h"
 #include "platform/file_set.h"
@@ -23,6 +24,44 @@ namespace {
 
 bool seed(const std::string& root, const std::string& target, const std::string& name, const Bytes& bytes) {
   return makeFolder(root + "/" + target) && writeFileAtomic(root + "/" + target + "/" + name, bytes);
+}
+
+// An export folder as list_rebuild_fuzz reads it: the lengths of LIST.DAT,
+// LISTMORE.DAT and LIST.TXT, the three, then every exported file by name.
+Bytes exportFolderInput(const SoundArchive& archive, const ExportSettings& settings) {
+  const ExportListing listing = planExport(archive, settings);
+  Bytes in;
+  appendU16(in, static_cast<uint32_t>(listing.listDat.size()));
+  appendU16(in, static_cast<uint32_t>(listing.listMore.size()));
+  appendU16(in, static_cast<uint32_t>(listing.listText.size()));
+  in += listing.listDat + listing.listMore + listing.listText;
+  for (const ExportItem& item : listing.items) {
+    const std::optional<ExportedFile> file = exportedFile(archive, item.index, item.format, settings);
+    if (!file) continue;
+    const std::string name = item.baseName + file->extension;
+    appendU8(in, static_cast<uint32_t>(name.size()));
+    in += name;
+    appendU16(in, static_cast<uint32_t>(file->content.size() < 0xFFFF ? file->content.size() : 0xFFFF));
+    in += file->content.substr(0, 0xFFFF);
+  }
+  return in;
+}
+
+// What lies beside, the header's shortfall and the name, as identify_fuzz reads them.
+Bytes identifyInput(uint8_t beside, uint8_t shortfall, const std::string& name, const Bytes& content) {
+  Bytes in;
+  appendU8(in, beside);
+  appendU8(in, shortfall);
+  appendU8(in, static_cast<uint32_t>(name.size()));
+  return in + name + content;
+}
+
+// The game row and the data file before the executable, as executable_fuzz reads them.
+Bytes executableInput(int gameIndex, const Bytes& data, const Bytes& exe) {
+  Bytes in;
+  appendU8(in, static_cast<uint32_t>(gameIndex));
+  appendU32(in, static_cast<uint32_t>(data.size()));
+  return in + data + exe;
 }
 
 }  // namespace
@@ -105,6 +144,61 @@ int main(int argc, char** argv) {
                                   {"AUDIOT.CK4", ".ombrelix-Zx98Yw", "AUDIOT.CK4.ombrelix-old",
                                    {2049, 1312, 4470, std::string(64, '0')}}}}));
   ok = ok && seed(root, "list_more_fuzz", "keen4", planExport(archive, settings).listMore);
+  for (const ExportFormat format : {ExportFormat::Raw, ExportFormat::Wave, ExportFormat::Bitmap}) {
+    settings.format = format;
+    ok = ok && seed(root, "list_rebuild_fuzz", "keen4-" + std::to_string(static_cast<int>(format)),
+                    exportFolderInput(archive, settings));
+  }
+  {
+    static SoundArchive keen1;
+    keen1 = SoundArchive{};
+    parseSndFile(buildKeen1ShapedSnd(), keen1);
+    ExportSettings snd;
+    snd.extension = ".CK1";
+    snd.gameIndex = 1;
+    snd.archiveType = ArchiveType::Snd;
+    snd.soundForm = SoundForm::Word;
+    ok = ok && seed(root, "list_rebuild_fuzz", "keen1", exportFolderInput(keen1, snd));
+  }
+
+  // Executables: the Keen 4 stand-in with its header and dictionary, plain
+  // and packed, and a Keen 1-3 one carrying SND data.
+  const Bytes keen4Exe = buildFixtureExecutable(demo.header, demo.dictionary, 4);
+  ok = ok && seed(root, "executable_fuzz", "keen4", executableInput(4, demo.data, keen4Exe));
+  ok = ok && seed(root, "executable_fuzz", "keen4-packed",
+                  executableInput(4, demo.data, packLzexe(keen4Exe, LzexeVersion::V091)));
+  {
+    MzProgram program;
+    program.image = syntheticLoadImage(LoadImageKind::Program, 2000, 2000) + buildSndFile(demoSndSounds());
+    program.ip = 0x10;
+    program.ss = 0x20;
+    program.sp = 0x200;
+    const Bytes keen1Exe = buildMzExecutable(program);
+    ok = ok && seed(root, "executable_fuzz", "keen1", executableInput(1, Bytes(), keen1Exe));
+    ok = ok && seed(root, "executable_fuzz", "keen1-packed",
+                    executableInput(1, Bytes(), packLzexe(keen1Exe, LzexeVersion::V090)));
+  }
+  const AudiotFiles wolf = buildWolfensteinAudio(2);
+  ok = ok && seed(root, "executable_fuzz", "wolf3d",
+                  executableInput(34, wolf.data, buildFixtureExecutable(wolf.header, Bytes(), 34)));
+
+  // Identification: each layout under its own name, the AUDIOT data under a
+  // Keen 1-3 extension, a saved file with its trailer and lone songs.
+  const AudiotFiles duke2 = buildDukeNukem2Audio();
+  ok = ok && seed(root, "identify_fuzz", "keen4", identifyInput(6, 0, "AUDIO.CK4", demo.data));
+  ok = ok && seed(root, "identify_fuzz", "keen1", identifyInput(0, 0, "SOUNDS.CK1", buildKeen1ShapedSnd()));
+  ok = ok && seed(root, "identify_fuzz", "cosmo", identifyInput(0, 0, "SOUNDS.MNI", buildCosmoShapedSnd()));
+  ok = ok && seed(root, "identify_fuzz", "wolf3d", identifyInput(6, 0, "AUDIOT.WL1", wolf.data));
+  ok = ok && seed(root, "identify_fuzz", "duke2", identifyInput(6, 16, "AUDIOT.MNI", duke2.data));
+  ok = ok && seed(root, "identify_fuzz", "dave", identifyInput(1, 0, "AUDIO.DAV", demo.data));
+  ok = ok && seed(root, "identify_fuzz", "saved",
+                  identifyInput(0, 0, "AUDIOT.XYZ", wolf.data + Bytes("\x22\x03MoZa", 6)));
+  ok = ok && seed(root, "identify_fuzz", "song", identifyInput(0, 0, "MZZTOP.MNI", withSongLength(shortSongRecords(8, 20))));
+  ok = ok && seed(root, "identify_fuzz", "wlf", identifyInput(0, 0, "SONG.wlf", shortSongRecords(4, 7)));
+  ok = ok && seed(root, "identify_fuzz", "list", identifyInput(0, 0, "EXPORT\\LIST.TXT", planExport(archive, settings).listText));
+
+  ok = ok && seed(root, "start_file_fuzz", "one", "AUDIO.CK4\r\n");
+  ok = ok && seed(root, "start_file_fuzz", "lines", "GAME\\SOUNDS.CK1\nCOSMO1.VOL\rEXPORT\r\n\r\nAUDIOT.WL6");
   ok = ok && seed(root, "cosmo_fuzz", "archive",
                   buildCosmoArchive({{"A.MNI", "first member"}, {"TWELVECHARS1", "second"}, {"B.IMF", Bytes(40, 'x')}}));
   ok = ok && seed(root, "cosmo_fuzz", "list", cosmoListHeader("COSMO1.VOL") + "\r\n\r\nA.MNI\r\nB.IMF\r\n");
