@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/imf_song.h"
+#include "music/key_instants.h"
 #include "music/midi_bytes.h"
 #include "music/opl_bank.h"
 #include "music/opl_pitch.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kRhythmChannel = 9;
-constexpr uint8_t kRhythmRegister = 0xBD;
 constexpr uint8_t kRhythmModeBit = 0x20;
 constexpr double kBendRange = 2.0;  // semitones, as RPN 0 says at each track's start
 constexpr int kBendCentre = 8192;
@@ -90,35 +90,11 @@ struct VoiceNote {
 class Exporter {
  public:
   void run(const Bytes& records) {
-    const size_t n = recordCount(records);
-    size_t i = 0;
-    while (i < n) {
-      std::array<bool, kOplVoices> keyedOn{}, keyedOff{};
-      std::array<OplPitch, kOplVoices> pitchAtKeyOn{};
-      uint8_t rhythmOn = 0, rhythmOff = 0;
-      int64_t delay = 0;
-      while (i < n && delay == 0) {
-        const ImfRecord r = readImfRecord(records, i * kImfRecordBytes);
-        ++i;
-        const uint8_t before = regs_[r.registerNumber];
-        regs_[r.registerNumber] = r.value;
-        delay = static_cast<uint16_t>(r.delay);
-        if (r.registerNumber >= 0xB0 && r.registerNumber < 0xB0 + kOplVoices) {
-          const int v = r.registerNumber - 0xB0;
-          if (!(before & kKeyOnBit) && (r.value & kKeyOnBit)) {
-            keyedOn[v] = true;
-            pitchAtKeyOn[v] = pitchOfRegisters(regs_[0xA0 + v], r.value);
-          }
-          if ((before & kKeyOnBit) && !(r.value & kKeyOnBit)) keyedOff[v] = true;
-        } else if (r.registerNumber == kRhythmRegister) {
-          rhythmOn |= static_cast<uint8_t>(~before & r.value & 0x1F);
-          rhythmOff |= static_cast<uint8_t>(before & ~r.value & 0x1F);
-        }
-      }
-      for (int v = 0; v < kOplVoices; ++v) settleVoice(v, keyedOn[v], keyedOff[v], pitchAtKeyOn[v]);
-      settleRhythm(rhythmOn, rhythmOff);
-      tick_ += delay;
-    }
+    walkKeyInstants(records, regs_, [this](const KeyInstant& at) {
+      for (int v = 0; v < kOplVoices; ++v) settleVoice(v, at.keyedOn[v], at.keyedOff[v], at.pitchAtKeyOn[v]);
+      settleRhythm(at.drumsOn, at.drumsOff);
+      tick_ += at.delay;
+    });
     for (int v = 0; v < kOplVoices; ++v)
       if (voices_[v].on) noteOff(v);
     for (const RhythmPart& part : kRhythmParts)
@@ -258,7 +234,7 @@ class Exporter {
     }
   }
 
-  std::array<uint8_t, 256> regs_{};
+  OplRegisters regs_{};
   std::array<VoiceNote, kOplVoices> voices_{};
   std::array<std::vector<TimedMessage>, kOplVoices> tracks_{};
   std::vector<TimedMessage> rhythm_;

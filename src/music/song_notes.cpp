@@ -4,11 +4,11 @@
 #include <array>
 
 #include "music/imf_song.h"
+#include "music/key_instants.h"
 #include "music/opl_pitch.h"
 
 namespace {
 
-constexpr uint8_t kRhythmRegister = 0xBD;
 constexpr uint8_t kRhythmModeBit = 0x20;
 
 // BD bits 4 to 0 and the drums they key.
@@ -30,35 +30,11 @@ struct Sounding {
 class NoteWalk {
  public:
   void run(const Bytes& records) {
-    const size_t n = recordCount(records);
-    size_t i = 0;
-    while (i < n) {
-      std::array<bool, kOplVoices> keyedOn{}, keyedOff{};
-      std::array<OplPitch, kOplVoices> pitchAtKeyOn{};
-      uint8_t drumsOn = 0, drumsOff = 0;
-      int64_t delay = 0;
-      while (i < n && delay == 0) {
-        const ImfRecord r = readImfRecord(records, i * kImfRecordBytes);
-        ++i;
-        const uint8_t before = regs_[r.registerNumber];
-        regs_[r.registerNumber] = r.value;
-        delay = static_cast<uint16_t>(r.delay);
-        if (r.registerNumber >= 0xB0 && r.registerNumber < 0xB0 + kOplVoices) {
-          const int v = r.registerNumber - 0xB0;
-          if (!(before & kKeyOnBit) && (r.value & kKeyOnBit)) {
-            keyedOn[v] = true;
-            pitchAtKeyOn[v] = pitchOfRegisters(regs_[0xA0 + v], r.value);
-          }
-          if ((before & kKeyOnBit) && !(r.value & kKeyOnBit)) keyedOff[v] = true;
-        } else if (r.registerNumber == kRhythmRegister) {
-          drumsOn |= static_cast<uint8_t>(~before & r.value & 0x1F);
-          drumsOff |= static_cast<uint8_t>(before & ~r.value & 0x1F);
-        }
-      }
-      for (int v = 0; v < kOplVoices; ++v) settleVoice(v, keyedOn[v], keyedOff[v], pitchAtKeyOn[v]);
-      settleDrums(drumsOn, drumsOff);
-      tick_ += delay;
-    }
+    walkKeyInstants(records, regs_, [this](const KeyInstant& at) {
+      for (int v = 0; v < kOplVoices; ++v) settleVoice(v, at.keyedOn[v], at.keyedOff[v], at.pitchAtKeyOn[v]);
+      settleDrums(at.drumsOn, at.drumsOff);
+      tick_ += at.delay;
+    });
     for (int v = 0; v < kOplVoices; ++v)
       if (voices_[v].on) end(voices_[v]);
     for (Sounding& d : drums_)
@@ -126,7 +102,7 @@ class NoteWalk {
     }
   }
 
-  std::array<uint8_t, 256> regs_{};
+  OplRegisters regs_{};
   std::array<Sounding, kOplVoices> voices_{};
   std::array<Sounding, kDrumBits.size()> drums_{};
   SongNotes out_;

@@ -31,24 +31,7 @@ constexpr size_t kMaxJournalBytes = 1 << 20;
 
 // The record under its name, when it is a file the user alone can have written.
 std::optional<Bytes> readOwnRecord(int folder, const char* name) {
-  const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st{};
-  std::optional<Bytes> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-      (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && static_cast<size_t>(st.st_size) <= kMaxJournalBytes) {
-    Bytes b(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < b.size()) {
-      const ssize_t n = ::read(fd, b.data() + done, b.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done == b.size()) out = std::move(b);
-  }
-  ::close(fd);
-  return out;
+  return readSmallFile(folder, name, kMaxJournalBytes, FileOwner::UserAlone);
 }
 
 // Whether every name of the record holds what its change left there: each

@@ -45,12 +45,15 @@ bool placeNew(int folder, const std::string& from, const std::string& to) {
   return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
 }
 
-std::optional<Bytes> readSmallFile(int folder, const std::string& name, size_t maxBytes) {
-  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+std::optional<Bytes> readSmallFile(int folder, const std::string& name, size_t maxBytes, FileOwner owner) {
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st{};
   std::optional<Bytes> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= maxBytes) {
+  const auto owned = [&st, owner] {
+    return owner == FileOwner::Anyone || (st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+  };
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= maxBytes && owned()) {
     Bytes b(static_cast<size_t>(st.st_size), '\0');
     size_t done = 0;
     while (done < b.size()) {

@@ -45,8 +45,15 @@ FileError errnoError();
 bool removeName(int folder, const std::string& name, FileError* error = nullptr);
 // Moves a file to a name that must not exist yet.
 bool placeNew(int folder, const std::string& from, const std::string& to);
-// A regular file read whole when it is no longer than maxBytes; a link is not followed.
-std::optional<Bytes> readSmallFile(int folder, const std::string& name, size_t maxBytes);
+// Whose file readSmallFile takes.
+enum class FileOwner {
+  Anyone,
+  UserAlone,  // owned by the running user and writable by no one else
+};
+// A regular file read whole when it is no longer than maxBytes (and, for
+// UserAlone, the user's alone); a link is not followed.
+std::optional<Bytes> readSmallFile(int folder, const std::string& name, size_t maxBytes,
+                                   FileOwner owner = FileOwner::Anyone);
 // Whether the two names hold regular files of the same content.
 bool sameContent(int folder, const std::string& a, const std::string& b);
 // The folder (a host path, "" for the current one) opened for the steps.
